@@ -1,0 +1,5 @@
+// Entry point; the SDL backend and the game's start-up take over here.
+int main()
+{
+    return 0;
+}
