@@ -1,0 +1,292 @@
+#include <engine/http.hpp>
+
+#include <engine/backend_settings.hpp>
+#include <engine/log.hpp>
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace engine::http {
+
+namespace {
+
+struct Job {
+    uint64_t id = 0;
+    Request request;
+    std::shared_ptr<Transport> transport;
+};
+
+struct Answer {
+    uint64_t id = 0;
+    Response response;
+};
+
+void decodeBody(const Request& request, Response& response)
+{
+    response.success = response.error.empty() && response.status >= 200 && response.status < 300;
+    if (response.text.empty()) {
+        return;
+    }
+    if (auto parsed = parseRecord(response.text, "", true)) {
+        response.body = std::move(*parsed);
+    } else if (response.success) {
+        logLine("http: the answer to " + request.method + " " + request.url + " is not JSON");
+    }
+}
+
+class Worker {
+public:
+    ~Worker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    // The flag transports watch; raised before the destructor joins the thread, so a transfer gives up.
+    void markStopping() { stoppingFlag_ = true; }
+
+    uint64_t submit(Request request, std::shared_ptr<Transport> transport, Callback onDone)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uint64_t id = nextId_++;
+        callbacks_.emplace(id, std::move(onDone));
+        if (!transport) {
+            Answer answer{id, {}};
+            answer.response.error = "not configured";
+            done_.push_back(std::move(answer));
+            return id;
+        }
+        jobs_.push_back(Job{id, std::move(request), std::move(transport)});
+        ++inFlight_;
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+        return id;
+    }
+
+    void pump()
+    {
+        std::deque<Answer> answers;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            answers.swap(done_);
+        }
+        for (auto& answer : answers) {
+            Callback callback;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                auto it = callbacks_.find(answer.id);
+                if (it == callbacks_.end()) {
+                    continue;
+                }
+                callback = std::move(it->second);
+                callbacks_.erase(it);
+            }
+            if (!callback) {
+                continue;
+            }
+            try {
+                callback(answer.response);
+            } catch (const std::exception& e) {
+                logLine(std::string("http: a request's callback failed: ") + e.what());
+            } catch (...) {
+                logLine("http: a request's callback failed");
+            }
+        }
+    }
+
+    size_t pending()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return callbacks_.size();
+    }
+
+    bool waitIdle(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return idle_.wait_for(lock, timeout, [this] { return inFlight_ == 0; });
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (stopping_) {
+                    return;
+                }
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            Response response;
+            try {
+                response = job.transport->perform(job.request, stoppingFlag_);
+            } catch (const std::exception& e) {
+                response = {};
+                response.error = e.what();
+            } catch (...) {
+                response = {};
+                response.error = "the transport failed";
+            }
+            decodeBody(job.request, response);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                done_.push_back(Answer{job.id, std::move(response)});
+                --inFlight_;
+            }
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    std::deque<Answer> done_;
+    std::map<uint64_t, Callback> callbacks_;
+    uint64_t nextId_ = 1;
+    size_t inFlight_ = 0;
+    bool stopping_ = false;
+    std::atomic<bool> stoppingFlag_{false};
+    std::thread thread_;
+};
+
+struct WorkerHolder {
+    Worker worker;
+    ~WorkerHolder() { worker.markStopping(); }
+};
+
+Worker& worker()
+{
+    static WorkerHolder holder;
+    return holder.worker;
+}
+
+std::shared_ptr<Transport>& overriddenTransport()
+{
+    static std::shared_ptr<Transport> transport;
+    return transport;
+}
+
+class CurlTransport : public Transport {
+public:
+    Response perform(const Request& request, const std::atomic<bool>& stopping) override
+    {
+        Response response;
+        CURL* curl = curl_easy_init();
+        if (curl == nullptr) {
+            response.error = "the HTTP client could not start";
+            return response;
+        }
+        curl_slist* headers = nullptr;
+        for (const auto& [name, value] : request.headers) {
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        }
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.timeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        if (request.method == "GET" && request.body.empty()) {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        } else {
+            if (!request.body.empty() || request.method == "POST" || request.method == "PUT") {
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+            }
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        }
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlTransport::onData);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.text);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlTransport::onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
+
+        const CURLcode code = curl_easy_perform(curl);
+        if (code == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            response.status = status;
+        } else {
+            response.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+        }
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+        return response;
+    }
+
+private:
+    static size_t onData(char* data, size_t size, size_t count, void* user)
+    {
+        static_cast<std::string*>(user)->append(data, size * count);
+        return size * count;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Transport> curlTransport()
+{
+    static std::once_flag once;
+    static std::shared_ptr<Transport> transport;
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        transport = std::make_shared<CurlTransport>();
+    });
+    return transport;
+}
+
+void setTransport(std::shared_ptr<Transport> transport)
+{
+    overriddenTransport() = std::move(transport);
+}
+
+void request(Request request, Callback onDone)
+{
+    std::shared_ptr<Transport> transport = overriddenTransport();
+    if (!transport && backendSettings().configured()) {
+        transport = curlTransport();
+    }
+    worker().submit(std::move(request), std::move(transport), std::move(onDone));
+}
+
+void pump()
+{
+    worker().pump();
+}
+
+size_t pendingCount()
+{
+    return worker().pending();
+}
+
+bool waitForAnswers(std::chrono::milliseconds timeout)
+{
+    return worker().waitIdle(timeout);
+}
+
+} // namespace engine::http
