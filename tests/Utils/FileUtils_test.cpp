@@ -1,0 +1,287 @@
+#include "Utils/FileUtils.hpp"
+
+#include <engine/base64.hpp>
+#include <engine/cipher.hpp>
+#include <engine/log.hpp>
+#include <engine/native.hpp>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Remembers every alert instead of showing it.
+class AlertRecorder : public engine::LoggingNativeServices {
+public:
+    struct Alert {
+        std::string title;
+        std::string message;
+        std::vector<std::string> buttons;
+    };
+    void showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                   std::function<void(int)>) override
+    {
+        alerts.push_back({title, message, buttons});
+    }
+    std::vector<Alert> alerts;
+};
+
+class FileUtilsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        recorder = std::make_shared<AlertRecorder>();
+        engine::setNativeServices(recorder);
+        docs = engine::documentsDir();
+    }
+    void TearDown() override { engine::setNativeServices(nullptr); }
+
+    static void writeRaw(const fs::path& path, std::string_view bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::shared_ptr<AlertRecorder> recorder;
+    fs::path docs;
+};
+
+Record sampleRecord()
+{
+    Record ships = Record::object();
+    // Ids are map keys: whatever was a number comes back as its text.
+    ships[engine::numberToText(int64_t{17})] = {{"typeId", 3}, {"name", "Корабль Größe"}};
+    ships[engine::numberToText(int64_t{2})] = {{"typeId", 1.5}, {"flags", {true, false, nullptr}}};
+    return {{"currentId", 17}, {"ships", ships}, {"list", {1, 2, 3}}, {"empty", Record::array()}};
+}
+
+TEST_F(FileUtilsTest, RoundTripKeepsTheRecordAndStoresCipherTextOnly)
+{
+    const Record record = sampleRecord();
+    ASSERT_TRUE(saveObject({"GameShips", record}));
+
+    const std::string stored = *engine::readFile(docs / "GameShips");
+    EXPECT_EQ(stored.rfind("U2FsdGVkX1", 0), 0u) << "the file begins with the Base64 of the salt header";
+    EXPECT_EQ(stored.find("currentId"), std::string::npos);
+    EXPECT_TRUE(engine::base64Decode(stored).has_value());
+
+    const std::optional<Record> loaded = loadObject({"GameShips"});
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(*loaded, record);
+    EXPECT_TRUE((*loaded)["ships"].contains("17"));
+    EXPECT_TRUE((*loaded)["list"].is_array());
+    EXPECT_EQ((*loaded)["ships"]["17"]["name"], "Корабль Größe");
+
+    // A second save replaces the file whole, and leaves no temporary file beside it.
+    ASSERT_TRUE(saveObject({"GameShips", Record{{"currentId", 1}}}));
+    EXPECT_EQ(*loadObject({"GameShips"}), (Record{{"currentId", 1}}));
+    for (const auto& entry : fs::directory_iterator(docs)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+    EXPECT_TRUE(recorder->alerts.empty());
+}
+
+TEST_F(FileUtilsTest, CleanFilesAreReadableJsonAndReadFromAnyFolder)
+{
+    const fs::path folder = docs / "shipped";
+    fs::create_directories(folder / "initData");
+    ASSERT_TRUE(writeObjectFile(folder / "initData/quests_e.json", sampleRecord(), true));
+    EXPECT_EQ(*engine::parseRecord(*engine::readFile(folder / "initData/quests_e.json")), sampleRecord());
+
+    EXPECT_EQ(loadObject({"initData/quests_e.json", folder, true}), sampleRecord());
+    EXPECT_EQ(loadObject({"initData/quests_e.json", folder, false}), std::nullopt);
+
+    ASSERT_TRUE(writeObjectFile(folder / "initData/Ships.json", sampleRecord()));
+    EXPECT_EQ(loadObject({"initData/Ships.json", folder}), sampleRecord());
+    EXPECT_EQ(loadObject({"initData/Ships.json", folder, true}), std::nullopt);
+    // Not found in the documents folder, where it is not.
+    EXPECT_EQ(loadObject({"initData/Ships.json"}), std::nullopt);
+}
+
+TEST_F(FileUtilsTest, UnusableFilesReadAsNothing)
+{
+    const std::string good = encodeObject(sampleRecord());
+    std::string flipped = good;
+    flipped[good.size() / 2] = flipped[good.size() / 2] == 'A' ? 'B' : 'A';
+    std::string lastBlockFlipped = good;
+    const size_t last = good.find_last_not_of("=\n") - 1;
+    lastBlockFlipped[last] = lastBlockFlipped[last] == 'A' ? 'B' : 'A';
+
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"empty file", ""},
+        {"plain JSON", engine::dumpRecord(sampleRecord())},
+        {"not Base64", "this is not base64 at all!"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"cut at a block", engine::base64Encode(engine::base64Decode(good)->substr(0, 32))},
+        {"damaged middle", flipped},
+        {"damaged end", lastBlockFlipped},
+        {"wrong pass phrase", engine::encryptToBase64(engine::dumpRecord(sampleRecord()), "Other1234")},
+        {"enciphered non-JSON", engine::encryptToBase64("{\"a\": 1,")},
+        {"Base64 of random bytes", engine::base64Encode(std::string(64, '\x5a'))},
+        {"salt header only", engine::base64Encode("Salted__12345678")},
+    };
+    for (const auto& c : cases) {
+        writeRaw(docs / "Events", c.content);
+        EXPECT_EQ(loadObject({"Events"}), std::nullopt) << c.what;
+    }
+    EXPECT_EQ(loadObject({"NeverWritten"}), std::nullopt);
+    EXPECT_EQ(loadObject({"NeverWritten", std::nullopt, true}), std::nullopt);
+    writeRaw(docs / "Clean.json", good);
+    EXPECT_EQ(loadObject({"Clean.json", std::nullopt, true}), std::nullopt);
+    EXPECT_TRUE(recorder->alerts.empty()) << "a damaged file is no reason to alert";
+}
+
+TEST_F(FileUtilsTest, SaveWithoutDataLeavesTheFileAlone)
+{
+    ASSERT_TRUE(saveObject({"MainResources", Record{{"energy", 5}}}));
+    const std::string before = *engine::readFile(docs / "MainResources");
+    EXPECT_TRUE(saveObject({"MainResources", std::nullopt}));
+    EXPECT_EQ(*engine::readFile(docs / "MainResources"), before);
+    EXPECT_FALSE(file_exists(docs / "Nothing"));
+    EXPECT_TRUE(saveObject({"Nothing", std::nullopt}));
+    EXPECT_FALSE(file_exists(docs / "Nothing"));
+}
+
+TEST_F(FileUtilsTest, UnwritableDocumentsFolderShowsOneAlertPerSave)
+{
+    // Runs as root in CI: a folder below a regular file is unwritable for anybody.
+    writeRaw(docs / "plainfile", "x");
+    const std::string saved = std::getenv("VORLUNE_DATA_DIR");
+    setenv("VORLUNE_DATA_DIR", (docs / "plainfile" / "docs").c_str(), 1);
+
+    EXPECT_FALSE(saveObject({"GameShips", sampleRecord()}));
+    ASSERT_EQ(recorder->alerts.size(), 1u);
+    EXPECT_FALSE(saveObject({"GameGalaxy", sampleRecord(), true}));
+    EXPECT_FALSE(saveData("text", "user"));
+    setenv("VORLUNE_DATA_DIR", saved.c_str(), 1);
+
+    ASSERT_EQ(recorder->alerts.size(), 3u);
+    for (const auto& alert : recorder->alerts) {
+        EXPECT_EQ(alert.title, "File Error!");
+        EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+        EXPECT_NE(alert.message.find("Not a directory"), std::string::npos) << alert.message;
+    }
+}
+
+TEST_F(FileUtilsTest, WriteFailingAfterOpenAlertsAndKeepsTheOldFile)
+{
+    ASSERT_TRUE(saveObject({"GameGalaxy", Record{{"currentId", 1}}}));
+    const std::string before = *engine::readFile(docs / "GameGalaxy");
+
+    Record big = Record::object();
+    big["blob"] = std::string(20000, 'z');
+    // A file size limit makes the write itself fail, as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = saveObject({"GameGalaxy", big});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(recorder->alerts.size(), 1u);
+    EXPECT_EQ(recorder->alerts[0].title, "File Error!");
+    EXPECT_EQ(*engine::readFile(docs / "GameGalaxy"), before);
+    EXPECT_EQ(*loadObject({"GameGalaxy"}), (Record{{"currentId", 1}}));
+}
+
+TEST_F(FileUtilsTest, DataFilesAndRemoval)
+{
+    EXPECT_EQ(loadData("initData/NoSuchFile.json", engine::resourceDir()), std::nullopt);
+    ASSERT_TRUE(saveData(""));
+    EXPECT_EQ(loadData(), std::string{}) << "an empty file is an empty text, not nothing";
+    EXPECT_TRUE(file_exists(docs / "game.xi"));
+    removeFile();
+    EXPECT_FALSE(file_exists(docs / "game.xi"));
+    removeFile("game.xi");
+    EXPECT_FALSE(file_exists(docs));
+    EXPECT_TRUE(recorder->alerts.empty());
+}
+
+TEST(FileNames, OnlyPlainIdsBecomeFileNames)
+{
+    const struct {
+        std::string id;
+        bool plain;
+    } cases[] = {
+        {"0", true},          {"17", true},     {"p3-12", true}, {"Gen_a", true}, {"", false},
+        {"../GameShips", false}, {"a/b", false}, {"1 2", false},  {"1.5", false}, {"ä", false},
+        {std::string("1\0", 2), false},          {"/etc", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isPlainId(c.id), c.plain) << c.id;
+        EXPECT_EQ(idFileName("GamePlanetSystem_", c.id).has_value(), c.plain) << c.id;
+    }
+    EXPECT_EQ(idFileName("GamePlanetSystem_", "3"), "GamePlanetSystem_3");
+    EXPECT_EQ(idFileName("Galaxy/PlanetSystem_", "12", ".json"), "Galaxy/PlanetSystem_12.json");
+}
+
+TEST_F(FileUtilsTest, RandomAndMutatedFilesNeverCrashTheLoader)
+{
+    engine::LogCapture quiet;
+    std::mt19937 rng(20261226);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    const Record original = sampleRecord();
+    const std::string cipherFile = encodeObject(original);
+    const std::string cleanFile = encodeObject(original, true);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=\n{}[]\":,";
+
+    int decoded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const bool clean = round % 3 == 2;
+        std::string data = clean ? cleanFile : cipherFile;
+        switch (round % 6) {
+        case 0: // random bytes
+            data.assign(pick(300), '\0');
+            for (auto& ch : data) {
+                ch = static_cast<char>(pick(256));
+            }
+            break;
+        case 1: // random text from the Base64 and JSON alphabets
+            data.assign(pick(400), '\0');
+            for (auto& ch : data) {
+                ch = alphabet[pick(alphabet.size())];
+            }
+            break;
+        case 3: // cut anywhere
+            data.resize(pick(data.size()));
+            break;
+        default: // a few bytes changed, inserted or removed
+            for (size_t n = 1 + pick(4); n > 0 && !data.empty(); --n) {
+                const size_t at = pick(data.size());
+                switch (pick(3)) {
+                case 0: data[at] = static_cast<char>(pick(256)); break;
+                case 1: data.insert(at, 1, alphabet[pick(alphabet.size())]); break;
+                default: data.erase(at, 1); break;
+                }
+            }
+            break;
+        }
+        writeRaw(docs / "Fuzz", data);
+        const std::optional<Record> loaded = loadObject({"Fuzz", std::nullopt, clean});
+        if (loaded) {
+            ++decoded;
+            // Only a change the format ignores (a line break, say) may still read; garbage never does.
+            if (!clean && data.find("U2FsdGVkX1") == 0) {
+                EXPECT_EQ(*loaded, original) << "round " << round;
+            }
+        }
+    }
+    // Random JSON-alphabet texts do parse now and then; everything else is rejected.
+    EXPECT_LT(decoded, 1500);
+}
+
+} // namespace
