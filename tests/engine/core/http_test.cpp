@@ -1,0 +1,351 @@
+#include "env_guard.hpp"
+
+#include <engine/backend_settings.hpp>
+#include <engine/files.hpp>
+#include <engine/http.hpp>
+#include <engine/log.hpp>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace http = engine::http;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Answers every request with a scripted response and remembers what it was asked, and on which thread.
+class FakeTransport : public http::Transport {
+public:
+    http::Response perform(const http::Request& request, const std::atomic<bool>&) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(request);
+        threads.push_back(std::this_thread::get_id());
+        if (request.url == "throw") {
+            throw std::runtime_error("socket exploded");
+        }
+        http::Response r;
+        r.status = status;
+        r.text = text;
+        r.error = error;
+        return r;
+    }
+    std::mutex mutex;
+    std::vector<http::Request> requests;
+    std::vector<std::thread::id> threads;
+    long status = 200;
+    std::string text = "{}";
+    std::string error;
+};
+
+class Http : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake = std::make_shared<FakeTransport>();
+        http::setTransport(fake);
+    }
+    void TearDown() override
+    {
+        ASSERT_TRUE(http::waitForAnswers(5s));
+        http::pump();
+        http::setTransport(nullptr);
+    }
+    void settle()
+    {
+        ASSERT_TRUE(http::waitForAnswers(5s));
+        http::pump();
+    }
+    std::shared_ptr<FakeTransport> fake;
+};
+
+} // namespace
+
+TEST_F(Http, AnswerArrivesOnceOnThePumpingThread)
+{
+    fake->text = R"({"objectId": "abc", "n": 3})";
+    int calls = 0;
+    http::Response got;
+    std::thread::id callbackThread;
+    http::request({"POST", "https://example.test/classes/Users", {{"Content-Type", "application/json"}}, "{\"a\":1}"},
+                  [&](const http::Response& r) {
+                      ++calls;
+                      got = r;
+                      callbackThread = std::this_thread::get_id();
+                  });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(http::pendingCount(), 1u);
+    ASSERT_TRUE(http::waitForAnswers(5s));
+    EXPECT_EQ(calls, 0) << "answers wait for the frame loop";
+    http::pump();
+    http::pump();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(http::pendingCount(), 0u);
+    EXPECT_TRUE(got.success);
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(engine::getString(got.body, "objectId"), "abc");
+    EXPECT_EQ(callbackThread, std::this_thread::get_id());
+
+    ASSERT_EQ(fake->requests.size(), 1u);
+    EXPECT_EQ(fake->requests[0].method, "POST");
+    EXPECT_EQ(fake->requests[0].body, "{\"a\":1}");
+    ASSERT_EQ(fake->requests[0].headers.size(), 1u);
+    EXPECT_NE(fake->threads[0], std::this_thread::get_id());
+}
+
+TEST_F(Http, OutcomesOfStatusesErrorsAndBodies)
+{
+    const struct {
+        long status;
+        const char* text;
+        const char* error;
+        bool success;
+        bool bodyIsObject;
+        size_t logLines;
+    } cases[] = {
+        {201, R"({"ok": 1})", "", true, true, 0},
+        {404, R"({"code": 101, "error": "Object not found."})", "", false, true, 0},
+        {500, "<html>oops</html>", "", false, false, 0},
+        {200, "not json", "", true, false, 1},
+        {204, "", "", true, false, 0},
+        {0, "", "Could not resolve host", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        fake->status = c.status;
+        fake->text = c.text;
+        fake->error = c.error;
+        engine::LogCapture log;
+        http::Response got;
+        http::request({"GET", "https://example.test/x", {}, ""}, [&](const http::Response& r) { got = r; });
+        settle();
+        EXPECT_EQ(got.success, c.success) << c.status << " " << c.text;
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.body.is_object(), c.bodyIsObject) << c.text;
+        EXPECT_EQ(got.text, c.text);
+        EXPECT_EQ(got.error, c.error);
+        EXPECT_EQ(log.lines().size(), c.logLines) << c.text;
+    }
+}
+
+TEST_F(Http, FailingTransportAndCallbacksDoNotEscape)
+{
+    engine::LogCapture log;
+    std::vector<std::string> order;
+    http::request({"GET", "throw", {}, ""}, [&](const http::Response& r) {
+        order.push_back("transport:" + r.error);
+        throw std::runtime_error("callback bug");
+    });
+    http::request({"GET", "https://example.test/second", {}, ""}, [&](const http::Response& r) {
+        order.push_back("second");
+        // A request sent from a callback is answered at a later pump.
+        http::request({"GET", "https://example.test/third", {}, ""},
+                      [&](const http::Response&) { order.push_back("third"); });
+        EXPECT_TRUE(r.success);
+    });
+    ASSERT_TRUE(http::waitForAnswers(5s));
+    EXPECT_NO_THROW(http::pump());
+    EXPECT_EQ(order, (std::vector<std::string>{"transport:socket exploded", "second"}));
+    settle();
+    EXPECT_EQ(order.size(), 3u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("callback bug"), std::string::npos);
+
+    // An empty callback is allowed.
+    http::request({"GET", "https://example.test/none", {}, ""}, nullptr);
+}
+
+TEST(HttpNotConfigured, FailsOnTheNextPump)
+{
+    ScopedEnv url("VORLUNE_BACKEND_URL", nullptr);
+    ScopedEnv app("VORLUNE_BACKEND_APP_ID", nullptr);
+    http::setTransport(nullptr);
+    engine::removeFile(engine::documentsDir() / "backend.json");
+    engine::reloadBackendSettings();
+    ASSERT_FALSE(engine::backendSettings().configured());
+
+    int calls = 0;
+    http::Response got;
+    http::request({"GET", "https://example.test/", {}, ""}, [&](const http::Response& r) {
+        ++calls;
+        got = r;
+    });
+    EXPECT_EQ(calls, 0);
+    http::pump();
+    http::pump();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(got.success);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.error, "not configured");
+}
+
+TEST(BackendSettings, FileEnvironmentAndSecrecy)
+{
+    const fs::path file = engine::documentsDir() / "backend.json";
+    ScopedEnv url("VORLUNE_BACKEND_URL", nullptr);
+    ScopedEnv app("VORLUNE_BACKEND_APP_ID", nullptr);
+    ScopedEnv key("VORLUNE_BACKEND_REST_KEY", nullptr);
+
+    engine::removeFile(file);
+    engine::reloadBackendSettings();
+    EXPECT_FALSE(engine::backendSettings().configured());
+    EXPECT_EQ(engine::backendSettings().baseUrl, "");
+
+    ASSERT_TRUE(engine::writeFileAtomic(
+        file, R"({"baseUrl": "https://api.example.test/parse", "appId": "app1", "restKey": "s3cret"})"));
+    engine::reloadBackendSettings();
+    EXPECT_TRUE(engine::backendSettings().configured());
+    EXPECT_EQ(engine::backendSettings().appId, "app1");
+    EXPECT_EQ(engine::backendSettings().restKey, "s3cret");
+
+    {
+        ScopedEnv url2("VORLUNE_BACKEND_URL", "http://127.0.0.1:1337/parse");
+        ScopedEnv key2("VORLUNE_BACKEND_REST_KEY", "other");
+        engine::reloadBackendSettings();
+        EXPECT_EQ(engine::backendSettings().baseUrl, "http://127.0.0.1:1337/parse");
+        EXPECT_EQ(engine::backendSettings().appId, "app1");
+        EXPECT_EQ(engine::backendSettings().restKey, "other");
+    }
+
+    // A damaged file is one console line, which never shows the key.
+    ASSERT_TRUE(engine::writeFileAtomic(file, R"({"baseUrl": "https://x", "restKey": "s3cret")"));
+    engine::LogCapture log;
+    engine::reloadBackendSettings();
+    EXPECT_FALSE(engine::backendSettings().configured());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].find("s3cret"), std::string::npos);
+
+    // An address alone is not enough.
+    ASSERT_TRUE(engine::writeFileAtomic(file, R"({"baseUrl": "https://x"})"));
+    engine::reloadBackendSettings();
+    EXPECT_FALSE(engine::backendSettings().configured());
+    engine::removeFile(file);
+    engine::reloadBackendSettings();
+}
+
+namespace {
+
+// A one-request HTTP server on 127.0.0.1 that records the raw request and answers with a fixed JSON body.
+class OneShotServer {
+public:
+    OneShotServer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 1) != 0) {
+            throw std::runtime_error("no local socket");
+        }
+        // accept() and recv() give up after a while, so a broken client cannot hang the test.
+        timeval wait{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~OneShotServer()
+    {
+        thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    std::string received;
+
+private:
+    void serve()
+    {
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0) {
+            return;
+        }
+        timeval wait{10, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                break;
+            }
+            received.append(buffer, static_cast<size_t>(n));
+            const size_t headerEnd = received.find("\r\n\r\n");
+            if (headerEnd == std::string::npos) {
+                continue;
+            }
+            size_t length = 0;
+            const size_t at = received.find("Content-Length: ");
+            if (at != std::string::npos && at < headerEnd) {
+                length = std::stoul(received.substr(at + 16));
+            }
+            if (received.size() >= headerEnd + 4 + length) {
+                break;
+            }
+        }
+        const std::string body = R"({"results": [{"objectId": "x1"}]})";
+        const std::string answer = "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        ::send(client, answer.data(), answer.size(), 0);
+        ::close(client);
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST(HttpCurl, SendsMethodHeadersAndBodyAndDecodesTheAnswer)
+{
+    OneShotServer server;
+    http::setTransport(http::curlTransport());
+    http::Response got;
+    http::request({"PUT",
+                   "http://127.0.0.1:" + std::to_string(server.port()) + "/classes/Users/x1",
+                   {{"X-App-Id", "app1"}, {"Content-Type", "application/json"}},
+                   R"({"model": 3})",
+                   10},
+                  [&](const http::Response& r) { got = r; });
+    ASSERT_TRUE(http::waitForAnswers(15s));
+    http::pump();
+    http::setTransport(nullptr);
+
+    EXPECT_TRUE(got.success) << got.error;
+    EXPECT_EQ(got.status, 201);
+    EXPECT_EQ(got.body["results"][0]["objectId"], "x1");
+    EXPECT_EQ(server.received.rfind("PUT /classes/Users/x1 HTTP/1.1\r\n", 0), 0u) << server.received;
+    EXPECT_NE(server.received.find("X-App-Id: app1\r\n"), std::string::npos);
+    EXPECT_EQ(server.received.substr(server.received.size() - 12), R"({"model": 3})");
+}
+
+TEST(HttpCurl, RefusesOtherSchemesAndReportsTransportErrors)
+{
+    http::setTransport(http::curlTransport());
+    std::vector<http::Response> got;
+    for (const char* url : {"file:///etc/passwd", "http://127.0.0.1:1/nothing-listens"}) {
+        http::request({"GET", url, {}, "", 5}, [&](const http::Response& r) { got.push_back(r); });
+    }
+    ASSERT_TRUE(http::waitForAnswers(15s));
+    http::pump();
+    http::setTransport(nullptr);
+    ASSERT_EQ(got.size(), 2u);
+    for (const auto& r : got) {
+        EXPECT_FALSE(r.success);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_TRUE(r.text.empty());
+    }
+}
