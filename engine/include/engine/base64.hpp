@@ -11,7 +11,7 @@ namespace engine {
 std::string base64Encode(std::string_view bytes, bool lineBreaks = true);
 
 // Decodes text, skipping line breaks and blanks; any other character outside the alphabet, misplaced padding
-// or a length that is not a whole number of groups gives nothing.
+// a length that is not a whole number of groups or stray bits in the last group give nothing.
 std::optional<std::string> base64Decode(std::string_view text);
 
 } // namespace engine

@@ -90,6 +90,10 @@ std::optional<std::string> base64Decode(std::string_view text)
             ++padding;
             group <<= 6;
             if (++count == 4) {
+                // The bits below the last byte must be zero, so every byte string has exactly one encoding.
+                if ((group & (padding == 1 ? 0xFFu : 0xFFFFu)) != 0) {
+                    return std::nullopt;
+                }
                 out.push_back(static_cast<char>((group >> 16) & 0xFF));
                 if (padding == 1) {
                     out.push_back(static_cast<char>((group >> 8) & 0xFF));

@@ -30,7 +30,8 @@ struct CtxDeleter {
 };
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
 
-bool deriveKeyIv(std::string_view passphrase, const unsigned char* salt, std::array<unsigned char, kKeySize + kIvSize>& out)
+bool deriveKeyIv(std::string_view passphrase, const unsigned char* salt,
+                 std::array<unsigned char, kKeySize + kIvSize>& out)
 {
     return PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()), salt, static_cast<int>(kSaltSize),
                              kCipherIterations, EVP_sha256(), static_cast<int>(out.size()), out.data()) == 1;
@@ -57,7 +58,8 @@ bool run(bool encrypt, std::string_view passphrase, const unsigned char* salt, s
     for (size_t offset = 0; offset < input.size(); offset += kChunk) {
         const size_t piece = std::min(kChunk, input.size() - offset);
         int n = 0;
-        if (EVP_CipherUpdate(ctx.get(), dest + written, &n, reinterpret_cast<const unsigned char*>(input.data() + offset),
+        if (EVP_CipherUpdate(ctx.get(), dest + written, &n,
+                             reinterpret_cast<const unsigned char*>(input.data() + offset),
                              static_cast<int>(piece)) != 1) {
             return false;
         }

@@ -148,8 +148,7 @@ uint32_t toUpper(uint32_t cp)
     return cp;
 }
 
-template <typename Map>
-std::string mapText(std::string_view text, Map map)
+template <typename Map> std::string mapText(std::string_view text, Map map)
 {
     std::string out;
     out.reserve(text.size());

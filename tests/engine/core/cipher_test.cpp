@@ -16,7 +16,8 @@ TEST(Base64, KnownVectorsBothWays)
     const struct {
         const char* plain;
         const char* encoded;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+    } cases[] = {{"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+                 {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
     for (const auto& c : cases) {
         EXPECT_EQ(engine::base64Encode(c.plain, false), c.encoded);
         EXPECT_EQ(engine::base64Decode(c.encoded), c.plain);
@@ -43,7 +44,8 @@ TEST(Base64, LinesOf64AndTolerantDecoding)
 
 TEST(Base64, RejectsDamagedText)
 {
-    for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v!", "Zg==Zg==", "Zg=a", "=Zg=", "Zm9", "é"}) {
+    for (const char* bad :
+         {"Zg", "Zg=", "Z===", "Zm9v!", "Zg==Zg==", "Zg=a", "=Zg=", "Zm9", "é", "Zh==", "Zm9=", "Zm8=Zg=="}) {
         EXPECT_FALSE(engine::base64Decode(bad).has_value()) << bad;
     }
 }

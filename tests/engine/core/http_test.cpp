@@ -295,8 +295,9 @@ private:
             }
         }
         const std::string body = R"({"results": [{"objectId": "x1"}]})";
-        const std::string answer = "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        const std::string answer =
+            "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body;
         ::send(client, answer.data(), answer.size(), 0);
         ::close(client);
     }

@@ -18,7 +18,8 @@ class Prefs : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::path(std::getenv("VORLUNE_DATA_DIR")) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir_ =
+            fs::path(std::getenv("VORLUNE_DATA_DIR")) / testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir_);
         env_.emplace("VORLUNE_DATA_DIR", dir_.c_str());
         prefs::reload();

@@ -113,7 +113,8 @@ TEST(DumpRecord, RoundTripsAndNeverThrowsOnBadUtf8)
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, r);
 
-    Record bad = {{"s", std::string("a\xff" "b")}};
+    Record bad = {{"s", std::string("a\xff"
+                                    "b")}};
     std::string text;
     EXPECT_NO_THROW(text = engine::dumpRecord(bad));
     EXPECT_TRUE(engine::parseRecord(text).has_value());

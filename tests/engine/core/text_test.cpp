@@ -44,7 +44,7 @@ TEST(Utf8Positions, CountCharactersNotBytes)
         const char* expected;
     } subs[] = {
         {1, 3, "При"}, {8, -1, "мир"}, {-3, -1, "мир"}, {0, 2, "Пр"}, {5, 100, "ет\nмир"},
-        {4, 3, ""},    {-100, 1, "П"}, {11, 12, ""},     {7, 7, "\n"},
+        {4, 3, ""},    {-100, 1, "П"}, {11, 12, ""},    {7, 7, "\n"},
     };
     for (const auto& s : subs) {
         EXPECT_EQ(engine::utf8Sub(text, s.first, s.last), s.expected) << s.first << ".." << s.last;
