@@ -1,0 +1,55 @@
+#pragma once
+// What a backend does for the engine: a window (or none), input, drawing the display tree, frame pacing, image
+// lookup and the native services. The frame loop here is shared by every backend.
+
+#include <engine/display.hpp>
+#include <engine/native.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace engine {
+
+struct BackendConfig {
+    std::string title = "Vorlune";
+    int windowWidth = 1334;
+    int windowHeight = 750;
+    bool fullscreen = false;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // "sdl" or "headless"
+    virtual std::string name() const = 0;
+    // Opens the window (or nothing); false when it cannot start.
+    virtual bool start(const BackendConfig& config) = 0;
+    // Feeds pending input into engine::input and engine::runtime (touches, keys, text, application events).
+    virtual void pollInput() = 0;
+    // Draws the display tree rooted at `root`.
+    virtual void present(const Group& root) = 0;
+    // Waits until the next frame is due (headless: returns at once).
+    virtual void waitForNextFrame() = 0;
+    // Pixel size of an image file below the resource folder; nullopt when it cannot be read.
+    virtual std::optional<std::pair<int, int>> imageSize(const std::string& path) = 0;
+    virtual std::shared_ptr<NativeServices> nativeServices() = 0;
+    // True once the application asked to leave (or the window was closed).
+    virtual bool quitRequested() const = 0;
+    virtual void shutdown() {}
+};
+
+// Installs the backend (and its native services); nullptr removes it.
+void setBackend(std::shared_ptr<Backend> backend);
+Backend* currentBackend();
+
+// One frame: input, timers, transitions, the per-frame event, drawing.
+void runFrame(Backend& backend);
+// Frames until the application asks to leave; dispatches "applicationExit" at the end.
+int runMainLoop(Backend& backend);
+
+// Reads the pixel size from a PNG (or JPEG) file's header; nullopt when the file is missing or unreadable.
+std::optional<std::pair<int, int>> readImageFileSize(const std::string& absolutePath);
+
+} // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// The frame clock, the per-frame event, key listeners, application events and app-wide named events.
+// Listeners run protected: an exception is printed once to the console and dropped.
+
+#include <engine/record.hpp>
+#include <engine/touch.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+struct FrameEvent {
+    // ms since start
+    double time = 0;
+    uint64_t frame = 0;
+};
+
+using ListenerId = uint64_t;
+
+namespace runtime {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+// Virtual time of the current frame: frame x 1000 / 60.
+double timeMs();
+uint64_t frameCount();
+
+ListenerId addEnterFrame(std::function<void(const FrameEvent&)> fn);
+// Answers true to consume the key (later listeners do not hear it).
+ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn);
+// "applicationStart", "applicationSuspend", "applicationResume", "applicationExit"
+ListenerId addSystemListener(std::function<void(const std::string& type)> fn);
+// App-wide named events carrying an info record.
+ListenerId addEventListener(const std::string& name, std::function<void(const Record& info)> fn);
+// Removing inside a dispatch is safe; unknown ids do nothing.
+void removeListener(ListenerId id);
+
+void dispatchEvent(const std::string& name, const Record& info);
+void dispatchSystemEvent(const std::string& type);
+// True when some listener consumed the key.
+bool dispatchKey(const KeyEvent& event);
+
+// One frame after the input: http answers, timers, transitions, the per-frame event. Advances the frame count.
+void stepFrame();
+
+// Runs fn, catching any exception: prints "<what>: <message>" to the console once and carries on.
+void protectedCall(const char* what, const std::function<void()>& fn);
+
+// Forgets every listener, timer, transition, touch, scene and the display tree; the frame count restarts.
+void resetEngine();
+
+} // namespace runtime
+
+} // namespace engine
