@@ -1,0 +1,203 @@
+#include "GameModel/GameModel.hpp"
+
+#include "GameModel/ManagerAds.hpp"
+#include "GameModel/ManagerAnalytics.hpp"
+#include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ManagerServer.hpp"
+#include "GameModel/ManagerVideo.hpp"
+#include "GameModel/ResourcePanel.hpp"
+#include "Utils/Locales.hpp"
+#include "config.hpp"
+
+#include <cmath>
+
+namespace {
+
+std::unique_ptr<GameModel>& singleton()
+{
+    static std::unique_ptr<GameModel> model;
+    return model;
+}
+
+constexpr double kDefaultCapacity = 1000;
+
+double numberOf(const Resource& resource)
+{
+    return engine::asNumber(resource.getValue());
+}
+
+} // namespace
+
+GameModel::GameModel() = default;
+
+GameModel::~GameModel() = default;
+
+GameModel& GameModel::instance()
+{
+    auto& model = singleton();
+    if (!model) {
+        model.reset(new GameModel());
+        loadLocales();
+    }
+    return *model;
+}
+
+GameModel* GameModel::existing()
+{
+    return singleton().get();
+}
+
+void GameModel::resetInstance()
+{
+    // Moved out first, so objects released while it goes cannot reach a half-destroyed model.
+    std::unique_ptr<GameModel> old = std::move(singleton());
+    old.reset();
+}
+
+GameObjectPtr GameModel::getShip() const
+{
+    return objects ? objects->ship : nullptr;
+}
+
+const std::vector<const ResourceType*>& GameModel::mainResourceTypes()
+{
+    static const std::vector<const ResourceType*> types = {
+        ResourceTypes::type("features", "energy"), ResourceTypes::type("features", "food"),
+        ResourceTypes::type("features", "metals"), ResourceTypes::type("features", "science"),
+        ResourceTypes::type("features", "bombs")};
+    return types;
+}
+
+const Resource* GameModel::mainResourceWithType(const ResourceType* type) const
+{
+    if (!type) {
+        return nullptr;
+    }
+    auto found = mainResources.find(type->name);
+    return found == mainResources.end() ? nullptr : &found->second;
+}
+
+Resource* GameModel::mainResourceWithType(const ResourceType* type)
+{
+    return const_cast<Resource*>(std::as_const(*this).mainResourceWithType(type));
+}
+
+bool GameModel::isMainResourceOption(const ResourceType* type) const
+{
+    return mainResourceWithType(type) != nullptr;
+}
+
+double GameModel::mainResourceCapacity(const ResourceType* type) const
+{
+    GameObjectPtr ship = getShip();
+    if (!type || !ship || !ship->_capacity) {
+        return kDefaultCapacity;
+    }
+    auto modules = ship->_capacity->find("modules");
+    if (modules == ship->_capacity->end()) {
+        return kDefaultCapacity;
+    }
+    const auto* byName = std::get_if<std::map<std::string, GameObjectPtr>>(&modules->second);
+    if (!byName) {
+        return kDefaultCapacity;
+    }
+    auto stock = byName->find("stock");
+    if (stock == byName->end() || !stock->second) {
+        return kDefaultCapacity;
+    }
+    Resource* held = stock->second->getCurrentObjectForOption(ResourceTypes::type("features", type->name));
+    if (!held) {
+        return kDefaultCapacity;
+    }
+    const Record value = held->getValue();
+    return value.is_number() ? value.get<double>() : kDefaultCapacity;
+}
+
+ResourceChangeResult GameModel::incMainResources(const IncMainResourcesParams& params)
+{
+    ResourceChangeResult result;
+    // Every entry is checked alone against the value before the batch.
+    for (const Resource& entry : params.resources) {
+        const Resource* main = mainResourceWithType(entry._resourceType);
+        if (main && numberOf(*main) + numberOf(entry) < 0) {
+            result.value = false;
+            result.resourceType = entry._resourceType;
+            if (params.onSuccess) {
+                params.onSuccess(result);
+            }
+            if (analytics) {
+                analytics->logParams(
+                    {ManagerAnalytics::eventTypes.designEvent.id, Record{{"eventId", "noresource:" + main->name()}}});
+            }
+            return result;
+        }
+    }
+
+    std::vector<const ResourceType*> changed;
+    for (const Resource& entry : params.resources) {
+        Resource* main = mainResourceWithType(entry._resourceType);
+        if (!main) {
+            continue;
+        }
+        const double old = numberOf(*main);
+        double next = std::floor(old + numberOf(entry) + 0.5);
+        next = std::max(next, 0.0);
+        next = std::min(next, mainResourceCapacity(entry._resourceType));
+        if (next == old) {
+            continue;
+        }
+        main->setValue(Record(static_cast<int64_t>(next)));
+        Record added = Record::object();
+        added["value"] = static_cast<int64_t>(next - old);
+        result.resultAdded.push_back(Resource::newWithData(main->_resourceType, std::move(added)));
+        if (std::find(changed.begin(), changed.end(), main->_resourceType) == changed.end()) {
+            changed.push_back(main->_resourceType);
+        }
+    }
+    result.value = true;
+    if (params.onSuccess) {
+        params.onSuccess(result);
+    }
+    if (!changed.empty()) {
+        saveMainResources();
+        updateGamePanelValues(true, changed);
+    }
+    return result;
+}
+
+ResourceChangeResult GameModel::incMainResources(const std::map<std::string, Resource>& resources,
+                                                 std::function<void(const ResourceChangeResult&)> onSuccess)
+{
+    IncMainResourcesParams params;
+    for (const auto& [name, resource] : resources) {
+        params.resources.push_back(resource);
+    }
+    params.onSuccess = std::move(onSuccess);
+    return incMainResources(params);
+}
+
+void GameModel::updateGamePanelValues(bool animated, const std::vector<const ResourceType*>& types)
+{
+    if (!getShip() || !GLOBALS.panel) {
+        return;
+    }
+    for (const ResourceType* type : types.empty() ? mainResourceTypes() : types) {
+        const Resource* main = mainResourceWithType(type);
+        if (!main) {
+            continue;
+        }
+        GLOBALS.panel->setResourceElement({type->name, numberOf(*main), mainResourceCapacity(type), animated});
+    }
+}
+
+void GameModel::saveMainResources()
+{
+    if (!objects) {
+        return;
+    }
+    Record record = Record::object();
+    for (const auto& [name, resource] : mainResources) {
+        record[name] = resource.getValue();
+    }
+    objects->saveObject(SaveObjectParams{"MainResources", std::move(record), false});
+}

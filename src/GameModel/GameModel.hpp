@@ -1,0 +1,87 @@
+#pragma once
+// The one model of the game: its managers, the five main resources and the record of the scene on screen.
+
+#include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "BusinessLayer/Resource.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ManagerAnalytics;
+class ManagerAds;
+class ManagerEvents;
+class ManagerMails;
+class ManagerObjects;
+class ManagerServer;
+class ManagerTimes;
+class ManagerTutorial;
+class ManagerVideo;
+
+struct ResourceChangeResult {
+    // True when the batch was applied, false when it was refused.
+    bool value = false;
+    // Applied: per changed entry, in batch order, the amount actually applied.
+    std::vector<Resource> resultAdded;
+    // Refused: the type of the first entry that would have gone below 0.
+    const ResourceType* resourceType = nullptr;
+};
+
+struct IncMainResourcesParams {
+    // Amounts to add; a cost is negative.
+    std::vector<Resource> resources;
+    // Called exactly once, before incMainResources returns.
+    std::function<void(const ResourceChangeResult&)> onSuccess;
+};
+
+class GameModel {
+public:
+    // The singleton; the first call loads the interface texts and creates nothing else.
+    static GameModel& instance();
+    // The singleton if it exists, else nullptr (nothing is created).
+    static GameModel* existing();
+    // Drops the singleton with its managers and objects (tests; a fresh run).
+    static void resetInstance();
+
+    ~GameModel();
+    GameModel(const GameModel&) = delete;
+    GameModel& operator=(const GameModel&) = delete;
+
+    std::shared_ptr<ManagerAnalytics> analytics;
+    std::shared_ptr<ManagerObjects> objects;
+    std::shared_ptr<ManagerServer> server;
+    std::shared_ptr<ManagerEvents> events;
+    std::shared_ptr<ManagerMails> mails;
+    std::shared_ptr<ManagerTimes> times;
+    std::shared_ptr<ManagerAds> ads;
+    std::shared_ptr<ManagerTutorial> tutorial;
+    std::shared_ptr<ManagerVideo> video;
+
+    // Resource name -> its value, typed by the features entry of that name; empty until a game is loaded.
+    std::map<std::string, Resource> mainResources;
+
+    // The current ship, or none when no game is loaded or the objects manager does not exist.
+    GameObjectPtr getShip() const;
+
+    bool isMainResourceOption(const ResourceType* type) const;
+    Resource* mainResourceWithType(const ResourceType* type);
+    const Resource* mainResourceWithType(const ResourceType* type) const;
+    // The stock's value for the resource, or 1000 when the stock holds none.
+    double mainResourceCapacity(const ResourceType* type) const;
+    // Applies a batch of gains and costs with the capacity limit; see ResourceChangeResult.
+    ResourceChangeResult incMainResources(const IncMainResourcesParams& params);
+    // The same for amounts keyed by resource name, applied in name order.
+    ResourceChangeResult incMainResources(const std::map<std::string, Resource>& resources,
+                                          std::function<void(const ResourceChangeResult&)> onSuccess = {});
+    // Refreshes the panel's counters (default: energy, food, metals, science, bombs).
+    void updateGamePanelValues(bool animated, const std::vector<const ResourceType*>& types = {});
+    void saveMainResources();
+
+    // The five main resources in panel order.
+    static const std::vector<const ResourceType*>& mainResourceTypes();
+
+private:
+    GameModel();
+};

@@ -1,0 +1,8 @@
+#include "GameModel/ManagerAds.hpp"
+
+void ManagerAds::showRewardedVideo(const RewardedVideoParams& params)
+{
+    if (params.onComplete) {
+        params.onComplete(RewardedVideoResult{true});
+    }
+}

@@ -1,0 +1,396 @@
+#include "GameModel/ManagerObjects.hpp"
+
+#include "Utils/Locales.hpp"
+
+#include <engine/files.hpp>
+#include <engine/log.hpp>
+
+#include <exception>
+
+namespace {
+
+const Record& field(const Record& record, std::string_view key)
+{
+    static const Record none;
+    const Record* found = engine::findField(record, key);
+    return found ? *found : none;
+}
+
+std::optional<std::string> idText(const Record& record, std::string_view key)
+{
+    const Record& value = field(record, key);
+    if (value.is_string() || value.is_number()) {
+        return engine::asString(value);
+    }
+    return std::nullopt;
+}
+
+// A part of a cached file, kept alive by the file it belongs to.
+std::shared_ptr<Record> partOf(const std::shared_ptr<Record>& file, Record& part)
+{
+    return std::shared_ptr<Record>(file, &part);
+}
+
+} // namespace
+
+ManagerObjects::ManagerObjects() : classTable_(ClassTable::defaults()), uniqIds_(std::make_shared<UniqIdSet>()) {}
+
+ManagerObjects::~ManagerObjects() = default;
+
+bool ManagerObjects::saveObject(const SaveObjectParams& params)
+{
+    return ::saveObject(params);
+}
+
+std::optional<Record> ManagerObjects::loadObject(const LoadObjectParams& params)
+{
+    return ::loadObject(params);
+}
+
+std::optional<Record> ManagerObjects::loadResourceFile(const std::string& path, bool iscleanfile)
+{
+    ++fileReads_;
+    return loadObject(LoadObjectParams(path, engine::resourceDir(), iscleanfile));
+}
+
+std::shared_ptr<Record> ManagerObjects::getJsonData(const DataFileRef* file)
+{
+    if (!file) {
+        engine::logLine("error");
+        return nullptr;
+    }
+    if (auto cached = _jsonDatas.find(file->jsonPath); cached != _jsonDatas.end()) {
+        return cached->second;
+    }
+    auto loaded = loadResourceFile("initData/" + file->jsonPath + ".json", file->iscleanfile);
+    if (!loaded) {
+        return nullptr;
+    }
+    auto data = std::make_shared<Record>(std::move(*loaded));
+    _jsonDatas.emplace(file->jsonPath, data);
+    return data;
+}
+
+std::shared_ptr<Record> ManagerObjects::genGalaxy()
+{
+    static const std::string key = "GenGalaxy/gen_galaxy.json";
+    if (auto cached = _jsonDatas.find(key); cached != _jsonDatas.end()) {
+        return cached->second;
+    }
+    auto loaded = loadResourceFile(key, false);
+    if (!loaded) {
+        return nullptr;
+    }
+    auto data = std::make_shared<Record>(std::move(*loaded));
+    _jsonDatas.emplace(key, data);
+    return data;
+}
+
+GameObjectPtr ManagerObjects::build(const FamilyRow& classes, std::shared_ptr<BaseData> baseData,
+                                    std::optional<Record> currentParams, bool passBaseData)
+{
+    const std::string what = baseData->family + " " + baseData->id.value_or("");
+    // A constructor that trips over malformed data loses its object, never the game.
+    try {
+        GameObjectInit init;
+        init.baseObject = classes.baseClass(*baseData);
+        init.currentParams = std::move(currentParams);
+        if (passBaseData) {
+            init.baseData = std::move(baseData);
+        }
+        return classes.gameClass(std::move(init));
+    } catch (const std::exception& error) {
+        engine::logLine("objects: " + what + " could not be built: " + error.what());
+    }
+    return nullptr;
+}
+
+std::vector<GameObjectPtr> ManagerObjects::buildObjects(ClassTable::Table table, const GameUnitsParams& params)
+{
+    std::vector<GameObjectPtr> result;
+    if (!params.objectsData.is_array()) {
+        if (!params.objectsData.is_null()) {
+            engine::logLine("objects: the object records are not a list");
+        }
+        return result;
+    }
+    for (const Record& record : params.objectsData) {
+        if (!record.is_object()) {
+            engine::logLine("objects: an object record is not a record, left out");
+            continue;
+        }
+        const std::optional<std::string> id = idText(record, "id");
+        const Record& ownClass = field(record, "class");
+        const std::string family = ownClass.is_string() ? ownClass.get<std::string>() : params.className;
+        const FamilyRow* row = classTable_.row(table, family);
+        if (!row || !id) {
+            continue;
+        }
+        const FamilyRow* classes = classTable_.classesFor(table, family);
+        if (!classes) {
+            engine::logLine("objects: no classes are registered for the family " + family);
+            continue;
+        }
+        std::shared_ptr<Record> file = getJsonData(row);
+        if (!file) {
+            continue;
+        }
+        Record* objects = field(*file, "objects").is_object() ? &(*file)["objects"] : nullptr;
+        if (!objects) {
+            engine::logLine("catalogue " + row->jsonPath + ": no objects record");
+            continue;
+        }
+        auto entry = objects->find(*id);
+        if (entry == objects->end()) {
+            continue;
+        }
+        if (!entry->is_object()) {
+            engine::logLine("catalogue " + row->jsonPath + ": the entry " + *id + " is not a record, left out");
+            continue;
+        }
+
+        auto baseData = std::make_shared<BaseData>();
+        baseData->id = *id;
+        baseData->typeId = idText(record, "typeId");
+        baseData->uniqId = idText(record, "uniqId");
+        if (file->contains("updates")) {
+            baseData->updates = partOf(file, (*file)["updates"]);
+        }
+        std::optional<Record> currentParams;
+        if (const Record* saved = engine::findField(record, "params"); saved && saved->is_object()) {
+            currentParams = *saved;
+            baseData->currentParams = *saved;
+        }
+        baseData->params = partOf(file, *entry);
+        baseData->family = family;
+        baseData->uniqIds = uniqIds_;
+
+        if (const Record* types = engine::findField(*entry, "types"); types && baseData->typeId) {
+            const Record* typeInfo = engine::findField(*types, *baseData->typeId);
+            if (!typeInfo) {
+                continue;
+            }
+            baseData->typeInfo = std::shared_ptr<const Record>(file, typeInfo);
+        }
+        if (GameObjectPtr object = build(*classes, baseData, std::move(currentParams), true)) {
+            result.push_back(std::move(object));
+        }
+    }
+    return result;
+}
+
+std::vector<GameObjectPtr> ManagerObjects::gameUnits(const GameUnitsParams& params)
+{
+    return buildObjects(ClassTable::Table::catalogue, params);
+}
+
+std::vector<GameObjectPtr> ManagerObjects::gameBuildings(const GameUnitsParams& params)
+{
+    return buildObjects(ClassTable::Table::building, params);
+}
+
+GameShipsData ManagerObjects::gameShips()
+{
+    GameShipsData result;
+    std::optional<Record> saved = loadObject(LoadObjectParams{"GameShips", std::nullopt, false});
+    std::optional<Record> ships;
+    if (saved && saved->is_object() && field(field(*saved, "ships"), "1").is_object()) {
+        ships = std::move(saved);
+    } else if (saved && saved->is_string()) {
+        // A save whose record was encoded twice.
+        auto inner = engine::parseRecord(saved->get<std::string>(), "GameShips", true);
+        if (inner && inner->is_object() && field(*inner, "ships").is_object()) {
+            ships = std::move(inner);
+        }
+    }
+    if (!ships) {
+        ships = loadResourceFile("initData/StartShips_v3.json", false);
+        if (!ships || !field(*ships, "ships").is_object()) {
+            engine::logLine("initData/StartShips_v3.json holds no ships");
+            return result;
+        }
+    }
+    result.currentId = idText(*ships, "currentId").value_or("");
+
+    const FamilyRow* row = classTable_.row(ClassTable::Table::catalogue, "ships");
+    const FamilyRow* classes = classTable_.classesFor(ClassTable::Table::catalogue, "ships");
+    std::shared_ptr<Record> file = row ? getJsonData(row) : nullptr;
+    if (!classes || !file || !field(*file, "objects").is_object()) {
+        engine::logLine("objects: the ships catalogue or its classes are missing");
+        return result;
+    }
+    Record& objects = (*file)["objects"];
+    for (auto& [key, entry] : (*ships)["ships"].items()) {
+        const std::optional<std::string> id = idText(entry, "id");
+        if (!id || !objects.contains(*id) || !objects[*id].is_object()) {
+            engine::logLine("objects: the ship " + key + " has no catalogue entry, left out");
+            continue;
+        }
+        auto baseData = std::make_shared<BaseData>();
+        baseData->id = *id;
+        baseData->params = partOf(file, objects[*id]);
+        baseData->uniqId = idText(entry, "uniqId");
+        if (file->contains("updates")) {
+            baseData->updates = partOf(file, (*file)["updates"]);
+        }
+        std::optional<Record> currentParams;
+        if (const Record* params = engine::findField(entry, "params"); params && params->is_object()) {
+            currentParams = *params;
+            baseData->currentParams = *params;
+        }
+        baseData->family = "ships";
+        baseData->uniqIds = uniqIds_;
+        if (GameObjectPtr ship = build(*classes, baseData, std::move(currentParams), true)) {
+            result.ships.emplace(key, std::move(ship));
+        }
+    }
+    return result;
+}
+
+GameGalaxyData ManagerObjects::gameGalaxy()
+{
+    GameGalaxyData result;
+    std::optional<Record> galaxy = loadObject(LoadObjectParams{"GameGalaxy", std::nullopt, false});
+    if (!galaxy || !field(*galaxy, "galaxy").is_object()) {
+        galaxy = loadResourceFile("initData/StartGalaxy.json", false);
+        if (!galaxy || !field(*galaxy, "galaxy").is_object()) {
+            engine::logLine("initData/StartGalaxy.json holds no galaxy");
+            return result;
+        }
+    }
+    result.currentId = idText(*galaxy, "currentId").value_or("");
+
+    const FamilyRow* row = classTable_.row(ClassTable::Table::catalogue, "galaxy");
+    const FamilyRow* classes = classTable_.classesFor(ClassTable::Table::catalogue, "galaxy");
+    std::shared_ptr<Record> file = row ? getJsonData(row) : nullptr;
+    if (!classes || !file || !field(*file, "objects").is_object()) {
+        engine::logLine("objects: the galaxy catalogue or its classes are missing");
+        return result;
+    }
+    Record& objects = (*file)["objects"];
+    for (auto& [key, entry] : (*galaxy)["galaxy"].items()) {
+        const std::optional<std::string> id = idText(entry, "id");
+        if (!id || !objects.contains(*id) || !objects[*id].is_object()) {
+            engine::logLine("objects: the galaxy " + key + " has no catalogue entry, left out");
+            continue;
+        }
+        auto baseData = std::make_shared<BaseData>();
+        baseData->id = *id;
+        baseData->params = partOf(file, objects[*id]);
+        if (file->contains("updates")) {
+            baseData->updates = partOf(file, (*file)["updates"]);
+        }
+        baseData->family = "galaxy";
+        baseData->uniqIds = uniqIds_;
+        std::optional<Record> currentParams;
+        if (const Record* params = engine::findField(entry, "params"); params && params->is_object()) {
+            currentParams = *params;
+        }
+        if (GameObjectPtr object = build(*classes, baseData, std::move(currentParams), false)) {
+            result.galaxy.emplace(key, std::move(object));
+        }
+    }
+    return result;
+}
+
+std::optional<std::map<std::string, GameObjectPtr>> ManagerObjects::planetSystemData(const std::string& planetSystemId)
+{
+    const auto path = idFileName("Galaxy/PlanetSystem_", planetSystemId);
+    const auto saveName = idFileName("GamePlanetSystem_", planetSystemId);
+    const FamilyRow* classes = classTable_.classesFor(ClassTable::Table::spaceBody, "planet");
+    if (!path || !saveName) {
+        return std::nullopt;
+    }
+    std::shared_ptr<Record> file = getJsonData(DataFileRef{*path, false});
+    if (!file || !file->is_object()) {
+        return std::nullopt;
+    }
+    if (!classes) {
+        engine::logLine("objects: no classes are registered for planets");
+        return std::nullopt;
+    }
+    Record saved = loadObject(LoadObjectParams{*saveName, std::nullopt, false}).value_or(Record::object());
+    const Record& capacity = field(saved, "capacity");
+
+    std::map<std::string, GameObjectPtr> planets;
+    for (auto& [planetId, entry] : file->items()) {
+        if (!entry.is_object()) {
+            engine::logLine("planet system " + planetSystemId + ": the planet " + planetId + " is not a record");
+            continue;
+        }
+        Record currentParams = Record::object();
+        if (const Record& params = field(field(capacity, planetId), "params"); params.is_object()) {
+            currentParams = params;
+        }
+        auto baseData = std::make_shared<BaseData>();
+        baseData->id = planetId;
+        baseData->params = partOf(file, entry);
+        baseData->currentParams = currentParams;
+        baseData->family = "planet";
+        baseData->uniqIds = uniqIds_;
+        if (GameObjectPtr planet = build(*classes, baseData, std::move(currentParams), false)) {
+            planets.emplace(planetId, std::move(planet));
+        }
+    }
+    return planets;
+}
+
+Record ManagerObjects::defaultMainResources()
+{
+    return Record{{"metals", 250}, {"energy", 250}, {"food", 250}, {"science", 50}, {"bombs", 1}};
+}
+
+Record ManagerObjects::gameMainResources()
+{
+    std::optional<Record> saved = loadObject(LoadObjectParams{"MainResources", std::nullopt, false});
+    if (!saved || !saved->is_object()) {
+        return defaultMainResources();
+    }
+    Record resources = Record::object();
+    std::string dropped;
+    for (auto& [name, value] : saved->items()) {
+        if (value.is_number() || (value.is_string() && engine::textToNumber(value.get<std::string>()))) {
+            resources[name] = engine::asNumber(value);
+        } else {
+            dropped += (dropped.empty() ? "" : ", ") + name;
+        }
+    }
+    if (!dropped.empty()) {
+        engine::logLine("MainResources: ignored values that are no numbers: " + dropped);
+    }
+    return resources;
+}
+
+std::optional<Record> ManagerObjects::getDialogById(const std::string& id)
+{
+    const auto name = idFileName("initData/Dialogs/Dialog_", id, ".json");
+    return name ? loadResourceFile(*name, false) : std::nullopt;
+}
+
+std::optional<Record> ManagerObjects::getQuestsById(const std::string& id)
+{
+    const auto name = idFileName("initData/quests/quests_", id, ".json");
+    return name ? loadResourceFile(*name, id == "e") : std::nullopt;
+}
+
+std::optional<Record> ManagerObjects::getBookById(const std::string& id)
+{
+    const auto name = idFileName("initData/Books/", id, ".json");
+    std::optional<Record> book = name ? loadResourceFile(*name, false) : std::nullopt;
+    if (book && id == "Manual") {
+        // The manual holds one book per language; English stands in for one it lacks.
+        if (const Record* own = engine::findField(*book, localesLanguage)) {
+            return *own;
+        }
+        if (const Record* english = engine::findField(*book, "en")) {
+            return *english;
+        }
+        return std::nullopt;
+    }
+    return book;
+}
+
+std::optional<Record> ManagerObjects::getShopData()
+{
+    return loadResourceFile("initData/Shop_v3.json", false);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Persistence and the object factories: reads the shipped catalogues once each, builds catalogue and live
+// objects from a family, an id, a type id and saved params, and loads the player's ship, galaxy, planets and
+// main resources, with start data when no save exists.
+
+#include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "GameModel/ClassTable.hpp"
+#include "GameModel/UniqIdSet.hpp"
+#include "Utils/FileUtils.hpp"
+
+#include <engine/record.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using engine::Record;
+
+struct GameUnitsParams {
+    // Object records {id, typeId?, uniqId?, params?, class?}; save records fit.
+    Record objectsData = Record::array();
+    // The family key of records that name none (`class` in the records).
+    std::string className;
+};
+
+struct GameShipsData {
+    std::map<std::string, GameObjectPtr> ships;
+    std::string currentId;
+};
+
+struct GameGalaxyData {
+    std::map<std::string, GameObjectPtr> galaxy;
+    std::string currentId;
+};
+
+class ManagerObjects {
+public:
+    ManagerObjects();
+    ~ManagerObjects();
+    ManagerObjects(const ManagerObjects&) = delete;
+    ManagerObjects& operator=(const ManagerObjects&) = delete;
+
+    // Writes a record to the documents folder (nothing without fileData); false when the write failed.
+    bool saveObject(const SaveObjectParams& params);
+    std::optional<Record> loadObject(const LoadObjectParams& params);
+
+    // The decoded initData/<jsonPath>.json, read once per manager; nullptr when it cannot be read (tried again
+    // on the next request). Without a reference it prints "error".
+    std::shared_ptr<Record> getJsonData(const DataFileRef* file);
+    std::shared_ptr<Record> getJsonData(const DataFileRef& file) { return getJsonData(&file); }
+    // The generator tables GenGalaxy/gen_galaxy.json, cached the same way.
+    std::shared_ptr<Record> genGalaxy();
+
+    // Live objects of CatalogueClassTable families, in record order; records that cannot be built are left out.
+    std::vector<GameObjectPtr> gameUnits(const GameUnitsParams& params);
+    // The same over BuildingClassTable.
+    std::vector<GameObjectPtr> gameBuildings(const GameUnitsParams& params);
+    // The GameShips save, else initData/StartShips_v3.json.
+    GameShipsData gameShips();
+    // The GameGalaxy save, else initData/StartGalaxy.json.
+    GameGalaxyData gameGalaxy();
+    // Planet id -> live planet of a planet system; nothing when its file cannot be read.
+    std::optional<std::map<std::string, GameObjectPtr>> planetSystemData(const std::string& planetSystemId);
+
+    static Record defaultMainResources();
+    // The MainResources save (its numeric members), else the defaults.
+    Record gameMainResources();
+
+    // The decoded dialogue, quest book, book and shop files, read anew on every call.
+    std::optional<Record> getDialogById(const std::string& id);
+    std::optional<Record> getQuestsById(const std::string& id);
+    std::optional<Record> getBookById(const std::string& id);
+    std::optional<Record> getShopData();
+
+    // Preloads the first ship's skeleton; nothing to load until skeleton objects exist.
+    void backgroundLoadSpineAnimations() {}
+
+    ClassTable& classTable() { return classTable_; }
+    const std::shared_ptr<UniqIdSet>& uniqIds() const { return uniqIds_; }
+    // How many data files were read and decoded (each at most once while it stays readable).
+    size_t fileReads() const { return fileReads_; }
+
+    // The player's current ship (set by the game model); none until a game is loaded.
+    GameObjectPtr ship;
+
+private:
+    std::vector<GameObjectPtr> buildObjects(ClassTable::Table table, const GameUnitsParams& params);
+    GameObjectPtr build(const FamilyRow& classes, std::shared_ptr<BaseData> baseData,
+                        std::optional<Record> currentParams, bool passBaseData);
+    std::optional<Record> loadResourceFile(const std::string& path, bool iscleanfile);
+
+    std::map<std::string, std::shared_ptr<Record>> _jsonDatas;
+    ClassTable classTable_;
+    std::shared_ptr<UniqIdSet> uniqIds_;
+    size_t fileReads_ = 0;
+};

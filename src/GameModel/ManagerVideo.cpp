@@ -1,0 +1,17 @@
+#include "GameModel/ManagerVideo.hpp"
+
+#include "config.hpp"
+
+bool ManagerVideo::isActive() const
+{
+    return GLOBALS.videoMode;
+}
+
+std::optional<Record> ManagerVideo::getVideo(const std::string& key) const
+{
+    const Record* entry = engine::findField(tutorial_, key);
+    if (!entry) {
+        return std::nullopt;
+    }
+    return *entry;
+}

@@ -1,0 +1,10 @@
+#include "config.hpp"
+
+#include "GameModel/ResourcePanel.hpp"
+
+Globals GLOBALS;
+
+void resetGlobals()
+{
+    GLOBALS = Globals{};
+}
