@@ -1,0 +1,56 @@
+#pragma once
+// The desktop backend: an SDL2 window with an OpenGL ES 3.0 context, the letterboxed content area, input,
+// SDL2_mixer audio, message boxes, and screenshots of the display tree.
+
+#include <engine/backend.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct FrameStats {
+    // whether the last present drew and swapped (an unchanged frame does neither)
+    bool drawn = false;
+    size_t quads = 0;
+    size_t commands = 0;
+    int drawCalls = 0;
+};
+
+class SdlBackend : public Backend {
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+
+    std::string name() const override { return "sdl"; }
+    bool start(const BackendConfig& config) override;
+    void pollInput() override;
+    void present(const Group& root) override;
+    void waitForNextFrame() override;
+    std::optional<std::pair<int, int>> imageSize(const std::string& path) override;
+    std::shared_ptr<NativeServices> nativeServices() override;
+    bool quitRequested() const override;
+    void shutdown() override;
+
+    // Why start() failed.
+    const std::string& error() const;
+    // The tree drawn into an offscreen framebuffer of width x height pixels, one pixel per content unit from the
+    // content area's top-left corner: RGBA rows from the top. Empty when the backend has not started.
+    std::vector<uint8_t> renderPixels(const Group& root, int width = 1334, int height = 750);
+    // The same frame saved as a PNG file.
+    bool saveScreenshot(const Group& root, const std::filesystem::path& path, int width = 1334, int height = 750);
+    // The GL errors raised since the last call ("" when none).
+    std::string takeGlErrors();
+    const FrameStats& lastFrame() const;
+    // Draws the next present even when nothing changed.
+    void forceRedraw();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

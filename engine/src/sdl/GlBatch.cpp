@@ -1,0 +1,310 @@
+#include "GlBatch.hpp"
+
+#include "GlUtil.hpp"
+#include "Texture.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace engine::sdl {
+
+namespace {
+
+const char* vertexSource = R"(#version 300 es
+uniform vec4 u_view;
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec2 a_local;
+layout(location = 3) in vec4 a_shape;
+layout(location = 4) in vec4 a_color;
+layout(location = 5) in vec4 a_stroke;
+out vec2 v_uv;
+out vec2 v_local;
+out vec4 v_shape;
+out vec4 v_color;
+out vec4 v_stroke;
+void main() {
+    vec2 n = (a_pos - u_view.xy) / u_view.zw;
+    gl_Position = vec4(n.x * 2.0 - 1.0, 1.0 - n.y * 2.0, 0.0, 1.0);
+    v_uv = a_uv;
+    v_local = a_local;
+    v_shape = a_shape;
+    v_color = a_color;
+    v_stroke = a_stroke;
+}
+)";
+
+// Rounded boxes by their distance field: a rect has radius 0, a circle radius = half its size.
+const char* fragmentSource = R"(#version 300 es
+precision highp float;
+uniform sampler2D u_texture;
+in vec2 v_uv;
+in vec2 v_local;
+in vec4 v_shape;
+in vec4 v_color;
+in vec4 v_stroke;
+out vec4 fragColor;
+void main() {
+    vec4 fill = texture(u_texture, v_uv) * v_color;
+    if (v_shape.x <= 0.0) {
+        fragColor = fill;
+        return;
+    }
+    float r = min(v_shape.z, min(v_shape.x, v_shape.y));
+    vec2 q = abs(v_local) - (v_shape.xy - vec2(r));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float aa = max(fwidth(d), 1e-4);
+    vec4 color = fill * clamp(0.5 - d / aa, 0.0, 1.0);
+    if (v_shape.w > 0.0) {
+        float s = clamp(0.5 - (abs(d) - v_shape.w * 0.5) / aa, 0.0, 1.0);
+        vec4 stroke = v_stroke * s;
+        color = stroke + color * (1.0 - stroke.a);
+    }
+    fragColor = color;
+}
+)";
+
+constexpr uint32_t quadsPerFlush = 16384;
+
+} // namespace
+
+void premultiply(const float rgba[4], float alpha, uint8_t out[4])
+{
+    const float a = std::clamp(rgba[3] * alpha, 0.0f, 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        out[i] = static_cast<uint8_t>(std::lround(std::clamp(rgba[i], 0.0f, 1.0f) * a * 255.0f));
+    }
+    out[3] = static_cast<uint8_t>(std::lround(a * 255.0f));
+}
+
+void addImageQuad(DrawList& list, const Affine& m, float x0, float y0, float x1, float y1, const UvRect& uv,
+                  const uint8_t color[4])
+{
+    Vertex q[4]{};
+    const float xs[4] = {x0, x1, x1, x0};
+    const float ys[4] = {y0, y0, y1, y1};
+    const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0};
+    const float vs[4] = {uv.v0, uv.v0, uv.v1, uv.v1};
+    for (int i = 0; i < 4; ++i) {
+        m.apply(xs[i], ys[i], q[i].x, q[i].y);
+        q[i].u = us[i];
+        q[i].v = vs[i];
+        std::copy(color, color + 4, q[i].color);
+    }
+    list.addQuad(q);
+}
+
+void addShapeQuad(DrawList& list, const Affine& m, const Shape& shape, float pixelsPerUnit)
+{
+    if (shape.w <= 0 || shape.h <= 0) {
+        return;
+    }
+    const float hw = shape.w / 2;
+    const float hh = shape.h / 2;
+    const float margin = std::max(shape.strokeWidth, 0.0f) / 2 + 1.5f / std::max(pixelsPerUnit, 1e-3f);
+    const float ex = hw + margin;
+    const float ey = hh + margin;
+    // Texture coordinates run over the shape itself and stretch on into the margin.
+    const float du = (shape.uv.u1 - shape.uv.u0) / shape.w;
+    const float dv = (shape.uv.v1 - shape.uv.v0) / shape.h;
+    const float uc = (shape.uv.u0 + shape.uv.u1) / 2;
+    const float vc = (shape.uv.v0 + shape.uv.v1) / 2;
+    const float lx[4] = {-ex, ex, ex, -ex};
+    const float ly[4] = {-ey, -ey, ey, ey};
+    Vertex q[4]{};
+    for (int i = 0; i < 4; ++i) {
+        m.apply(shape.cx + lx[i], shape.cy + ly[i], q[i].x, q[i].y);
+        q[i].u = uc + lx[i] * du;
+        q[i].v = vc + ly[i] * dv;
+        q[i].lx = lx[i];
+        q[i].ly = ly[i];
+        q[i].halfW = hw;
+        q[i].halfH = hh;
+        q[i].radius = std::max(shape.radius, 0.0f);
+        q[i].strokeWidth = std::max(shape.strokeWidth, 0.0f);
+        std::copy(shape.color, shape.color + 4, q[i].color);
+        std::copy(shape.stroke, shape.stroke + 4, q[i].stroke);
+    }
+    list.addQuad(q);
+}
+
+void DrawList::clear()
+{
+    vertices_.clear();
+    commands_.clear();
+}
+
+void DrawList::setState(const TexturePtr& texture, Blend blend, unsigned program)
+{
+    if (!commands_.empty()) {
+        DrawCommand& last = commands_.back();
+        if (last.texture == texture && last.blend == blend && last.program == program) {
+            return;
+        }
+        if (last.quadCount == 0) {
+            last.texture = texture;
+            last.blend = blend;
+            last.program = program;
+            return;
+        }
+    }
+    DrawCommand command;
+    command.texture = texture;
+    command.blend = blend;
+    command.program = program;
+    command.firstQuad = static_cast<uint32_t>(vertices_.size() / 4);
+    commands_.push_back(std::move(command));
+}
+
+void DrawList::addQuad(const Vertex quad[4])
+{
+    if (commands_.empty()) {
+        setState(nullptr, Blend::normal);
+    }
+    vertices_.insert(vertices_.end(), quad, quad + 4);
+    ++commands_.back().quadCount;
+}
+
+GlBatch::GlBatch()
+{
+    program_ = linkProgram(vertexSource, fragmentSource, error_);
+    if (program_ == 0) {
+        return;
+    }
+    viewLocation_ = glGetUniformLocation(program_, "u_view");
+    textureLocation_ = glGetUniformLocation(program_, "u_texture");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, lx)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, halfW)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, stroke)));
+
+    std::vector<uint16_t> indices;
+    indices.reserve(quadsPerFlush * 6);
+    for (uint32_t q = 0; q < quadsPerFlush; ++q) {
+        const auto base = static_cast<uint16_t>((q * 4) & 0xffff);
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) {
+            indices.push_back(static_cast<uint16_t>(base + i));
+        }
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    iboQuads_ = quadsPerFlush;
+    glBindVertexArray(0);
+}
+
+GlBatch::~GlBatch()
+{
+    if (program_ != 0) {
+        glDeleteProgram(program_);
+        glDeleteBuffers(1, &vbo_);
+        glDeleteBuffers(1, &ibo_);
+        glDeleteVertexArrays(1, &vao_);
+    }
+}
+
+void GlBatch::applyBlend(Blend blend)
+{
+    switch (blend) {
+    case Blend::normal:
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case Blend::add:
+        glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case Blend::multiply:
+        glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case Blend::screen:
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case Blend::erase:
+        glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    }
+}
+
+int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float viewW, float viewH)
+{
+    if (program_ == 0 || list.vertices().empty()) {
+        return 0;
+    }
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const size_t bytes = list.vertices().size() * sizeof(Vertex);
+    if (bytes > vboCapacity_) {
+        vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices().data());
+
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+
+    int calls = 0;
+    unsigned boundProgram = ~0u;
+    GLuint boundTexture = ~0u;
+    int boundBlend = -1;
+    for (const DrawCommand& command : list.commands()) {
+        if (command.quadCount == 0) {
+            continue;
+        }
+        const unsigned program = command.program != 0 ? command.program : program_;
+        if (program != boundProgram) {
+            glUseProgram(program);
+            const bool own = program == program_;
+            glUniform4f(own ? viewLocation_ : glGetUniformLocation(program, "u_view"), viewLeft, viewTop, viewW,
+                        viewH);
+            glUniform1i(own ? textureLocation_ : glGetUniformLocation(program, "u_texture"), 0);
+            boundProgram = program;
+        }
+        const GLuint texture = command.texture ? command.texture->id : 0;
+        if (texture != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            boundTexture = texture;
+        }
+        if (static_cast<int>(command.blend) != boundBlend) {
+            applyBlend(command.blend);
+            boundBlend = static_cast<int>(command.blend);
+        }
+        // The 16-bit index buffer covers a window of quads; longer runs draw from rebased vertex pointers.
+        uint32_t done = 0;
+        while (done < command.quadCount) {
+            const uint32_t count = std::min(command.quadCount - done, iboQuads_);
+            const size_t firstVertex = (static_cast<size_t>(command.firstQuad) + done) * 4;
+            const GLsizei stride = sizeof(Vertex);
+            const char* base = reinterpret_cast<const char*>(firstVertex * sizeof(Vertex));
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, lx));
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, halfW));
+            glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, color));
+            glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, stroke));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+            ++calls;
+            done += count;
+        }
+    }
+    glBindVertexArray(0);
+    return calls;
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,80 @@
+#include "GlUtil.hpp"
+
+#include <cstdio>
+#include <vector>
+
+namespace engine::sdl {
+
+namespace {
+
+GLuint compile(GLenum kind, const char* source, std::string& error)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+GLuint linkProgram(const char* vertexSource, const char* fragmentSource, std::string& error)
+{
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (vs == 0) {
+        return 0;
+    }
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        error = std::string("link: ") + log.data();
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+std::string takeGlErrors()
+{
+    std::string names;
+    for (int guard = 0; guard < 16; ++guard) {
+        const GLenum e = glGetError();
+        if (e == GL_NO_ERROR) {
+            break;
+        }
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "0x%04x", e);
+        if (!names.empty()) {
+            names += ' ';
+        }
+        names += buffer;
+    }
+    return names;
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,91 @@
+#include "GlWindow.hpp"
+
+#include <SDL.h>
+
+namespace engine::sdl {
+
+GlWindow::GlWindow(const WindowOptions& options)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("SDL video: ") + SDL_GetError();
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    if (options.hidden) {
+        flags |= SDL_WINDOW_HIDDEN;
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (window_ == nullptr) {
+        error_ = std::string("SDL window: ") + SDL_GetError();
+        return;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) {
+        error_ = std::string("OpenGL ES 3.0 context: ") + SDL_GetError();
+        return;
+    }
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+}
+
+GlWindow::~GlWindow()
+{
+    if (context_ != nullptr) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlWindow::setFullscreen(bool on)
+{
+    if (window_ != nullptr && on != fullscreen()) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
+bool GlWindow::fullscreen() const
+{
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void GlWindow::windowSize(int& w, int& h) const
+{
+    w = h = 0;
+    if (window_ != nullptr) {
+        SDL_GetWindowSize(window_, &w, &h);
+    }
+}
+
+void GlWindow::drawableSize(int& w, int& h) const
+{
+    w = h = 0;
+    if (window_ != nullptr) {
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+    }
+}
+
+void GlWindow::swap()
+{
+    if (window_ != nullptr) {
+        SDL_GL_SwapWindow(window_);
+    }
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,102 @@
+#include "RenderTarget.hpp"
+
+#include <engine/log.hpp>
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <system_error>
+
+namespace engine::sdl {
+
+RenderTarget::RenderTarget(int width, int height) : width_(width), height_(height)
+{
+    texture_ = std::make_shared<Texture>();
+    texture_->width = width;
+    texture_->height = height;
+    glGenTextures(1, &texture_->id);
+    glBindTexture(GL_TEXTURE_2D, texture_->id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenRenderbuffers(1, &stencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, stencil_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+
+    GLuint fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->id, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        framebuffer_ = fb;
+    } else {
+        logLine("render target: framebuffer incomplete");
+        glDeleteFramebuffers(1, &fb);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+RenderTarget::~RenderTarget()
+{
+    if (framebuffer_ != 0) {
+        glDeleteFramebuffers(1, &framebuffer_);
+    }
+    if (stencil_ != 0) {
+        glDeleteRenderbuffers(1, &stencil_);
+    }
+}
+
+void RenderTarget::bind()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, width_, height_);
+}
+
+void RenderTarget::unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+std::vector<uint8_t> RenderTarget::readPixels()
+{
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height_));
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows start at the bottom.
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = 0; y < height_ / 2; ++y) {
+        uint8_t* a = pixels.data() + static_cast<size_t>(y) * rowBytes;
+        uint8_t* b = pixels.data() + static_cast<size_t>(height_ - 1 - y) * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+    return pixels;
+}
+
+bool RenderTarget::savePng(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> pixels = readPixels();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width_, height_, 32, width_ * 4,
+                                                              SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr) {
+        return false;
+    }
+    std::error_code ignored;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), ignored);
+    }
+    const bool saved = IMG_SavePNG(surface, path.string().c_str()) == 0;
+    if (!saved) {
+        logLine("screenshot: cannot write " + path.string() + ": " + IMG_GetError());
+    }
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+} // namespace engine::sdl

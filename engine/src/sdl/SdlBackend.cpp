@@ -1,0 +1,306 @@
+#include <engine/sdl_backend.hpp>
+
+#include "GlUtil.hpp"
+#include "GlWindow.hpp"
+#include "Letterbox.hpp"
+#include "RenderTarget.hpp"
+#include "SdlAudio.hpp"
+#include "SdlInput.hpp"
+#include "SdlNative.hpp"
+#include "SdlRenderer.hpp"
+
+#include <engine/audio.hpp>
+#include <engine/files.hpp>
+#include <engine/log.hpp>
+#include <engine/runtime.hpp>
+#include <engine/touch.hpp>
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <map>
+
+namespace engine {
+
+using namespace engine::sdl;
+
+struct SdlBackend::Impl {
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<SdlRenderer> renderer;
+    std::shared_ptr<SdlNative> native;
+    std::shared_ptr<Audio> audio;
+    SdlInput input;
+    Letterbox box;
+    int windowW = 0, windowH = 0, pixelW = 0, pixelH = 0;
+    bool quit = false;
+    bool force = true;
+    uint64_t nextFrame = 0;
+    // SDL finger ids are large; the engine gets small ones, reused once a finger lifts.
+    std::map<int64_t, int> touchIds;
+    FrameStats stats;
+    std::string error;
+
+    void updateLetterbox()
+    {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        window->windowSize(ww, wh);
+        window->drawableSize(pw, ph);
+        if (ww == windowW && wh == windowH && pw == pixelW && ph == pixelH) {
+            return;
+        }
+        windowW = ww;
+        windowH = wh;
+        pixelW = pw;
+        pixelH = ph;
+        box = Letterbox::fit(ww, wh, pw, ph);
+        input.setLetterbox(box, ww, wh);
+        ContentArea& area = contentArea();
+        area.width = Letterbox::contentW;
+        area.height = Letterbox::contentH;
+        area.originX = box.originX;
+        area.originY = box.originY;
+        area.actualWidth = box.visibleW;
+        area.actualHeight = box.visibleH;
+        force = true;
+    }
+
+    int engineTouchId(int64_t id, bool last)
+    {
+        if (id == 0) {
+            return 0;
+        }
+        auto it = touchIds.find(id);
+        int small = 0;
+        if (it != touchIds.end()) {
+            small = it->second;
+        } else {
+            small = 1;
+            for (bool taken = true; taken; ) {
+                taken = false;
+                for (const auto& [key, used] : touchIds) {
+                    if (used == small) {
+                        ++small;
+                        taken = true;
+                    }
+                }
+            }
+            touchIds[id] = small;
+        }
+        if (last) {
+            touchIds.erase(id);
+        }
+        return small;
+    }
+};
+
+SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
+
+SdlBackend::~SdlBackend() { shutdown(); }
+
+bool SdlBackend::start(const BackendConfig& config)
+{
+    Impl& s = *impl_;
+    if (s.window) {
+        return true;
+    }
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    WindowOptions options;
+    options.title = config.title;
+    options.width = config.windowWidth;
+    options.height = config.windowHeight;
+    options.fullscreen = config.fullscreen;
+    s.window = std::make_unique<GlWindow>(options);
+    if (!s.window->ok()) {
+        s.error = s.window->error();
+        s.window.reset();
+        return false;
+    }
+    s.renderer = std::make_unique<SdlRenderer>();
+    if (!s.renderer->ok()) {
+        s.error = "shaders: " + s.renderer->error();
+        s.renderer.reset();
+        s.window.reset();
+        return false;
+    }
+    s.native = std::make_shared<SdlNative>(s.window.get(), [this] { impl_->quit = true; });
+    s.audio = SdlAudio::open();
+    setAudio(s.audio);
+    SDL_StartTextInput();
+    s.updateLetterbox();
+    takeGlErrors();
+    return true;
+}
+
+void SdlBackend::pollInput()
+{
+    Impl& s = *impl_;
+    if (!s.window) {
+        return;
+    }
+    s.updateLetterbox();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        std::optional<InputEvent> in = s.input.translate(event);
+        if (!in) {
+            continue;
+        }
+        switch (in->kind) {
+        case InputEvent::Kind::touch: {
+            TouchPhase phase = TouchPhase::moved;
+            if (in->phase == "began") {
+                phase = TouchPhase::began;
+            } else if (in->phase == "ended") {
+                phase = TouchPhase::ended;
+            } else if (in->phase == "cancelled") {
+                phase = TouchPhase::cancelled;
+            }
+            const bool last = phase == TouchPhase::ended || phase == TouchPhase::cancelled;
+            input::touch(phase, in->x, in->y, s.engineTouchId(in->id, last));
+            break;
+        }
+        case InputEvent::Kind::key:
+            input::key(in->name, in->phase == "down" ? KeyPhase::down : KeyPhase::up);
+            break;
+        case InputEvent::Kind::text:
+            input::text(in->name);
+            break;
+        case InputEvent::Kind::application:
+            // The main loop sends "applicationExit" itself once it stops.
+            if (in->name == "applicationExit") {
+                s.quit = true;
+            } else {
+                runtime::dispatchSystemEvent(in->name);
+                s.force = true;
+            }
+            break;
+        case InputEvent::Kind::resize:
+            s.updateLetterbox();
+            s.force = true;
+            break;
+        case InputEvent::Kind::expose:
+            s.force = true;
+            break;
+        }
+    }
+    if (s.native) {
+        s.native->pump();
+    }
+    if (s.audio) {
+        s.audio->update();
+    }
+}
+
+void SdlBackend::present(const Group& root)
+{
+    Impl& s = *impl_;
+    if (!s.window || !s.renderer) {
+        return;
+    }
+    s.updateLetterbox();
+    s.renderer->build(root, s.box.scale);
+    s.stats.quads = s.renderer->quadCount();
+    s.stats.commands = s.renderer->commandCount();
+    s.stats.drawn = false;
+    if (s.input.suspended() || (!s.force && !s.renderer->changed())) {
+        return;
+    }
+    glViewport(0, 0, s.pixelW, s.pixelH);
+    s.stats.drawCalls = s.renderer->draw(s.box.originX, s.box.originY, s.box.visibleW, s.box.visibleH);
+    s.window->swap();
+    s.stats.drawn = true;
+    s.force = false;
+}
+
+void SdlBackend::waitForNextFrame()
+{
+    Impl& s = *impl_;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto period = static_cast<uint64_t>(frequency / 60.0);
+    uint64_t now = SDL_GetPerformanceCounter();
+    // After a long stall (a message box, a slow frame) the clock starts again instead of racing to catch up.
+    if (s.nextFrame == 0 || now > s.nextFrame + 4 * period) {
+        s.nextFrame = now;
+    }
+    s.nextFrame += period;
+    while (now < s.nextFrame) {
+        const auto ms = static_cast<Uint32>(static_cast<double>(s.nextFrame - now) * 1000.0 / frequency);
+        if (ms == 0) {
+            break;
+        }
+        SDL_Delay(ms);
+        now = SDL_GetPerformanceCounter();
+    }
+}
+
+std::optional<std::pair<int, int>> SdlBackend::imageSize(const std::string& path)
+{
+    Impl& s = *impl_;
+    const float scale = s.renderer ? s.renderer->textures().displayScale() : s.box.scale;
+    const auto file = resolveImageFile(path, scale, [](const std::string& p) { return fileExists(resourceDir() / p); });
+    if (!file) {
+        return std::nullopt;
+    }
+    return readImageFileSize((resourceDir() / file->path).string());
+}
+
+std::shared_ptr<NativeServices> SdlBackend::nativeServices()
+{
+    if (!impl_->native) {
+        return std::make_shared<LoggingNativeServices>();
+    }
+    return impl_->native;
+}
+
+bool SdlBackend::quitRequested() const { return impl_->quit; }
+
+void SdlBackend::shutdown()
+{
+    Impl& s = *impl_;
+    if (!s.window) {
+        return;
+    }
+    if (s.native) {
+        s.native->detach();
+    }
+    if (s.audio) {
+        setAudio(nullptr);
+        s.audio.reset();
+    }
+    SDL_StopTextInput();
+    s.renderer.reset();
+    s.window.reset();
+}
+
+const std::string& SdlBackend::error() const { return impl_->error; }
+
+std::vector<uint8_t> SdlBackend::renderPixels(const Group& root, int width, int height)
+{
+    Impl& s = *impl_;
+    if (!s.renderer) {
+        return {};
+    }
+    RenderTarget target(width, height);
+    if (!s.renderer->renderTo(target, root)) {
+        return {};
+    }
+    return target.readPixels();
+}
+
+bool SdlBackend::saveScreenshot(const Group& root, const std::filesystem::path& path, int width, int height)
+{
+    Impl& s = *impl_;
+    if (!s.renderer) {
+        return false;
+    }
+    RenderTarget target(width, height);
+    return s.renderer->renderTo(target, root) && target.savePng(path);
+}
+
+std::string SdlBackend::takeGlErrors() { return impl_->window ? sdl::takeGlErrors() : std::string(); }
+
+const FrameStats& SdlBackend::lastFrame() const { return impl_->stats; }
+
+void SdlBackend::forceRedraw() { impl_->force = true; }
+
+} // namespace engine

@@ -1,0 +1,264 @@
+#include "SdlRenderer.hpp"
+
+#include "RenderTarget.hpp"
+
+#include <engine/files.hpp>
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::sdl {
+
+namespace {
+
+void mulColor(const Color& a, const Color& b, float out[4])
+{
+    out[0] = a.r * b.r;
+    out[1] = a.g * b.g;
+    out[2] = a.b * b.b;
+    out[3] = a.a * b.a;
+}
+
+} // namespace
+
+Blend toBlend(BlendMode mode)
+{
+    switch (mode) {
+    case BlendMode::add:
+        return Blend::add;
+    case BlendMode::multiply:
+        return Blend::multiply;
+    case BlendMode::screen:
+        return Blend::screen;
+    case BlendMode::erase:
+        return Blend::erase;
+    case BlendMode::normal:
+        break;
+    }
+    return Blend::normal;
+}
+
+Affine toAffine(const Matrix& m) { return Affine{m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+
+SdlRenderer::SdlRenderer() : textures_(resourceDir()) {}
+
+SdlRenderer::~SdlRenderer() = default;
+
+float SdlRenderer::pixelsPerUnit(const Matrix& m) const
+{
+    return pixelScale_ * std::sqrt(std::max(std::fabs(m.a * m.d - m.b * m.c), 1e-8f));
+}
+
+void SdlRenderer::build(const DisplayObject& root, float pixelScale)
+{
+    pixelScale_ = pixelScale;
+    textures_.setDisplayScale(pixelScale);
+    list_.clear();
+    walkDraw(root, *this);
+    texts_.endFrame();
+}
+
+int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const int calls = batch_.draw(list_, viewLeft, viewTop, viewW, viewH);
+    drawn_.swap(list_);
+    // Keep the built list too, so changed() answers for it until the next build.
+    list_ = drawn_;
+    return calls;
+}
+
+bool SdlRenderer::renderTo(RenderTarget& target, const DisplayObject& root)
+{
+    if (!target.ok()) {
+        return false;
+    }
+    DrawList windowList;
+    windowList.swap(drawn_);
+    build(root, 1.0f);
+    target.bind();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    batch_.draw(list_, 0, 0, static_cast<float>(target.width()), static_cast<float>(target.height()));
+    RenderTarget::unbind();
+    // The window still shows its last frame; the next window frame compares against that.
+    drawn_.swap(windowList);
+    return true;
+}
+
+void SdlRenderer::draw(const DisplayObject& object, const DrawState& state)
+{
+    switch (object.kind()) {
+    case ObjectKind::rect:
+        drawShape(object, state, 0.0f);
+        break;
+    case ObjectKind::roundedRect:
+        drawShape(object, state, static_cast<const RoundedRect&>(object).cornerRadius);
+        break;
+    case ObjectKind::circle:
+        drawShape(object, state, object.width * 0.5f);
+        break;
+    case ObjectKind::image:
+        drawImage(static_cast<const ImageRect&>(object), state);
+        break;
+    case ObjectKind::text:
+        drawText(static_cast<const Text&>(object), state);
+        break;
+    case ObjectKind::line:
+        drawLine(static_cast<const Line&>(object), state);
+        break;
+    case ObjectKind::snapshot: {
+        // Until snapshots get their own canvas, their group is drawn in place.
+        const auto& snapshot = static_cast<const Snapshot&>(object);
+        if (snapshot.group) {
+            const Point off = snapshot.childOffset();
+            DrawState inner = state;
+            inner.world = state.world * Matrix::translate(off.x, off.y);
+            walkDraw(*snapshot.group, *this, inner);
+        }
+        break;
+    }
+    default:
+        // Meshes and the other kinds are drawn by their own passes.
+        break;
+    }
+}
+
+void SdlRenderer::pushClip(const Group&, const Bounds&, const DrawState&) {}
+
+void SdlRenderer::popClip() {}
+
+void SdlRenderer::drawShape(const DisplayObject& object, const DrawState& state, float radius)
+{
+    const Bounds box = object.localBounds();
+    Shape shape;
+    shape.cx = (box.xMin + box.xMax) / 2;
+    shape.cy = (box.yMin + box.yMax) / 2;
+    shape.w = box.width();
+    shape.h = box.height();
+    shape.radius = radius;
+
+    TexturePtr texture = textures_.white();
+    float fill[4] = {0, 0, 0, 0};
+    switch (object.fill.kind) {
+    case Paint::Kind::color:
+        mulColor(object.fill.color, object.tint, fill);
+        break;
+    case Paint::Kind::image:
+    case Paint::Kind::composite:
+    case Paint::Kind::effect:
+        if (!object.fill.image.empty()) {
+            texture = textures_.get(object.fill.image);
+            mulColor(Color{}, object.tint, fill);
+        }
+        break;
+    case Paint::Kind::gradient:
+        mulColor(object.fill.gradient.color1, object.tint, fill);
+        break;
+    case Paint::Kind::none:
+        break;
+    }
+    premultiply(fill, state.alpha, shape.color);
+    if (object.stroke.kind == Paint::Kind::color && object.strokeWidth > 0) {
+        const float stroke[4] = {object.stroke.color.r, object.stroke.color.g, object.stroke.color.b,
+                                 object.stroke.color.a};
+        premultiply(stroke, state.alpha, shape.stroke);
+        shape.strokeWidth = object.strokeWidth;
+    }
+    if (shape.color[3] == 0 && shape.stroke[3] == 0 && object.blendMode != BlendMode::erase) {
+        return;
+    }
+    list_.setState(texture, toBlend(object.blendMode));
+    addShapeQuad(list_, toAffine(state.world), shape, pixelsPerUnit(state.world));
+}
+
+void SdlRenderer::drawImage(const ImageRect& image, const DrawState& state)
+{
+    const Bounds box = image.localBounds();
+    float color[4];
+    mulColor(image.fill.kind == Paint::Kind::color ? image.fill.color : Color{}, image.tint, color);
+    uint8_t premultiplied[4];
+    premultiply(color, state.alpha, premultiplied);
+    if (premultiplied[3] == 0 && image.blendMode != BlendMode::erase) {
+        return;
+    }
+    list_.setState(textures_.get(image.path), toBlend(image.blendMode));
+    addImageQuad(list_, toAffine(state.world), box.xMin, box.yMin, box.xMax, box.yMax, UvRect{}, premultiplied);
+}
+
+void SdlRenderer::drawText(const Text& text, const DrawState& state)
+{
+    if (text.lines().empty() || text.fontSize() <= 0) {
+        return;
+    }
+    float color[4];
+    mulColor(text.fill.kind == Paint::Kind::color ? text.fill.color : Color{}, text.tint, color);
+    uint8_t premultiplied[4];
+    premultiply(color, state.alpha, premultiplied);
+    if (premultiplied[3] == 0) {
+        return;
+    }
+    const float ppu = pixelsPerUnit(state.world);
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize() * ppu)));
+    // Texture pixels per local unit: the glyphs are drawn at the size they cover on screen.
+    const float k = text.fontSize() / static_cast<float>(pixelSize);
+    const Bounds box = text.localBounds();
+    const std::string font = fontFile(text.font()).string();
+    const Affine m = toAffine(state.world);
+    const Blend blend = toBlend(text.blendMode);
+    for (size_t i = 0; i < text.lines().size(); ++i) {
+        TexturePtr line = texts_.get(TextKey{font, pixelSize, text.lines()[i], 0, TextAlign::left});
+        if (!line) {
+            continue;
+        }
+        const float w = static_cast<float>(line->width) * k;
+        const float h = static_cast<float>(line->height) * k;
+        const float laidOut = i < text.lineWidths().size() ? text.lineWidths()[i] : w;
+        float x0 = box.xMin;
+        if (text.align() == engine::TextAlign::center) {
+            x0 += (box.width() - laidOut) / 2;
+        } else if (text.align() == engine::TextAlign::right) {
+            x0 += box.width() - laidOut;
+        }
+        const float y0 = box.yMin + static_cast<float>(i) * text.lineHeight();
+        list_.setState(line, blend);
+        addImageQuad(list_, m, x0, y0, x0 + w, y0 + h, UvRect{}, premultiplied);
+    }
+}
+
+void SdlRenderer::drawLine(const Line& line, const DrawState& state)
+{
+    if (line.points.size() < 2 || line.strokeWidth <= 0 || line.stroke.kind != Paint::Kind::color) {
+        return;
+    }
+    const float color[4] = {line.stroke.color.r, line.stroke.color.g, line.stroke.color.b, line.stroke.color.a};
+    Shape segment;
+    premultiply(color, state.alpha, segment.color);
+    if (segment.color[3] == 0) {
+        return;
+    }
+    list_.setState(textures_.white(), toBlend(line.blendMode));
+    const float ppu = pixelsPerUnit(state.world);
+    for (size_t i = 1; i < line.points.size(); ++i) {
+        const Point a = line.points[i - 1];
+        const Point b = line.points[i];
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (length <= 0) {
+            continue;
+        }
+        // Each segment is a bar along its direction, centred between its ends.
+        const float cs = dx / length;
+        const float sn = dy / length;
+        const Matrix along{cs, sn, -sn, cs, (a.x + b.x) / 2, (a.y + b.y) / 2};
+        segment.w = length;
+        segment.h = line.strokeWidth;
+        addShapeQuad(list_, toAffine(state.world * along), segment, ppu);
+    }
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,67 @@
+#pragma once
+// Draws the display tree with OpenGL ES: the tree is walked into one draw list per frame, which is drawn only
+// when it differs from the last one drawn (a still scene costs no GPU work).
+
+#include "GlBatch.hpp"
+#include "TextCache.hpp"
+#include "Texture.hpp"
+
+#include <engine/display.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::sdl {
+
+class RenderTarget;
+
+class SdlRenderer : public DrawVisitor {
+public:
+    SdlRenderer();
+    ~SdlRenderer() override;
+
+    bool ok() const { return batch_.ok(); }
+    const std::string& error() const { return batch_.error(); }
+
+    // Builds the frame's draw list; pixelScale is how many target pixels a content unit covers.
+    void build(const DisplayObject& root, float pixelScale);
+    // True when the list just built differs from the last one drawn.
+    bool changed() const { return !(list_ == drawn_); }
+    // Clears the bound framebuffer to black and draws the built list over the content rectangle given.
+    // Returns the draw calls made.
+    int draw(float viewLeft, float viewTop, float viewW, float viewH);
+
+    // The tree drawn into an offscreen target of width x height pixels over the content area at (0, 0), one pixel
+    // per content unit. Leaves the window's frame untouched.
+    bool renderTo(RenderTarget& target, const DisplayObject& root);
+
+    TextureCache& textures() { return textures_; }
+    TextCache& texts() { return texts_; }
+    size_t quadCount() const { return list_.vertices().size() / 4; }
+    size_t commandCount() const { return list_.commands().size(); }
+
+    void draw(const DisplayObject& object, const DrawState& state) override;
+    void pushClip(const Group& group, const Bounds& clip, const DrawState& state) override;
+    void popClip() override;
+
+private:
+    void drawShape(const DisplayObject& object, const DrawState& state, float radius);
+    void drawImage(const ImageRect& image, const DrawState& state);
+    void drawText(const Text& text, const DrawState& state);
+    void drawLine(const Line& line, const DrawState& state);
+    float pixelsPerUnit(const Matrix& m) const;
+
+    GlBatch batch_;
+    TextureCache textures_;
+    TextCache texts_;
+    DrawList list_;
+    DrawList drawn_;
+    float pixelScale_ = 1.0f;
+};
+
+Blend toBlend(BlendMode mode);
+Affine toAffine(const Matrix& m);
+
+} // namespace engine::sdl

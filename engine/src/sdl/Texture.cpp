@@ -1,0 +1,175 @@
+#include "Texture.hpp"
+
+#include <engine/files.hpp>
+#include <engine/log.hpp>
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine::sdl {
+
+namespace {
+
+TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
+{
+    auto texture = std::make_shared<Texture>();
+    texture->width = width;
+    texture->height = height;
+    glGenTextures(1, &texture->id);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+std::string withSuffix(const std::string& name, const std::string& suffix)
+{
+    const auto slash = name.find_last_of('/');
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return name + suffix;
+    }
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+} // namespace
+
+Texture::~Texture()
+{
+    if (id != 0) {
+        glDeleteTextures(1, &id);
+    }
+}
+
+std::optional<ImageFile> resolveImageFile(const std::string& name, float displayScale,
+                                          const std::function<bool(const std::string&)>& exists)
+{
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    const std::string variant = withSuffix(name, "@2x");
+    const bool namesVariant = name.find("@2x") != std::string::npos;
+    if (!namesVariant && displayScale >= doubleVariantScale && exists(variant)) {
+        return ImageFile{variant, 2.0f};
+    }
+    if (exists(name)) {
+        return ImageFile{name, 1.0f};
+    }
+    if (!namesVariant && exists(variant)) {
+        return ImageFile{variant, 2.0f};
+    }
+    return std::nullopt;
+}
+
+TexturePtr uploadSurface(SDL_Surface* surface)
+{
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (rgba == nullptr) {
+        return nullptr;
+    }
+    const int w = rgba->w;
+    const int h = rgba->h;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+        uint8_t* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = row + x * 4;
+            const unsigned a = p[3];
+            out[x * 4 + 0] = static_cast<uint8_t>((p[0] * a + 127) / 255);
+            out[x * 4 + 1] = static_cast<uint8_t>((p[1] * a + 127) / 255);
+            out[x * 4 + 2] = static_cast<uint8_t>((p[2] * a + 127) / 255);
+            out[x * 4 + 3] = static_cast<uint8_t>(a);
+        }
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return uploadPixels(pixels.data(), w, h);
+}
+
+TextureCache::TextureCache(std::filesystem::path root) : root_(std::move(root)) {}
+
+std::optional<ImageFile> TextureCache::find(const std::string& name) const
+{
+    return resolveImageFile(name, displayScale_,
+                            [this](const std::string& path) { return fileExists(root_ / path); });
+}
+
+TexturePtr TextureCache::get(const std::string& name)
+{
+    const auto file = find(name);
+    if (!file) {
+        return checkerboard();
+    }
+    auto it = textures_.find(file->path);
+    if (it != textures_.end()) {
+        return it->second;
+    }
+    TexturePtr texture;
+    if (SDL_Surface* surface = IMG_Load((root_ / file->path).string().c_str())) {
+        texture = uploadSurface(surface);
+        SDL_FreeSurface(surface);
+    }
+    if (texture) {
+        texture->density = file->density;
+    } else {
+        logLine("image: cannot load " + file->path + " (" + IMG_GetError() + "), drawing a checkerboard");
+        texture = checkerboard();
+    }
+    textures_[file->path] = texture;
+    return texture;
+}
+
+std::optional<std::pair<float, float>> TextureCache::contentSize(const std::string& name)
+{
+    if (!find(name)) {
+        return std::nullopt;
+    }
+    const TexturePtr texture = get(name);
+    return std::make_pair(static_cast<float>(texture->width) / texture->density,
+                          static_cast<float>(texture->height) / texture->density);
+}
+
+const TexturePtr& TextureCache::white()
+{
+    if (!white_) {
+        const uint8_t pixel[4] = {255, 255, 255, 255};
+        white_ = uploadPixels(pixel, 1, 1);
+    }
+    return white_;
+}
+
+const TexturePtr& TextureCache::checkerboard()
+{
+    if (!checker_) {
+        constexpr int size = 64;
+        constexpr int cell = 8;
+        std::vector<uint8_t> pixels(size * size * 4);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const bool magenta = ((x / cell) + (y / cell)) % 2 == 0;
+                uint8_t* p = &pixels[(y * size + x) * 4];
+                p[0] = magenta ? 255 : 0;
+                p[1] = 0;
+                p[2] = magenta ? 255 : 0;
+                p[3] = 255;
+            }
+        }
+        checker_ = uploadPixels(pixels.data(), size, size);
+    }
+    return checker_;
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,68 @@
+#pragma once
+// GL textures: images from the resource folder (with their "@2x" variants), a white pixel for plain fills and a
+// checkerboard that stands in for an image that cannot be loaded.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+struct SDL_Surface;
+
+namespace engine::sdl {
+
+struct Texture {
+    unsigned id = 0;
+    int width = 0;  // pixels
+    int height = 0; // pixels
+    // Pixels per content unit of the file: 2 for an "@2x" variant chosen in place of the named file.
+    float density = 1.0f;
+    ~Texture();
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+// From this display scale (drawable pixels per content unit) up, "@2x" variants are preferred.
+constexpr float doubleVariantScale = 1.4f;
+
+struct ImageFile {
+    std::string path; // relative to the resource folder
+    float density = 1.0f;
+};
+
+// Which file serves an image name at a display scale: "name@2x.ext" from the threshold up when it exists; the
+// named file otherwise, or the variant when only the variant exists. Nothing when neither exists.
+std::optional<ImageFile> resolveImageFile(const std::string& name, float displayScale,
+                                          const std::function<bool(const std::string&)>& exists);
+
+// Uploads an SDL surface of any format as a premultiplied RGBA texture with linear filtering.
+TexturePtr uploadSurface(SDL_Surface* surface);
+
+class TextureCache {
+public:
+    explicit TextureCache(std::filesystem::path root);
+
+    void setDisplayScale(float scale) { displayScale_ = scale; }
+    float displayScale() const { return displayScale_; }
+
+    // The image's file, or nothing when no file serves the name (creating such an image fails at once).
+    std::optional<ImageFile> find(const std::string& name) const;
+    // The texture of an image; a file that exists but cannot be loaded draws as the checkerboard.
+    TexturePtr get(const std::string& name);
+    // Content size of an image at its density; nothing when it has no file.
+    std::optional<std::pair<float, float>> contentSize(const std::string& name);
+
+    const TexturePtr& white();
+    const TexturePtr& checkerboard();
+    void clear() { textures_.clear(); }
+
+private:
+    std::filesystem::path root_;
+    float displayScale_ = 1.0f;
+    std::unordered_map<std::string, TexturePtr> textures_;
+    TexturePtr white_;
+    TexturePtr checker_;
+};
+
+} // namespace engine::sdl

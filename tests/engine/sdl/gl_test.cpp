@@ -1,0 +1,322 @@
+#include "../../../engine/src/sdl/GlBatch.hpp"
+#include "../../../engine/src/sdl/GlUtil.hpp"
+#include "../../../engine/src/sdl/GlWindow.hpp"
+#include "../../../engine/src/sdl/RenderTarget.hpp"
+#include "../../../engine/src/sdl/TextCache.hpp"
+#include "../../../engine/src/sdl/Texture.hpp"
+
+#include <engine/files.hpp>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+
+using namespace engine::sdl;
+
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+// One hidden offscreen window for the whole program: its context serves every test here.
+GlWindow& window()
+{
+    static GlWindow* w = new GlWindow(WindowOptions{"gl test", false, true, 64, 64});
+    return *w;
+}
+
+class GlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window().ok()) << window().error();
+        batch = std::make_unique<GlBatch>();
+        ASSERT_TRUE(batch->ok()) << batch->error();
+        target = std::make_unique<RenderTarget>(200, 100);
+        ASSERT_TRUE(target->ok());
+        white = textures.white();
+        takeGlErrors();
+    }
+
+    // Draws the list over a black target whose pixels are content units.
+    void render(const DrawList& list)
+    {
+        target->bind();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        batch->draw(list, 0, 0, 200, 100);
+        pixels = target->readPixels();
+        EXPECT_EQ(takeGlErrors(), "");
+    }
+
+    Rgba at(int x, int y) const
+    {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * 200 + static_cast<size_t>(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    static void expectNear(const Rgba& got, const Rgba& want, int tolerance = 2)
+    {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(got[i], want[i], tolerance) << "channel " << i << " of (" << got[0] << "," << got[1] << ","
+                                                    << got[2] << "," << got[3] << ")";
+        }
+    }
+
+    static Shape rect(float x, float y, float w, float h, Rgba color)
+    {
+        Shape s;
+        s.cx = x + w / 2;
+        s.cy = y + h / 2;
+        s.w = w;
+        s.h = h;
+        for (int i = 0; i < 4; ++i) {
+            s.color[i] = static_cast<uint8_t>(color[i]);
+        }
+        return s;
+    }
+
+    std::unique_ptr<GlBatch> batch;
+    std::unique_ptr<RenderTarget> target;
+    TextureCache textures{engine::resourceDir()};
+    TexturePtr white;
+    std::vector<uint8_t> pixels;
+};
+
+TEST_F(GlTest, OpaqueRectCoversExactlyItsPixelsWithTopLeftOrigin)
+{
+    DrawList list;
+    list.setState(white, Blend::normal);
+    addShapeQuad(list, Affine{}, rect(10, 20, 30, 10, {255, 0, 0, 255}), 1.0f);
+    render(list);
+    expectNear(at(10, 20), {255, 0, 0, 255}, 1);
+    expectNear(at(39, 29), {255, 0, 0, 255}, 1);
+    expectNear(at(25, 25), {255, 0, 0, 255}, 1);
+    expectNear(at(9, 25), {0, 0, 0, 255}, 1);
+    expectNear(at(40, 25), {0, 0, 0, 255}, 1);
+    expectNear(at(25, 19), {0, 0, 0, 255}, 1);
+    expectNear(at(25, 30), {0, 0, 0, 255}, 1);
+}
+
+TEST_F(GlTest, BlendModesCombineWithWhatIsBelow)
+{
+    struct Case {
+        Blend blend;
+        Rgba top;
+        Rgba want;
+    };
+    // below: opaque (128, 64, 255)
+    const std::vector<Case> cases = {
+        {Blend::normal, {0, 255, 0, 128}, {64, 160, 127, 255}},
+        {Blend::add, {100, 100, 0, 255}, {228, 164, 255, 255}},
+        {Blend::add, {200, 200, 200, 128}, {228, 164, 255, 255}},
+        {Blend::multiply, {128, 255, 0, 255}, {64, 64, 0, 255}},
+        {Blend::screen, {128, 0, 0, 255}, {192, 64, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.blend));
+        DrawList list;
+        list.setState(white, Blend::normal);
+        Shape below = rect(0, 0, 100, 100, {0, 0, 0, 0});
+        const float belowColor[4] = {128 / 255.0f, 64 / 255.0f, 1.0f, 1.0f};
+        premultiply(belowColor, 1.0f, below.color);
+        addShapeQuad(list, Affine{}, below, 1.0f);
+        list.setState(white, c.blend);
+        Shape top = rect(20, 20, 40, 40, {0, 0, 0, 0});
+        const float topColor[4] = {c.top[0] / 255.0f, c.top[1] / 255.0f, c.top[2] / 255.0f, c.top[3] / 255.0f};
+        premultiply(topColor, 1.0f, top.color);
+        addShapeQuad(list, Affine{}, top, 1.0f);
+        render(list);
+        expectNear(at(40, 40), c.want, 3);
+        expectNear(at(80, 80), {128, 64, 255, 255}, 1);
+    }
+}
+
+TEST_F(GlTest, CirclesAndRoundedCornersHaveSmoothEdgesAndStrokes)
+{
+    DrawList list;
+    list.setState(white, Blend::normal);
+    Shape circle = rect(10, 10, 60, 60, {255, 255, 255, 255});
+    circle.radius = 30;
+    circle.strokeWidth = 4;
+    circle.stroke[0] = 255;
+    circle.stroke[3] = 255;
+    addShapeQuad(list, Affine{}, circle, 1.0f);
+    Shape rounded = rect(100, 10, 80, 60, {0, 0, 255, 255});
+    rounded.radius = 20;
+    addShapeQuad(list, Affine{}, rounded, 1.0f);
+    render(list);
+
+    expectNear(at(40, 40), {255, 255, 255, 255});
+    {
+        SCOPED_TRACE("the square's corner lies outside the circle");
+        expectNear(at(12, 12), {0, 0, 0, 255});
+    }
+    {
+        SCOPED_TRACE("the stroke straddles the edge");
+        expectNear(at(40, 10), {255, 0, 0, 255}, 10);
+    }
+    expectNear(at(40, 8), {255, 0, 0, 255}, 60);
+    expectNear(at(40, 5), {0, 0, 0, 255});
+    // somewhere along the circle's edge a pixel is partly covered
+    std::set<int> greens;
+    for (int x = 10; x < 70; ++x) {
+        greens.insert(at(x, 14)[1]);
+    }
+    EXPECT_TRUE(std::any_of(greens.begin(), greens.end(), [](int g) { return g > 20 && g < 235; }))
+        << "the edge is smoothed, not stepped";
+
+    expectNear(at(140, 40), {0, 0, 255, 255});
+    {
+        SCOPED_TRACE("the rounded corner is cut");
+        expectNear(at(101, 11), {0, 0, 0, 255});
+    }
+    {
+        SCOPED_TRACE("the straight edge is not");
+        expectNear(at(140, 11), {0, 0, 255, 255});
+    }
+}
+
+TEST_F(GlTest, TintedImageMultipliesItsTexels)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(surface, nullptr);
+    auto* p = static_cast<uint8_t*>(surface->pixels);
+    const uint8_t texels[8] = {255, 255, 255, 255, 200, 100, 50, 128};
+    std::copy(texels, texels + 8, p);
+    TexturePtr texture = uploadSurface(surface);
+    SDL_FreeSurface(surface);
+    ASSERT_TRUE(texture);
+
+    DrawList list;
+    list.setState(texture, Blend::normal);
+    uint8_t tint[4];
+    const float half[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    premultiply(half, 1.0f, tint);
+    // one texel per 50 units; sample the texel centres well inside each half
+    addImageQuad(list, Affine{}, 0, 0, 100, 50, UvRect{}, tint);
+    render(list);
+    expectNear(at(10, 25), {255, 128, 0, 255}, 3);
+    // (200, 100, 50) at alpha 128, tinted, over black
+    expectNear(at(90, 25), {100, 25, 0, 255}, 4);
+}
+
+TEST_F(GlTest, TransformsPlaceQuadsAndOneBatchPerState)
+{
+    DrawList list;
+    list.setState(white, Blend::normal);
+    // rotated 90 degrees clockwise about (150, 50): a wide bar becomes a tall one
+    const Affine rotate{0, 1, -1, 0, 150, 50};
+    addShapeQuad(list, rotate, rect(-40, -5, 80, 10, {0, 255, 0, 255}), 1.0f);
+    for (int i = 0; i < 100; ++i) {
+        addShapeQuad(list, Affine{}, rect(static_cast<float>(i % 10), 0, 1, 1, {255, 255, 255, 255}), 1.0f);
+    }
+    list.setState(white, Blend::add);
+    addShapeQuad(list, Affine{}, rect(0, 90, 5, 5, {255, 0, 0, 255}), 1.0f);
+    list.setState(white, Blend::add);
+    addShapeQuad(list, Affine{}, rect(5, 90, 5, 5, {255, 0, 0, 255}), 1.0f);
+    EXPECT_EQ(list.commands().size(), 2u);
+    render(list);
+    expectNear(at(150, 15), {0, 255, 0, 255});
+    expectNear(at(150, 85), {0, 255, 0, 255});
+    expectNear(at(120, 50), {0, 0, 0, 255});
+}
+
+TEST_F(GlTest, ScreenshotPngHoldsTheFrameTopRowFirst)
+{
+    DrawList list;
+    list.setState(white, Blend::normal);
+    addShapeQuad(list, Affine{}, rect(0, 0, 200, 10, {255, 0, 0, 255}), 1.0f);
+    render(list);
+    const auto path = engine::documentsDir() / "shot" / "frame.png";
+    ASSERT_TRUE(target->savePng(path));
+    std::ifstream file(path, std::ios::binary);
+    char magic[8] = {};
+    file.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+    // a file below a regular file cannot be written
+    std::ofstream(engine::documentsDir() / "plain") << "x";
+    EXPECT_FALSE(target->savePng(engine::documentsDir() / "plain" / "frame.png"));
+}
+
+TEST(ImageFiles, DoubleVariantsFromTheDisplayScaleUp)
+{
+    const std::set<std::string> files = {"a.png", "a@2x.png", "only@2x.png", "dir.v/b", "dir.v/b@2x", "c.png"};
+    auto exists = [&](const std::string& p) { return files.count(p) != 0; };
+    struct Case {
+        std::string name;
+        float scale;
+        std::string path;
+        float density;
+    };
+    const std::vector<Case> cases = {
+        {"a.png", 1.0f, "a.png", 1.0f},          {"a.png", 1.39f, "a.png", 1.0f},
+        {"a.png", 1.4f, "a@2x.png", 2.0f},       {"a.png", 3.0f, "a@2x.png", 2.0f},
+        {"c.png", 2.0f, "c.png", 1.0f},          {"only.png", 1.0f, "only@2x.png", 2.0f},
+        {"a@2x.png", 1.0f, "a@2x.png", 1.0f},    {"dir.v/b", 2.0f, "dir.v/b@2x", 2.0f},
+    };
+    for (const auto& c : cases) {
+        auto file = resolveImageFile(c.name, c.scale, exists);
+        ASSERT_TRUE(file) << c.name;
+        EXPECT_EQ(file->path, c.path) << c.name << " at " << c.scale;
+        EXPECT_EQ(file->density, c.density) << c.name << " at " << c.scale;
+    }
+    EXPECT_FALSE(resolveImageFile("missing.png", 2.0f, exists));
+    EXPECT_FALSE(resolveImageFile("", 1.0f, exists));
+}
+
+TEST_F(GlTest, ImageThatCannotBeLoadedDrawsAsCheckerboard)
+{
+    const auto root = engine::documentsDir() / "images";
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "broken.png") << "not a png";
+    TextureCache cache(root);
+    ASSERT_TRUE(cache.find("broken.png")) << "the file exists, so creating the image succeeds";
+    EXPECT_FALSE(cache.find("absent.png"));
+    EXPECT_EQ(cache.get("broken.png"), cache.checkerboard());
+
+    DrawList list;
+    list.setState(cache.get("broken.png"), Blend::normal);
+    const uint8_t opaque[4] = {255, 255, 255, 255};
+    addImageQuad(list, Affine{}, 0, 0, 64, 64, UvRect{}, opaque);
+    render(list);
+    expectNear(at(4, 4), {255, 0, 255, 255});
+    expectNear(at(12, 4), {0, 0, 0, 255});
+}
+
+TEST_F(GlTest, TextsAreRenderedOnceWhileInUse)
+{
+    TextCache texts;
+    const TextKey key{fontFile("DejaVuSans").string(), 20, "Hello, Ж", 0, TextAlign::left};
+    TexturePtr first = texts.get(key);
+    ASSERT_TRUE(first);
+    EXPECT_GT(first->width, 40);
+    EXPECT_GE(first->height, 20);
+    EXPECT_EQ(texts.get(key), first);
+    EXPECT_EQ(texts.renders(), 1u);
+
+    TextKey wrapped = key;
+    wrapped.text = "one two three four five six";
+    wrapped.wrapPixels = 80;
+    TexturePtr lines = texts.get(wrapped);
+    ASSERT_TRUE(lines);
+    EXPECT_LE(lines->width, 80);
+    EXPECT_GE(lines->height, 3 * 20);
+
+    EXPECT_FALSE(texts.get(TextKey{key.fontFile, 20, "", 0, TextAlign::left}));
+    // an unknown font falls back to the default one
+    EXPECT_EQ(fontFile("NoSuchFont"), engine::resourceDir() / "fonts" / "DejaVuSans.ttf");
+    EXPECT_TRUE(texts.get(TextKey{"/nonexistent/font.ttf", 20, "x", 0, TextAlign::left}));
+
+    for (uint64_t i = 0; i <= TextCache::keepFrames + 30; ++i) {
+        texts.endFrame();
+    }
+    EXPECT_EQ(texts.size(), 0u) << "texts no longer drawn are dropped";
+}
+
+} // namespace
