@@ -1,0 +1,169 @@
+#include "artgen/Manifest.hpp"
+
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace tools {
+
+namespace {
+
+bool endsWith(const std::string& text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A path that stays inside its folder: relative, no "..", no empty parts.
+bool isSafeRelative(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.back() == '/') {
+        return false;
+    }
+    for (const auto& part : fs::path(path)) {
+        if (part == ".." || part == "." || part.empty()) {
+            return false;
+        }
+    }
+    return path.find('\\') == std::string::npos && path.find("//") == std::string::npos;
+}
+
+std::string requirePath(const Record& entry, const std::string& where)
+{
+    const Record* path = engine::findField(entry, "path");
+    if (path == nullptr || !path->is_string()) {
+        throw ToolError(where + ": \"path\" is missing");
+    }
+    const std::string text = path->get<std::string>();
+    if (!isSafeRelative(text)) {
+        throw ToolError(where + ": \"" + text + "\" is not a relative path inside the resource folder");
+    }
+    return text;
+}
+
+void requireSize(const Record& entry, const std::string& where)
+{
+    const Record* size = engine::findField(entry, "size");
+    const bool ok = size != nullptr && size->is_array() && size->size() == 2 && (*size)[0].is_number_integer() &&
+                    (*size)[1].is_number_integer() && (*size)[0].get<int64_t>() > 0 &&
+                    (*size)[1].get<int64_t>() > 0 && (*size)[0].get<int64_t>() <= 4096 &&
+                    (*size)[1].get<int64_t>() <= 4096;
+    if (!ok) {
+        throw ToolError(where + ": \"size\" must be [width, height] in pixels, 1 to 4096");
+    }
+}
+
+fs::path sourceOf(const Record& entry, const std::string& key, const fs::path& assetsDir, const std::string& where)
+{
+    const Record* source = engine::findField(entry, key);
+    if (source == nullptr) {
+        return {};
+    }
+    if (!source->is_string() || !isSafeRelative(source->get<std::string>())) {
+        throw ToolError(where + ": \"" + key + "\" must be a relative path inside assets/");
+    }
+    fs::path file = assetsDir / source->get<std::string>();
+    if (!fs::is_regular_file(file)) {
+        throw ToolError(where + ": source " + file.string() + " does not exist");
+    }
+    return file;
+}
+
+const Record& listOf(const Record& manifest, const char* key, const fs::path& file)
+{
+    static const Record empty = Record::array();
+    const Record* list = engine::findField(manifest, key);
+    if (list == nullptr) {
+        return empty;
+    }
+    if (!list->is_array()) {
+        throw ToolError(file.string() + ": \"" + key + "\" must be a list");
+    }
+    return *list;
+}
+
+} // namespace
+
+std::string doubledName(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
+        return path + "@2x";
+    }
+    return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+std::vector<ArtEntry> readManifest(const fs::path& manifest, const fs::path& assetsDir)
+{
+    const Record root = readJsonFile(manifest);
+    if (!root.is_object()) {
+        throw ToolError(manifest.string() + ": the manifest must be an object");
+    }
+    std::vector<ArtEntry> entries;
+    const Record& images = listOf(root, "images", manifest);
+    for (size_t i = 0; i < images.size(); ++i) {
+        ArtEntry e;
+        e.kind = ArtEntry::Kind::Image;
+        e.where = "images[" + std::to_string(i) + "]";
+        e.recipe = images[i];
+        if (!e.recipe.is_object()) {
+            throw ToolError(e.where + ": an entry must be an object");
+        }
+        const std::string path = requirePath(e.recipe, e.where);
+        if (!endsWith(path, ".png")) {
+            throw ToolError(e.where + ": \"" + path + "\" must end in .png");
+        }
+        requireSize(e.recipe, e.where);
+        e.source = sourceOf(e.recipe, "svg", assetsDir, e.where);
+        e.outputs.push_back(path);
+        if (engine::getBool(e.recipe, "x2")) {
+            e.outputs.push_back(doubledName(path));
+        }
+        entries.push_back(std::move(e));
+    }
+    const Record& sounds = listOf(root, "sounds", manifest);
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        ArtEntry e;
+        e.kind = ArtEntry::Kind::Sound;
+        e.where = "sounds[" + std::to_string(i) + "]";
+        e.recipe = sounds[i];
+        if (!e.recipe.is_object()) {
+            throw ToolError(e.where + ": an entry must be an object");
+        }
+        const std::string path = requirePath(e.recipe, e.where);
+        const Record tones = engine::getArray(e.recipe, "tones");
+        if (tones.empty()) {
+            throw ToolError(e.where + ": \"tones\" must list at least one tone");
+        }
+        const bool music = engine::getBool(e.recipe, "music");
+        e.outputs.push_back("GameResources/sounds_android/" + path + (music ? ".mp3" : ".ogg"));
+        e.outputs.push_back("GameResources/sounds_ios/" + path + ".mp3");
+        entries.push_back(std::move(e));
+    }
+    const Record& files = listOf(root, "files", manifest);
+    for (size_t i = 0; i < files.size(); ++i) {
+        ArtEntry e;
+        e.kind = ArtEntry::Kind::File;
+        e.where = "files[" + std::to_string(i) + "]";
+        e.recipe = files[i];
+        if (!e.recipe.is_object()) {
+            throw ToolError(e.where + ": an entry must be an object");
+        }
+        e.outputs.push_back(requirePath(e.recipe, e.where));
+        e.source = sourceOf(e.recipe, "source", assetsDir, e.where);
+        if (e.source.empty()) {
+            throw ToolError(e.where + ": \"source\" is missing");
+        }
+        entries.push_back(std::move(e));
+    }
+    std::set<std::string> seen;
+    for (const ArtEntry& e : entries) {
+        for (const std::string& out : e.outputs) {
+            if (!seen.insert(out).second) {
+                throw ToolError(e.where + ": \"" + out + "\" is made by another entry too");
+            }
+        }
+    }
+    return entries;
+}
+
+} // namespace tools

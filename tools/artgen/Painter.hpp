@@ -1,0 +1,15 @@
+#pragma once
+// Placeholder images: one drawing style for every asset, varied by shape, colour and label.
+
+#include "common/ToolSupport.hpp"
+
+#include <filesystem>
+#include <string>
+
+namespace tools {
+
+// PNG bytes of an image entry drawn at `scale` times its size (1 for the entry's own file, 2 for its "@2x").
+// An entry with an SVG source renders that file instead of a shape. ToolError on a bad recipe.
+std::string paintImage(const Record& recipe, const std::string& path, int scale, const std::filesystem::path& svg);
+
+} // namespace tools
