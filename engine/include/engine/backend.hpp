@@ -46,7 +46,8 @@ Backend* currentBackend();
 
 // One frame: input, timers, transitions, the per-frame event, drawing.
 void runFrame(Backend& backend);
-// Frames until the application asks to leave; dispatches "applicationExit" at the end.
+// Dispatches "applicationStart", runs frames until the application asks to leave, dispatches
+// "applicationExit" and shuts the backend down.
 int runMainLoop(Backend& backend);
 
 // Reads the pixel size from a PNG (or JPEG) file's header; nullopt when the file is missing or unreadable.

@@ -42,7 +42,9 @@ void dispatchSystemEvent(const std::string& type);
 // True when some listener consumed the key.
 bool dispatchKey(const KeyEvent& event);
 
-// One frame after the input: http answers, timers, transitions, the per-frame event. Advances the frame count.
+// Starts a frame: advances the frame count (and so the clock) and hands out the http answers.
+void beginFrame();
+// The rest of the frame after the input: timers, transitions, the per-frame event.
 void stepFrame();
 
 // Runs fn, catching any exception: prints "<what>: <message>" to the console once and carries on.

@@ -1,0 +1,41 @@
+#include <engine/effect.hpp>
+
+#include <map>
+
+namespace engine {
+
+namespace {
+
+std::map<std::string, EffectDefinition>& effects()
+{
+    static std::map<std::string, EffectDefinition> m;
+    return m;
+}
+
+} // namespace
+
+bool defineEffect(const EffectDefinition& definition)
+{
+    if (definition.category.empty() || definition.name.empty() || definition.fragment.empty()) {
+        return false;
+    }
+    effects()[definition.fullName()] = definition;
+    return true;
+}
+
+const EffectDefinition* findEffect(const std::string& fullName)
+{
+    auto it = effects().find(fullName);
+    return it == effects().end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> effectNames()
+{
+    std::vector<std::string> out;
+    for (const auto& [name, def] : effects()) {
+        out.push_back(name);
+    }
+    return out;
+}
+
+} // namespace engine
