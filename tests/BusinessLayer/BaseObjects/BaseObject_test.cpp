@@ -170,8 +170,10 @@ TEST(BaseObjectLevels, RangeIsSteppedFromItsMeanAndProductionLevelsAreFeatureTyp
         "updates": {"features": {"damage": {"count": 1, "inc": 5}},
                     "production": {"metals": {"count": 1, "inc": 2}}}})");
     BaseObject object(dataOf(entry, Record::parse(R"({"time": {"start": 1, "inc": 1}})")));
-    EXPECT_EQ(numbers(levelsOf(object, "damage"), &LevelView::value), (std::vector<double>{-1, 20}));
-    EXPECT_EQ(levelsOf(object, "damage")[0].value, "10~20");
+    const auto damage = levelsOf(object, "damage");
+    ASSERT_EQ(damage.size(), 2u);
+    EXPECT_EQ(damage[0].value, "10~20");
+    EXPECT_EQ(damage[1].value, 20);
     EXPECT_EQ(numbers(levelsOf(object, "metals", "production"), &LevelView::value), (std::vector<double>{4, 6}));
     EXPECT_EQ(object.levelsForOption("production", "metals")->at(1).resource._resourceType,
               fixture::feature("metals"));

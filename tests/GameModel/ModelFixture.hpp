@@ -1,0 +1,201 @@
+#pragma once
+// Test scaffolding for the object model: a private resource folder with catalogue fixtures, a clean documents
+// folder and a fresh GameModel per test, a panel that records what it is told, and fixture live classes.
+
+#include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ResourcePanel.hpp"
+#include "Utils/FileUtils.hpp"
+#include "config.hpp"
+
+#include <engine/files.hpp>
+#include <engine/random.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+inline const ResourceType* feature(const char* name)
+{
+    return ResourceTypes::type("features", name);
+}
+
+// Points VORLUNE_RES_DIR at an empty temporary folder while it lives.
+class ScopedResourceDir {
+public:
+    ScopedResourceDir()
+    {
+        if (const char* old = std::getenv("VORLUNE_RES_DIR")) {
+            previous_ = old;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorlune-res-XXXXXX").string();
+        dir_ = mkdtemp(pattern.data());
+        setenv("VORLUNE_RES_DIR", dir_.c_str(), 1);
+    }
+    ~ScopedResourceDir()
+    {
+        if (previous_) {
+            setenv("VORLUNE_RES_DIR", previous_->c_str(), 1);
+        } else {
+            unsetenv("VORLUNE_RES_DIR");
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    ScopedResourceDir(const ScopedResourceDir&) = delete;
+    ScopedResourceDir& operator=(const ScopedResourceDir&) = delete;
+
+    const std::filesystem::path& path() const { return dir_; }
+
+    // Writes a data file as the shipped ones are: enciphered unless clean.
+    void write(const std::string& relativePath, const Record& record, bool clean = false) const
+    {
+        const auto path = dir_ / relativePath;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(writeObjectFile(path, record, clean).ok) << relativePath;
+    }
+    void writeText(const std::string& relativePath, const std::string& text) const
+    {
+        const auto path = dir_ / relativePath;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(engine::writeFileAtomic(path, text).ok) << relativePath;
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::optional<std::string> previous_;
+};
+
+inline void clearDocuments()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir(), ignored)) {
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+inline void writeSave(const std::string& name, const Record& record)
+{
+    ASSERT_TRUE(writeObjectFile(engine::documentsDir() / name, record).ok) << name;
+}
+
+inline std::optional<Record> readSave(const std::string& name)
+{
+    return loadObject(LoadObjectParams(name));
+}
+
+struct PanelCall {
+    std::string name;
+    double value = 0;
+    double max = 0;
+    bool animated = false;
+};
+
+class RecordingPanel : public ResourcePanel {
+public:
+    void setResourceElement(const ResourceElementParams& params) override
+    {
+        calls.push_back({params.name, params.value, params.max, params.animated});
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& call : calls) {
+            out.push_back(call.name);
+        }
+        return out;
+    }
+    std::vector<PanelCall> calls;
+};
+
+// A ship of the fixture family: its stock module is built from the entry's capacity block "stock" and kept
+// where the game model looks for it.
+class FixtureShip : public GameObject {
+public:
+    explicit FixtureShip(GameObjectInit init) : GameObject(std::move(init))
+    {
+        Record block = Record::object();
+        if (_baseData && _baseData->params) {
+            block = engine::getRecord(engine::getRecord(*_baseData->params, "capacity"), "stock");
+        }
+        BaseData stockData;
+        stockData.id = id();
+        stockData.params = std::make_shared<Record>(block);
+        std::optional<Record> saved;
+        if (_baseData && _baseData->currentParams) {
+            const Record stockRecord = engine::getRecord(
+                engine::getRecord(engine::getRecord(*_baseData->currentParams, "capacity"), "modules"), "stock");
+            if (stockRecord.contains("params")) {
+                saved = stockRecord["params"];
+                stockData.uniqId = engine::getString(stockRecord, "uniqId");
+            }
+        }
+        auto stock = GameObject::newWithData({saved, std::make_unique<BaseObject>(stockData), nullptr});
+        _capacity = CapacityMap{};
+        (*_capacity)["modules"] = std::map<std::string, GameObjectPtr>{{"stock", stock}};
+    }
+    GameObject& stock() { return *std::get<std::map<std::string, GameObjectPtr>>(_capacity->at("modules")).at("stock"); }
+};
+
+// Gives a freshly reset GameModel an objects manager, the fixture ship classes and a recording panel.
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GameModel::resetInstance();
+        resetGlobals();
+        clearDocuments();
+        engine::seedRandom(7);
+        panel = std::make_shared<RecordingPanel>();
+        GLOBALS.panel = panel;
+        model().objects = std::make_shared<ManagerObjects>();
+    }
+    void TearDown() override
+    {
+        GameModel::resetInstance();
+        resetGlobals();
+        clearDocuments();
+    }
+
+    static GameModel& model() { return GameModel::instance(); }
+    ManagerObjects& objects() { return *model().objects; }
+
+    void registerFixtureShips()
+    {
+        objects().classTable().setClasses(ClassTable::Table::catalogue, "ships",
+                                          ClassTable::baseClass<BaseObject>(), ClassTable::gameClass<FixtureShip>());
+    }
+
+    // A loaded ship whose stock holds these capacities (features), so the main resources have their caps.
+    FixtureShip& loadShipWithStock(const Record& stockFeatures)
+    {
+        auto base = std::make_shared<Record>(Record{{"capacity", {{"stock", {{"features", stockFeatures}}}}}});
+        BaseData data;
+        data.id = "1";
+        data.params = base;
+        auto baseData = std::make_shared<BaseData>(data);
+        auto ship = std::make_shared<FixtureShip>(
+            GameObjectInit{std::nullopt, std::make_unique<BaseObject>(*baseData), baseData});
+        objects().ship = ship;
+        return *ship;
+    }
+
+    void setMainResources(const Record& values)
+    {
+        model().mainResources.clear();
+        for (const auto& [name, value] : values.items()) {
+            model().mainResources[name] = Resource::newWithData(feature(name.c_str()), Record{{"value", value}});
+        }
+    }
+    double mainValue(const char* name) { return engine::asNumber(model().mainResources.at(name).getValue()); }
+
+    std::shared_ptr<RecordingPanel> panel;
+};
+
+} // namespace fixture
