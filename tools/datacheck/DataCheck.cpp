@@ -173,7 +173,7 @@ std::vector<std::string> locKeysInSource(const std::string& text)
 {
     std::vector<std::string> keys;
     for (size_t at = text.find("LOC"); at != std::string::npos; at = text.find("LOC", at + 3)) {
-        if (at > 0 && (isIdentChar(text[at - 1]) || text[at - 1] == ':')) {
+        if (at > 0 && isIdentChar(text[at - 1])) {
             continue;
         }
         size_t i = at + 3;

@@ -1,0 +1,216 @@
+#include "datacheck/DataCheck.hpp"
+
+#include "Utils/FileUtils.hpp"
+
+#include <engine/files.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using engine::Record;
+using tools::DataCheckOptions;
+using tools::runDataCheck;
+
+namespace {
+
+// A small resource folder and source tree that pass every check; each case breaks one thing.
+class DataCheckFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::path(std::getenv("VORLUNE_DATA_DIR")) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root_);
+        res_ = root_ / "res";
+        src_ = root_ / "src";
+        interface_ = Record::parse(R"({
+            "en": {"alert.incmaks": "Storage is full", "shop.price": "Price: %@"},
+            "ru": {"alert.incmaks": "Склад полон", "shop.price": "Цена: %@"},
+            "de": {"alert.incmaks": "Lager voll", "shop.price": "Preis: %@"}})");
+        catalogue_ = Record::parse(R"({"objects": {"1": {"image": "GameResources/units/u1.png",
+                                        "folder": "GameResources/units/"}}, "updates": {}})");
+        dialogLocales_ = Record::parse(R"({"en": {"1": {"text": "Hi %@"}}, "ru": {"1": {"text": "Привет %@"}},
+                                        "de": {"1": {"text": "Hallo %@"}}})");
+        code_ = "void f() { showText(LOC(\"alert.incmaks\")); LOC( \"shop.price\", 5); }\n";
+    }
+
+    void writeText(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    void writeEnciphered(const std::string& rel, const Record& record)
+    {
+        fs::create_directories((res_ / rel).parent_path());
+        ASSERT_TRUE(writeObjectFile(res_ / rel, record, false));
+    }
+
+    // Writes the fixture, with `change` applied first, and runs the check on it.
+    tools::DataCheckReport check(const std::function<void()>& change = {})
+    {
+        if (change) {
+            change();
+        }
+        if (!interface_.is_null()) {
+            writeText(res_ / "initData/Locales/Interface.json", interface_.dump());
+        }
+        writeEnciphered("initData/Units/Workers_v3.json", catalogue_);
+        writeEnciphered("initData/Locales/Dialogs/Dialog_1.json", dialogLocales_);
+        writeText(res_ / "GameResources/units/u1.png", "png");
+        writeText(src_ / "GameViews/View.cpp", code_);
+        for (const auto& [rel, text] : raw_) {
+            writeText(res_ / rel, text);
+        }
+        DataCheckOptions options;
+        options.resDir = res_;
+        options.sourceDir = src_;
+        options.plainFiles = {"initData/Locales/Interface.json"};
+        return runDataCheck(options);
+    }
+
+    static std::string joined(const tools::DataCheckReport& report)
+    {
+        std::string text;
+        for (const std::string& line : report.problems) {
+            text += line + "\n";
+        }
+        return text;
+    }
+
+    fs::path root_, res_, src_;
+    Record interface_, catalogue_, dialogLocales_;
+    std::string code_;
+    std::map<std::string, std::string> raw_;
+};
+
+TEST_F(DataCheckFixture, CompleteDataPasses)
+{
+    const tools::DataCheckReport report = check();
+    EXPECT_TRUE(report.ok()) << joined(report);
+    EXPECT_EQ(report.filesChecked, 3u);
+}
+
+} // namespace
+
+// Each case breaks one thing of the fixture and names the problem line it expects.
+class DataCheckCases : public DataCheckFixture {
+public:
+    void run(const std::function<void()>& change, const std::vector<std::string>& expected)
+    {
+        const tools::DataCheckReport report = check(change);
+        ASSERT_FALSE(report.ok());
+        const std::string text = joined(report);
+        bool found = false;
+        for (const std::string& line : report.problems) {
+            bool all = true;
+            for (const std::string& part : expected) {
+                all = all && line.find(part) != std::string::npos;
+            }
+            found = found || all;
+        }
+        EXPECT_TRUE(found) << "no problem line holds every expected part; got:\n" << text;
+    }
+};
+
+TEST_F(DataCheckCases, TextKeyMissingInOneLanguage)
+{
+    run([&] { interface_["de"].erase("shop.price"); },
+        {"initData/Locales/Interface.json", "\"shop.price\"", "missing in de"});
+}
+
+TEST_F(DataCheckCases, PlaceholdersDifferBetweenLanguages)
+{
+    run([&] { interface_["ru"]["shop.price"] = "Цена"; }, {"\"shop.price\"", "%@", "ru"});
+}
+
+TEST_F(DataCheckCases, LanguageMissingInAContentTextFile)
+{
+    run([&] { dialogLocales_.erase("ru"); }, {"initData/Locales/Dialogs/Dialog_1.json", "no texts for ru"});
+}
+
+TEST_F(DataCheckCases, NestedContentTextMissing)
+{
+    run([&] { dialogLocales_["de"]["1"].erase("text"); }, {"Dialog_1.json", "\"1.text\"", "missing in de"});
+}
+
+TEST_F(DataCheckCases, KeyTheCodeNamesIsMissing)
+{
+    run([&] { code_ += "auto t = LOC(\"planet.unknown\");\n"; },
+        {"src/GameViews/View.cpp", "\"planet.unknown\"", "missing in en"});
+}
+
+TEST_F(DataCheckCases, AssetTheDataNamesIsMissing)
+{
+    run([&] { catalogue_["objects"]["2"] = {{"icon", "GameResources/units/u2.png"}}; },
+        {"initData/Units/Workers_v3.json", "\"GameResources/units/u2.png\"", "missing"});
+}
+
+TEST_F(DataCheckCases, AssetFolderTheDataNamesIsMissing)
+{
+    run([&] { catalogue_["objects"]["1"]["folder"] = "GameResources/units/ships/9/"; },
+        {"\"GameResources/units/ships/9/\"", "missing"});
+}
+
+TEST_F(DataCheckCases, AssetPathLeavingTheResourceFolderIsRefused)
+{
+    // The file exists, but outside res/: a path with ".." never counts as shipped.
+    run([&] {
+        writeText(root_ / "secret.png", "x");
+        catalogue_["objects"]["1"]["image"] = "GameResources/../../secret.png";
+    },
+        {"\"GameResources/../../secret.png\"", "missing"});
+}
+
+TEST_F(DataCheckCases, DamagedEncipheredFile)
+{
+    run([&] { raw_["initData/Units/Soldiers_v3.json"] = "U2FsdGVkX1+not really a cipher text\n"; },
+        {"initData/Units/Soldiers_v3.json", "does not decipher"});
+}
+
+TEST_F(DataCheckCases, DataFileShippedPlainWhereTheGameExpectsItEnciphered)
+{
+    run([&] { raw_["initData/Shop_v3.json"] = R"({"items": []})"; }, {"initData/Shop_v3.json", "does not decipher"});
+}
+
+TEST_F(DataCheckCases, MalformedPlainTextFile)
+{
+    run([&] { interface_ = Record(); raw_["initData/Locales/Interface.json"] = "{\"en\": {\"a\": \"b\",}}"; },
+        {"initData/Locales/Interface.json", "not valid JSON"});
+}
+
+TEST_F(DataCheckCases, InterfaceTextsMissing)
+{
+    run([&] { interface_ = Record(); }, {"initData/Locales/Interface.json", "is missing"});
+}
+
+TEST(DataCheckPieces, PatternsMatchOneFolderLevelPerStar)
+{
+    struct Case {
+        const char* pattern;
+        const char* path;
+        bool match;
+    };
+    const Case cases[] = {
+        {"initData/Locales/*.json", "initData/Locales/Interface.json", true},
+        {"initData/Locales/*.json", "initData/Locales/Dialogs/Dialog_1.json", false},
+        {"initData/Locales/*/*.json", "initData/Locales/Dialogs/Dialog_1.json", true},
+        {"initData/Dialogs/Dialog_*.json", "initData/Dialogs/Dialog_12.json", true},
+        {"initData/Dialogs/Dialog_*.json", "initData/Dialogs/Dialog_12.jsonx", false},
+        {"initData/Shop_v3.json", "initData/Shop_v3.json", true},
+        {"initData/Shop_v3.json", "initData/Shop_v3.json.bak", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tools::matchesPattern(c.pattern, c.path), c.match) << c.pattern << " vs " << c.path;
+    }
+}
+
+TEST(DataCheckPieces, KeysOfLocCallsInSource)
+{
+    const std::string code = "LOC(\"a.b\"); x = LOC (\n  \"c\", 3); LOCALE(\"no\"); myLOC(\"no2\");\n"
+                             "LOC(key); LOC(\"with \\\"escape\\\"\"); ::LOC(\"d\");";
+    EXPECT_EQ(tools::locKeysInSource(code), (std::vector<std::string>{"a.b", "c", "d"}));
+}
