@@ -30,6 +30,15 @@ foreach(rel IN LISTS content_files)
     list(APPEND data_outputs "${VORLUNE_RES_DIR}/${rel}")
 endforeach()
 
+# A data file that left content/ leaves res/ too (the glob above reconfigures when one goes).
+file(GLOB_RECURSE packed_files RELATIVE "${VORLUNE_RES_DIR}"
+    "${VORLUNE_RES_DIR}/initData/*.json" "${VORLUNE_RES_DIR}/GenGalaxy/*.json")
+foreach(rel IN LISTS packed_files)
+    if(NOT rel IN_LIST content_files)
+        file(REMOVE "${VORLUNE_RES_DIR}/${rel}")
+    endif()
+endforeach()
+
 # The files artgen makes, read from the manifest so the build knows them (and remakes one that was deleted).
 # Keep in step with artgen/Manifest.cpp. A manifest that does not parse is reported by artgen itself.
 set(art_outputs "")
