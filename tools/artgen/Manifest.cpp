@@ -81,6 +81,18 @@ const Record& listOf(const Record& manifest, const char* key, const fs::path& fi
     return *list;
 }
 
+ArtEntry startEntry(ArtEntry::Kind kind, const char* section, size_t index, const Record& item)
+{
+    ArtEntry e;
+    e.kind = kind;
+    e.where = std::string(section) + "[" + std::to_string(index) + "]";
+    e.recipe = item;
+    if (!e.recipe.is_object()) {
+        throw ToolError(e.where + ": an entry must be an object");
+    }
+    return e;
+}
+
 } // namespace
 
 std::string doubledName(const std::string& path)
@@ -101,13 +113,7 @@ std::vector<ArtEntry> readManifest(const fs::path& manifest, const fs::path& ass
     std::vector<ArtEntry> entries;
     const Record& images = listOf(root, "images", manifest);
     for (size_t i = 0; i < images.size(); ++i) {
-        ArtEntry e;
-        e.kind = ArtEntry::Kind::Image;
-        e.where = "images[" + std::to_string(i) + "]";
-        e.recipe = images[i];
-        if (!e.recipe.is_object()) {
-            throw ToolError(e.where + ": an entry must be an object");
-        }
+        ArtEntry e = startEntry(ArtEntry::Kind::Image, "images", i, images[i]);
         const std::string path = requirePath(e.recipe, e.where);
         if (!endsWith(path, ".png")) {
             throw ToolError(e.where + ": \"" + path + "\" must end in .png");
@@ -122,13 +128,7 @@ std::vector<ArtEntry> readManifest(const fs::path& manifest, const fs::path& ass
     }
     const Record& sounds = listOf(root, "sounds", manifest);
     for (size_t i = 0; i < sounds.size(); ++i) {
-        ArtEntry e;
-        e.kind = ArtEntry::Kind::Sound;
-        e.where = "sounds[" + std::to_string(i) + "]";
-        e.recipe = sounds[i];
-        if (!e.recipe.is_object()) {
-            throw ToolError(e.where + ": an entry must be an object");
-        }
+        ArtEntry e = startEntry(ArtEntry::Kind::Sound, "sounds", i, sounds[i]);
         const std::string path = requirePath(e.recipe, e.where);
         const Record tones = engine::getArray(e.recipe, "tones");
         if (tones.empty()) {
@@ -141,13 +141,7 @@ std::vector<ArtEntry> readManifest(const fs::path& manifest, const fs::path& ass
     }
     const Record& files = listOf(root, "files", manifest);
     for (size_t i = 0; i < files.size(); ++i) {
-        ArtEntry e;
-        e.kind = ArtEntry::Kind::File;
-        e.where = "files[" + std::to_string(i) + "]";
-        e.recipe = files[i];
-        if (!e.recipe.is_object()) {
-            throw ToolError(e.where + ": an entry must be an object");
-        }
+        ArtEntry e = startEntry(ArtEntry::Kind::File, "files", i, files[i]);
         e.outputs.push_back(requirePath(e.recipe, e.where));
         e.source = sourceOf(e.recipe, "source", assetsDir, e.where);
         if (e.source.empty()) {
