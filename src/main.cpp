@@ -1,5 +1,78 @@
-// Entry point; the SDL backend and the game's start-up take over here.
-int main()
+// Entry point: picks the backend and shows the demo screen of the engine's object kinds until the game's own
+// start-up takes over.
+#include <engine/backend.hpp>
+#include <engine/demo_screen.hpp>
+#include <engine/log.hpp>
+#include <engine/native.hpp>
+#include <engine/platform.hpp>
+#include <engine/runtime.hpp>
+#include <engine/sdl_backend.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Desktop window keys, on release: Escape leaves full screen, F11 enters it, the back key does nothing.
+void installDesktopKeys()
 {
-    return 0;
+    engine::runtime::addKeyListener([](const engine::KeyEvent& event) {
+        if (event.phase != engine::KeyPhase::up) {
+            return false;
+        }
+        if (event.keyName == "escape") {
+            engine::native().setWindowMode(engine::WindowMode::windowed);
+            return true;
+        }
+        if (event.keyName == "f11") {
+            engine::native().setWindowMode(engine::WindowMode::fullscreen);
+            return true;
+        }
+        return event.keyName == "back";
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool windowed = false;
+    const char* backendName = std::getenv("VORLUNE_BACKEND");
+    bool headless = backendName != nullptr && std::string(backendName) == "headless";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--windowed") {
+            windowed = true;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else {
+            engine::logLine("unknown argument: " + arg + " (known: --windowed, --headless)");
+            return 2;
+        }
+    }
+    if (headless) {
+        engine::logLine("the headless backend is not part of this build yet");
+        return 1;
+    }
+
+    engine::BackendConfig config;
+    config.fullscreen = !windowed;
+    auto backend = std::make_shared<engine::SdlBackend>();
+    if (!backend->start(config)) {
+        engine::logLine("cannot open the window: " + backend->error());
+        return 1;
+    }
+    engine::setBackend(backend);
+
+    const std::string picture = (std::filesystem::temp_directory_path() / "vorlune-demo-picture.png").string();
+    engine::demo::buildDemoScreen(engine::displayRoot(),
+                                  engine::demo::writeDemoPicture(picture) ? picture : std::string());
+    if (engine::isDesktop()) {
+        installDesktopKeys();
+    }
+    const int result = engine::runMainLoop(*backend);
+    engine::setBackend(nullptr);
+    return result;
 }

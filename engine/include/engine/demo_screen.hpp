@@ -15,7 +15,7 @@ constexpr Color opaqueRectColor{1.0f, 64 / 255.0f, 32 / 255.0f, 1};
 constexpr Point additiveOverlapAt{520, 190};
 constexpr Point additiveRedOnlyAt{478, 190};
 // a white picture tinted (1, 0.5, 0.25)
-constexpr Point tintedImageAt{1150, 190};
+constexpr Point tintedImageAt{1160, 190};
 // the box of a line of cream text on the black panel
 constexpr Bounds textRunBox{80, 340, 640, 380};
 // the panel's colour behind the text

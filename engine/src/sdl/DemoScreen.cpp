@@ -87,15 +87,15 @@ GroupPtr buildDemoScreen(Group& parent, const std::string& picture)
     circle->name = "circle";
     label(*screen, "circle", 850, 260);
 
-    auto line = newLine(screen.get(), {{940, 230}, {980, 150}, {1020, 230}, {1060, 150}});
+    auto line = newLine(screen.get(), {{915, 230}, {945, 150}, {975, 230}, {1005, 150}});
     line->setStrokeColor(1, 64 / 255.0f, 32 / 255.0f);
     line->strokeWidth = 4;
-    label(*screen, "line", 1000, 260);
+    label(*screen, "line", 960, 260);
 
     // Pictures: plain and tinted.
     if (!picture.empty()) {
         if (auto plain = newImageRect(screen.get(), picture, 60, 60)) {
-            plain->x = 1150 - 80;
+            plain->x = tintedImageAt.x - 85;
             plain->y = 190;
         }
         if (auto tinted = newImageRect(screen.get(), picture, 90, 90)) {
@@ -105,12 +105,12 @@ GroupPtr buildDemoScreen(Group& parent, const std::string& picture)
             tinted->name = "tintedImage";
         }
         if (auto faded = newImageRect(screen.get(), picture, 60, 60)) {
-            faded->x = 1150 + 90;
+            faded->x = tintedImageAt.x + 95;
             faded->y = 190;
             faded->alpha = 0.4f;
             faded->rotation = 20;
         }
-        label(*screen, "images", 1160, 260);
+        label(*screen, "images", tintedImageAt.x, 260);
     }
 
     // Texts on a black panel: one line, wrapped lines, alignments, Cyrillic and umlauts.

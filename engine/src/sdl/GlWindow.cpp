@@ -10,6 +10,10 @@ GlWindow::GlWindow(const WindowOptions& options)
         error_ = std::string("SDL video: ") + SDL_GetError();
         return;
     }
+    // The GL driver stays loaded for the whole run: reloading it for each window is slow, and a driver
+    // unloaded before exit hides what it keeps from the leak checker's library suppressions.
+    static const bool driverLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverLoaded;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -50,7 +54,6 @@ GlWindow::~GlWindow()
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void GlWindow::setFullscreen(bool on)

@@ -3,6 +3,7 @@
 #include "RenderTarget.hpp"
 
 #include <engine/files.hpp>
+#include <engine/text.hpp>
 
 #include <GLES3/gl3.h>
 
@@ -206,7 +207,7 @@ void SdlRenderer::drawText(const Text& text, const DrawState& state)
     // Texture pixels per local unit: the glyphs are drawn at the size they cover on screen.
     const float k = text.fontSize() / static_cast<float>(pixelSize);
     const Bounds box = text.localBounds();
-    const std::string font = fontFile(text.font()).string();
+    const std::string font = text::fontPath(text.font()).string();
     const Affine m = toAffine(state.world);
     const Blend blend = toBlend(text.blendMode);
     for (size_t i = 0; i < text.lines().size(); ++i) {

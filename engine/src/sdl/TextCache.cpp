@@ -20,19 +20,6 @@ size_t TextKeyHash::operator()(const TextKey& key) const
     return h;
 }
 
-std::filesystem::path fontFile(const std::string& name)
-{
-    const auto folder = resourceDir() / "fonts";
-    if (!name.empty() && name.find("..") == std::string::npos) {
-        for (const std::string& candidate : {name, name + ".ttf"}) {
-            if (fileExists(folder / candidate)) {
-                return folder / candidate;
-            }
-        }
-    }
-    return folder / "DejaVuSans.ttf";
-}
-
 TextCache::TextCache()
 {
     // Counted by SDL_ttf, so the engine's text metrics may hold it too.

@@ -60,7 +60,4 @@ private:
     bool ttfStarted_ = false;
 };
 
-// The font file for a font name of the game: "<res>/fonts/<name>" with or without ".ttf", else the default font.
-std::filesystem::path fontFile(const std::string& name);
-
 } // namespace engine::sdl

@@ -6,6 +6,7 @@
 #include "../../../engine/src/sdl/Texture.hpp"
 
 #include <engine/files.hpp>
+#include <engine/text.hpp>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -292,7 +293,7 @@ TEST_F(GlTest, ImageThatCannotBeLoadedDrawsAsCheckerboard)
 TEST_F(GlTest, TextsAreRenderedOnceWhileInUse)
 {
     TextCache texts;
-    const TextKey key{fontFile("DejaVuSans").string(), 20, "Hello, Ж", 0, TextAlign::left};
+    const TextKey key{engine::text::fontPath("DejaVuSans").string(), 20, "Hello, Ж", 0, TextAlign::left};
     TexturePtr first = texts.get(key);
     ASSERT_TRUE(first);
     EXPECT_GT(first->width, 40);
@@ -310,7 +311,7 @@ TEST_F(GlTest, TextsAreRenderedOnceWhileInUse)
 
     EXPECT_FALSE(texts.get(TextKey{key.fontFile, 20, "", 0, TextAlign::left}));
     // an unknown font falls back to the default one
-    EXPECT_EQ(fontFile("NoSuchFont"), engine::resourceDir() / "fonts" / "DejaVuSans.ttf");
+    EXPECT_EQ(engine::text::fontPath("NoSuchFont"), engine::resourceDir() / "fonts" / "DejaVuSans.ttf");
     EXPECT_TRUE(texts.get(TextKey{"/nonexistent/font.ttf", 20, "x", 0, TextAlign::left}));
 
     for (uint64_t i = 0; i <= TextCache::keepFrames + 30; ++i) {

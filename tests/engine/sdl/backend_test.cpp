@@ -1,0 +1,343 @@
+#include <engine/audio.hpp>
+#include <engine/backend.hpp>
+#include <engine/demo_screen.hpp>
+#include <engine/files.hpp>
+#include <engine/log.hpp>
+#include <engine/native.hpp>
+#include <engine/runtime.hpp>
+#include <engine/sdl_backend.hpp>
+
+#include "../../../engine/src/sdl/SdlAudio.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+class SdlBackendTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::runtime::resetEngine();
+        backend = std::make_shared<engine::SdlBackend>();
+        engine::BackendConfig config;
+        config.title = "backend test";
+        ASSERT_TRUE(backend->start(config)) << backend->error();
+        engine::setBackend(backend);
+        picture = (engine::documentsDir() / "picture.png").string();
+        ASSERT_TRUE(engine::demo::writeDemoPicture(picture));
+    }
+
+    void TearDown() override
+    {
+        engine::runtime::resetEngine();
+        engine::setBackend(nullptr);
+        backend->shutdown();
+    }
+
+    static Rgba pixel(const std::vector<uint8_t>& pixels, engine::Point at, int width = 1334)
+    {
+        const size_t i = (static_cast<size_t>(at.y) * static_cast<size_t>(width) + static_cast<size_t>(at.x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+    }
+
+    static Rgba rgba(const engine::Color& c)
+    {
+        return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+                static_cast<int>(c.b * 255 + 0.5f), static_cast<int>(c.a * 255 + 0.5f)};
+    }
+
+    static void expectNear(const Rgba& got, const Rgba& want, int tolerance, const char* what)
+    {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(got[i], want[i], tolerance) << what << ", channel " << i;
+        }
+    }
+
+    static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+    std::shared_ptr<engine::SdlBackend> backend;
+    std::string picture;
+};
+
+TEST_F(SdlBackendTest, DemoScreenShowsKnownPixelsAndIsSavedAsPng)
+{
+    engine::demo::buildDemoScreen(engine::displayRoot(), picture);
+    ASSERT_NE(engine::displayRoot().findByName("tintedImage"), nullptr) << "the picture was found";
+    const std::vector<uint8_t> pixels = backend->renderPixels(engine::displayRoot());
+    ASSERT_EQ(pixels.size(), 1334u * 750u * 4u);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+
+    expectNear(pixel(pixels, engine::demo::opaqueRectAt), rgba(engine::demo::opaqueRectColor), 1, "opaque rect");
+    expectNear(pixel(pixels, engine::demo::additiveOverlapAt), {204, 204, 0, 255}, 2, "additive overlap");
+    expectNear(pixel(pixels, engine::demo::additiveRedOnlyAt), {204, 0, 0, 255}, 2, "additive, one circle");
+    expectNear(pixel(pixels, engine::demo::tintedImageAt), {255, 128, 64, 255}, 2, "tinted image");
+
+    // The text run: cream glyph pixels on the black panel, nothing else in its box.
+    int glyph = 0;
+    int panel = 0;
+    const auto& box = engine::demo::textRunBox;
+    for (int y = static_cast<int>(box.yMin); y < static_cast<int>(box.yMax); ++y) {
+        for (int x = static_cast<int>(box.xMin); x < static_cast<int>(box.xMax); ++x) {
+            const Rgba p = pixel(pixels, {static_cast<float>(x), static_cast<float>(y)});
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
+                ++panel;
+            } else if (p[0] >= 240 && p[1] >= 237 && p[2] >= 195 && p[2] <= 215) {
+                ++glyph;
+            } else {
+                EXPECT_TRUE(p[0] >= p[2] && p[1] >= p[2]) << "a smoothed glyph edge is a darker cream at " << x
+                                                          << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(glyph, 500) << "solid glyph pixels";
+    EXPECT_GT(panel, glyph) << "the panel shows between the glyphs";
+
+    const auto png = std::filesystem::current_path() / "screens" / "demo_screen.png";
+    ASSERT_TRUE(backend->saveScreenshot(engine::displayRoot(), png));
+    EXPECT_GT(std::filesystem::file_size(png), 5000u);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
+TEST_F(SdlBackendTest, StillFramesAreNotDrawnAgain)
+{
+    engine::demo::buildDemoScreen(engine::displayRoot(), picture);
+    backend->present(engine::displayRoot());
+    EXPECT_TRUE(backend->lastFrame().drawn);
+    EXPECT_GT(backend->lastFrame().quads, 30u);
+    EXPECT_LT(backend->lastFrame().drawCalls, 80) << "quads are batched";
+    backend->present(engine::displayRoot());
+    EXPECT_FALSE(backend->lastFrame().drawn);
+
+    engine::displayRoot().findByName("opaqueRect")->x += 1;
+    backend->present(engine::displayRoot());
+    EXPECT_TRUE(backend->lastFrame().drawn);
+    backend->present(engine::displayRoot());
+    EXPECT_FALSE(backend->lastFrame().drawn);
+
+    // a screenshot in between leaves the window's frame as it was
+    backend->renderPixels(engine::displayRoot());
+    backend->present(engine::displayRoot());
+    EXPECT_FALSE(backend->lastFrame().drawn);
+    backend->forceRedraw();
+    backend->present(engine::displayRoot());
+    EXPECT_TRUE(backend->lastFrame().drawn);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
+TEST_F(SdlBackendTest, MouseReachesTheTouchedObjectInContentCoordinates)
+{
+    auto target = engine::newRect(&engine::displayRoot(), 300, 200, 100, 100);
+    std::vector<std::pair<engine::TouchPhase, engine::Point>> seen;
+    target->onTouch = [&](const engine::TouchEvent& e) {
+        seen.push_back({e.phase, {e.x, e.y}});
+        return true;
+    };
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 310;
+    down.button.y = 190;
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    push(down);
+    push(up);
+    engine::runFrame(*backend);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, engine::TouchPhase::began);
+    EXPECT_EQ(seen[1].first, engine::TouchPhase::ended);
+    EXPECT_NEAR(seen[0].second.x, 310, 0.5);
+    EXPECT_NEAR(seen[0].second.y, 190, 0.5);
+}
+
+TEST_F(SdlBackendTest, WindowEventsAndKeysReachTheRuntime)
+{
+    std::vector<std::string> events;
+    engine::runtime::addSystemListener([&](const std::string& type) { events.push_back(type); });
+    std::vector<std::string> keys;
+    engine::runtime::addKeyListener([&](const engine::KeyEvent& e) {
+        keys.push_back(e.keyName + (e.phase == engine::KeyPhase::up ? " up" : " down"));
+        return true;
+    });
+    SDL_Event minimized{};
+    minimized.type = SDL_WINDOWEVENT;
+    minimized.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_Event restored = minimized;
+    restored.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_Event key{};
+    key.type = SDL_KEYUP;
+    key.key.keysym.sym = SDLK_F11;
+    push(minimized);
+    push(restored);
+    push(key);
+    backend->pollInput();
+    EXPECT_EQ(events, (std::vector<std::string>{"applicationSuspend", "applicationResume"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"f11 up"}));
+    EXPECT_FALSE(backend->quitRequested());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    backend->pollInput();
+    EXPECT_TRUE(backend->quitRequested());
+    EXPECT_EQ(events.size(), 2u) << "the main loop sends applicationExit when it stops";
+}
+
+TEST_F(SdlBackendTest, ResizingKeepsTheLetterbox)
+{
+    EXPECT_NEAR(engine::contentArea().originX, 0, 0.01);
+    EXPECT_NEAR(engine::contentArea().originY, 0, 0.01);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 800, 600);
+    backend->pollInput();
+    EXPECT_NEAR(engine::contentArea().originX, 0, 0.01);
+    EXPECT_NEAR(engine::contentArea().originY, -125.25, 0.05);
+    EXPECT_NEAR(engine::contentArea().actualHeight, 1000.5, 0.1);
+    EXPECT_EQ(engine::contentArea().width, 1334);
+    EXPECT_EQ(engine::contentArea().height, 750);
+}
+
+TEST_F(SdlBackendTest, AlertsAnswerLaterOnTheMainThread)
+{
+    std::vector<int> answers;
+    engine::native().showAlert("File Error!", "disk full", {"OK"}, [&](int index) { answers.push_back(index); });
+    EXPECT_TRUE(answers.empty()) << "the callback never runs inside showAlert";
+    backend->pollInput();
+    // without a display the box cannot show: it counts as dismissed
+    EXPECT_EQ(answers, std::vector<int>{0});
+    backend->pollInput();
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(engine::native().openUrl(""));
+}
+
+TEST_F(SdlBackendTest, ImagesThatDoNotExistFailAtOnce)
+{
+    EXPECT_FALSE(backend->imageSize("GameResources/no/such/image.png"));
+    EXPECT_EQ(engine::newImageRect(&engine::displayRoot(), "GameResources/no/such/image.png", 10, 10), nullptr);
+    auto size = backend->imageSize(picture);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, std::make_pair(32, 32));
+}
+
+// A WAV file of `ms` milliseconds of quiet noise.
+std::string writeWav(const std::string& name, int ms)
+{
+    const auto path = engine::documentsDir() / name;
+    const uint32_t samples = 22050u * static_cast<uint32_t>(ms) / 1000u;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(22050);
+    u32(44100);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) {
+        u16(static_cast<uint16_t>((i * 37) % 64));
+    }
+    return path.string();
+}
+
+TEST_F(SdlBackendTest, AudioPlaysOnChannelsWithReservedMusicChannelsAndReportsEndings)
+{
+    engine::Audio& audio = engine::audio();
+    EXPECT_EQ(audio.loadSound("sounds/missing.mp3"), nullptr);
+    EXPECT_EQ(audio.loadStream("sounds/missing.mp3"), nullptr);
+    auto effect = audio.loadSound(writeWav("short.wav", 30));
+    auto music = audio.loadStream(writeWav("music.wav", 400));
+    ASSERT_TRUE(effect);
+    ASSERT_TRUE(music);
+    EXPECT_TRUE(music->isStream());
+
+    audio.reserveChannels(4);
+    std::vector<bool> effectEnded;
+    engine::PlayOptions once;
+    once.onComplete = [&](bool completed) { effectEnded.push_back(completed); };
+    const int channel = audio.play(effect, once);
+    EXPECT_GT(channel, 4) << "effects never take a reserved channel";
+
+    std::vector<bool> musicEnded;
+    engine::PlayOptions loop;
+    loop.channel = 1;
+    loop.loops = -1;
+    loop.fadeIn = 100;
+    loop.onComplete = [&](bool completed) { musicEnded.push_back(completed); };
+    EXPECT_EQ(audio.play(music, loop), 1);
+    audio.setVolume(0.5f, 1);
+    EXPECT_NEAR(audio.volume(1), 0.5f, 0.01f);
+    audio.setVolume(0.7f, 0);
+    EXPECT_NEAR(audio.volume(0), 0.7f, 0.01f);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (effectEnded.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        audio.update();
+    }
+    EXPECT_EQ(effectEnded, std::vector<bool>{true}) << "the effect played to its end";
+    EXPECT_TRUE(audio.isChannelPlaying(1)) << "the music loops on";
+    EXPECT_TRUE(musicEnded.empty());
+
+    audio.fadeOut(1, 50);
+    while (musicEnded.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        audio.update();
+    }
+    EXPECT_EQ(musicEnded, std::vector<bool>{false}) << "a fade-out stops the music";
+    EXPECT_FALSE(audio.isChannelPlaying(1));
+}
+
+TEST(SdlAudioDevice, WithoutADeviceTheGameRunsSilently)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::LogCapture log;
+    std::shared_ptr<engine::Audio> audio = engine::sdl::SdlAudio::open();
+    ASSERT_TRUE(audio);
+    EXPECT_NE(dynamic_cast<engine::SilentAudio*>(audio.get()), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("running silently"), std::string::npos);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST(SilentAudio, KeepsTheStateAGameAsksAbout)
+{
+    engine::SilentAudio audio;
+    const auto file = engine::documentsDir() / "beep.mp3";
+    std::ofstream(file) << "x";
+    auto sound = audio.loadSound(file.string());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(audio.loadSound("missing.mp3"), nullptr);
+    audio.reserveChannels(4);
+    std::vector<bool> ended;
+    engine::PlayOptions options;
+    options.onComplete = [&](bool completed) { ended.push_back(completed); };
+    EXPECT_EQ(audio.play(sound, options), 5);
+    engine::PlayOptions looping;
+    looping.channel = 2;
+    looping.loops = -1;
+    EXPECT_EQ(audio.play(sound, looping), 2);
+    audio.update();
+    EXPECT_EQ(ended, std::vector<bool>{true});
+    EXPECT_TRUE(audio.isChannelPlaying(2));
+    audio.setVolume(3.0f, 2);
+    EXPECT_EQ(audio.volume(2), 1.0f);
+    audio.fadeOut(2, 1000);
+    EXPECT_FALSE(audio.isChannelPlaying(2));
+}
+
+} // namespace
