@@ -3,6 +3,7 @@
 
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "BusinessLayer/Resource.hpp"
+#include "GameModel/PanelsTable.hpp"
 
 #include <functional>
 #include <map>
@@ -81,6 +82,12 @@ public:
 
     // The five main resources in panel order.
     static const std::vector<const ResourceType*>& mainResourceTypes();
+
+    // The panel key and scene of the last configurePanels call; the Android back key reads them.
+    CurrentActiveViewData currentActiveViewData;
+    // Records the screen on display and shows or hides the resource panel and the side menu by its row of the
+    // panel table (defined beside the table, in PanelsTable.cpp).
+    void configurePanels(const PanelsParams& params);
 
 private:
     GameModel();

@@ -4,6 +4,10 @@
 
 #include "BusinessLayer/BaseObjects/BaseObject.hpp"
 #include "BusinessLayer/GameObjects/CurrentOption.hpp"
+#include "BusinessLayer/GameObjects/ActiveEvents.hpp"
+#include "BusinessLayer/GameObjects/InfoOption.hpp"
+#include "BusinessLayer/GameObjects/OptionChanges.hpp"
+#include "BusinessLayer/GameObjects/ViewParams.hpp"
 
 #include <engine/record.hpp>
 
@@ -83,6 +87,24 @@ public:
     virtual GameObject* selfUpdateObjectForType(const ResourceType* type);
     virtual void setBornParams() {}
 
+    // Upgrades, repairs, converter values and implants (GameObjectChanges.cpp).
+    virtual InfoOption createInfoOption(const ResourceType* type);
+    // Completes an upgrade: the option moves to its next catalogue level.
+    virtual void finishUpdateForOptionType(const ResourceType* type);
+    virtual void finishRepairForOptionType(const RepairRequest& request);
+    // Lays a converter or implant value into the levels: it becomes the option's maximum and current value.
+    virtual void finishUpdateConverter(const ConverterChange& change);
+    // Installs a live implant component into the object (or the part of it that takes the feature).
+    virtual void implementComponent(GameObject& component);
+    // The running jobs about this object; nothing here.
+    virtual std::optional<ActiveEvents> checkActiveEvents();
+    // The implants installed in the object, a list of {id, typeId} (units and buildings keep one); nullptr here.
+    virtual Record* installedDetails() { return nullptr; }
+    // How the information and converter screens show the object; empty here.
+    virtual std::string description() const { return {}; }
+    virtual InfoViewParams infoViewParams() { return {}; }
+    virtual ConverterViewParams converterViewParams() { return {}; }
+
     // The root's implementations, which subclasses reach by these names.
     Record gameObjectDataForSave();
     std::optional<double> gameObjectAvaliableIncrementValueForOption(const ResourceType* type);
@@ -93,6 +115,9 @@ public:
     bool gameObjectHasCurrentOption(const ResourceType* type) const;
     bool gameObjectHasDefaultOption(const ResourceType* type) const;
     Resource* gameObjectGetMaxObjectForOption(const ResourceType* type);
+    InfoOption gameObjectCreateInfoOption(const ResourceType* type);
+    void gameObjectFinishUpdateForOptionType(const ResourceType* type);
+    void gameObjectFinishUpdateConverter(const ConverterChange& change);
 
     // The current option of a type, or nullptr.
     CurrentOption* currentOptionFor(const ResourceType* type);

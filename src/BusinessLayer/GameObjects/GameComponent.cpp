@@ -1,0 +1,46 @@
+#include "BusinessLayer/GameObjects/GameComponent.hpp"
+
+GameComponent::GameComponent(GameObjectInit init) : GameObject(std::move(init)) {}
+
+bool GameComponent::calculateWithPercent() const
+{
+    const auto* base = dynamic_cast<const BaseComponent*>(&baseObject());
+    return base && base->calculateWithPercent;
+}
+
+std::string GameComponent::name() const
+{
+    const auto* base = dynamic_cast<const BaseComponent*>(&baseObject());
+    return "component." + (base ? base->_title : std::string());
+}
+
+const ResourceType* GameComponent::unitType() const
+{
+    return ResourceTypes::type("stock", "components");
+}
+
+Record GameComponent::dataForSave()
+{
+    Record record = Record::object();
+    record["id"] = id();
+    if (const auto type = typeId()) {
+        record["typeId"] = *type;
+    }
+    record["uniqId"] = uniqId();
+    return record;
+}
+
+std::string GameComponent::avatarPath() const
+{
+    return "GameResources/units/components/" + id() + "/" + typeId().value_or("") + "/avatar@2x.png";
+}
+
+ConverterViewParams GameComponent::converterViewParams()
+{
+    ConverterViewParams params;
+    params.avatarPath = avatarPath();
+    params.avatarSize = ContentSize{100, 100};
+    params.avatarConvertSize = ContentSize{100, 100};
+    params.showCheckOptions = false;
+    return params;
+}
