@@ -165,6 +165,12 @@ TEST_F(DataCheckCases, AssetPathLeavingTheResourceFolderIsRefused)
         {"\"GameResources/../../secret.png\"", "missing"});
 }
 
+TEST_F(DataCheckCases, CatalogueWithoutObjectRecords)
+{
+    run([&] { catalogue_["objects"]["3"] = 5; }, {"initData/Units/Workers_v3.json", "object \"3\" is not a record"});
+    run([&] { catalogue_ = Record::array(); }, {"initData/Units/Workers_v3.json", "no \"objects\" map"});
+}
+
 TEST_F(DataCheckCases, DamagedEncipheredFile)
 {
     run([&] { raw_["initData/Units/Soldiers_v3.json"] = "U2FsdGVkX1+not really a cipher text\n"; },

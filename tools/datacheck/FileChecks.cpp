@@ -88,6 +88,30 @@ void checkContentTexts(const Record& record, const std::string& file, DataCheckC
     checkLanguages(record, file, ctx);
 }
 
+// A catalogue maps object ids to entries; a typed entry maps type ids to type entries.
+void checkCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record* objects = engine::findField(record, "objects");
+    if (objects == nullptr || !objects->is_object()) {
+        ctx.problem(file, "has no \"objects\" map");
+        return;
+    }
+    for (const auto& [id, entry] : objects->items()) {
+        if (!entry.is_object()) {
+            ctx.problem(file, "object \"" + id + "\" is not a record");
+            continue;
+        }
+        const Record* types = engine::findField(entry, "types");
+        if (types != nullptr && !types->is_object()) {
+            ctx.problem(file, "the \"types\" of object \"" + id + "\" are not a map");
+        }
+    }
+    const Record* updates = engine::findField(record, "updates");
+    if (updates != nullptr && !updates->is_object() && !updates->is_array()) {
+        ctx.problem(file, "\"updates\" is neither a map nor a list");
+    }
+}
+
 } // namespace
 
 const std::vector<FileCheck>& fileChecks()
@@ -96,6 +120,12 @@ const std::vector<FileCheck>& fileChecks()
         {"initData/Locales/Interface.json", checkInterfaceTexts},
         {"initData/Locales/*.json", checkContentTexts},
         {"initData/Locales/*/*.json", checkContentTexts},
+        {"initData/Units/*.json", checkCatalogue},
+        {"initData/Buildings/*.json", checkCatalogue},
+        {"initData/Resources/Containers.json", checkCatalogue},
+        {"initData/Resources/Weapons_*.json", checkCatalogue},
+        {"initData/Resources/Components_*.json", checkCatalogue},
+        {"initData/Galaxy/Galaxy.json", checkCatalogue},
     };
     return table;
 }
