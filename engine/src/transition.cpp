@@ -11,6 +11,8 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kBack = 1.70158f;
+// frame times are fractions of a ms: a time that lands on a frame counts as reached
+constexpr double kEpsilon = 1e-6;
 
 float inQuad(float t) { return t * t; }
 float outQuad(float t) { return t * (2 - t); }
@@ -359,7 +361,7 @@ void step(double now)
     const size_t n = s.recs.size();
     for (size_t i = 0; i < n; ++i) {
         Rec& r = *s.recs[i];
-        if (r.finished || r.paused || now < r.begin) {
+        if (r.finished || r.paused || now + kEpsilon < r.begin) {
             continue;
         }
         DisplayObjectPtr o = r.object.lock();
@@ -386,7 +388,7 @@ void step(double now)
             }
         }
         const double elapsed = now - r.begin;
-        if (elapsed < r.time) {
+        if (elapsed + kEpsilon < r.time) {
             applyAt(r, *o, ease(r.easing, static_cast<float>(elapsed / r.time)));
             continue;
         }
