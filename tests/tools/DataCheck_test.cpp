@@ -34,7 +34,8 @@ protected:
                                         "folder": "GameResources/units/"}}, "updates": {}})");
         dialogLocales_ = Record::parse(R"({"en": {"1": {"text": "Hi %@"}}, "ru": {"1": {"text": "Привет %@"}},
                                         "de": {"1": {"text": "Hallo %@"}}})");
-        code_ = "void f() { showText(LOC(\"alert.incmaks\")); LOC( \"shop.price\", 5); }\n";
+        code_ = "void f() { showText(LOC(\"alert.incmaks\")); LOC( \"shop.price\", 5); }\n"
+                "auto u = image(\"GameResources/units/u1.png\");\n";
     }
 
     void writeText(const fs::path& path, const std::string& text)
@@ -143,6 +144,12 @@ TEST_F(DataCheckCases, KeyTheCodeNamesIsMissing)
         {"src/GameViews/View.cpp", "\"planet.unknown\"", "missing in en"});
 }
 
+TEST_F(DataCheckCases, AssetTheCodeNamesIsMissing)
+{
+    run([&] { code_ += "auto i = image(\"GameResources/interface/null@2x.png\");\n"; },
+        {"src/GameViews/View.cpp", "\"GameResources/interface/null@2x.png\"", "missing"});
+}
+
 TEST_F(DataCheckCases, AssetTheDataNamesIsMissing)
 {
     run([&] { catalogue_["objects"]["2"] = {{"icon", "GameResources/units/u2.png"}}; },
@@ -219,4 +226,9 @@ TEST(DataCheckPieces, KeysOfLocCallsInSource)
     const std::string code = "LOC(\"a.b\"); x = LOC (\n  \"c\", 3); LOCALE(\"no\"); myLOC(\"no2\");\n"
                              "LOC(key); LOC(\"with \\\"escape\\\"\"); ::LOC(\"d\");";
     EXPECT_EQ(tools::locKeysInSource(code), (std::vector<std::string>{"a.b", "c", "d"}));
+    // Asset literals count only when they name a whole file.
+    const std::string paths = "a(\"GameResources/units/\" + id); b(\"GameResources/i/x@2x.png\"); "
+                              "c(\"GameResources/planets/planet_\"); d(\"GameResources/s/a.mp3\");";
+    EXPECT_EQ(tools::assetPathsInSource(paths),
+              (std::vector<std::string>{"GameResources/i/x@2x.png", "GameResources/s/a.mp3"}));
 }

@@ -80,6 +80,9 @@ void scanSources(const fs::path& dir, DataCheckContext& ctx)
         for (const std::string& key : locKeysInSource(*text)) {
             ctx.requireTextKey(key, name);
         }
+        for (const std::string& asset : assetPathsInSource(*text)) {
+            ctx.requireAsset(asset, name);
+        }
     }
 }
 
@@ -201,6 +204,28 @@ std::vector<std::string> locKeysInSource(const std::string& text)
         }
     }
     return keys;
+}
+
+std::vector<std::string> assetPathsInSource(const std::string& text)
+{
+    static const std::vector<std::string> extensions = {".png", ".jpg", ".json", ".atlas", ".mp3", ".ogg"};
+    std::vector<std::string> paths;
+    const std::string start = "\"GameResources/";
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        const size_t end = text.find_first_of("\"\n\\", at + 1);
+        if (end == std::string::npos || text[end] != '"') {
+            continue;
+        }
+        const std::string path = text.substr(at + 1, end - at - 1);
+        // Only whole file names: a path the code completes at run time is no asset yet.
+        const bool whole = std::any_of(extensions.begin(), extensions.end(), [&](const std::string& ext) {
+            return path.size() > ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0;
+        });
+        if (whole) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
 }
 
 size_t placeholderCount(const std::string& text)

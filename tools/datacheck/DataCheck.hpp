@@ -68,6 +68,9 @@ bool matchesPattern(const std::string& pattern, const std::string& path);
 // The text keys named by LOC("...") calls in a source text.
 std::vector<std::string> locKeysInSource(const std::string& text);
 
+// The whole asset file names ("GameResources/....png") written as literals in a source text.
+std::vector<std::string> assetPathsInSource(const std::string& text);
+
 // Number of "%@" placeholders in a text.
 size_t placeholderCount(const std::string& text);
 
