@@ -16,8 +16,8 @@ namespace {
 
 const char* const kInterfaceFile = "initData/Locales/Interface.json";
 
-// The folders of the resource folder that hold data files.
-const std::vector<std::string> kDataRoots = {"initData", "GenGalaxy"};
+// The folders of the resource folder that hold data files (skeleton JSON lies among the art).
+const std::vector<std::string> kDataRoots = {"initData", "GenGalaxy", "GameResources"};
 
 bool isIdentChar(char c)
 {
