@@ -1,0 +1,291 @@
+#include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ModelFixture.hpp"
+#include "Utils/Locales.hpp"
+
+#include <engine/log.hpp>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using engine::Record;
+using fixture::feature;
+
+// A live class that remembers which family and type it was built for.
+class Probe : public GameObject {
+public:
+    using GameObject::GameObject;
+    std::string family() const { return _baseData ? _baseData->family : ""; }
+    Record typeInfo() const { return _baseData && _baseData->typeInfo ? *_baseData->typeInfo : Record(); }
+};
+
+const Record kWorkers = Record::parse(R"({
+    "updates": {"time": {"start": 5, "inc": 5}},
+    "objects": {
+        "1": {"features": {"armor": 10}, "updates": {"features": {"armor": {"count": 1, "inc": 1}}}},
+        "2": {"features": {"armor": 20}}}})");
+const Record kWeapons = Record::parse(R"({"objects": {
+    "3": {"types": {"1": {"features": {"damage": "1~2"}}, "2": {"features": {"damage": "5~9"}}}}}})");
+const Record kComponents = Record::parse(R"({"objects": {"4": {"types": {"2": {"features": {"armor": 3}}}}}})");
+const Record kReagents = Record::parse(R"({"objects": {"9": {"types": {"1": {"features": {"life": 2}}}}}})");
+const Record kShips = Record::parse(R"({"objects": {
+    "1": {"capacity": {"stock": {"features": {"energy": 400, "metals": 300}}}},
+    "2": {"capacity": {"stock": {"features": {"energy": 900}}}}}})");
+const Record kStartShips = Record::parse(R"({"currentId": "1", "ships": {"1": {"id": "1", "uniqId": "501"}}})");
+
+class ManagerObjectsTest : public fixture::ModelTest {
+protected:
+    void SetUp() override
+    {
+        fixture::ModelTest::SetUp();
+        res.write("initData/Units/Workers_v3.json", kWorkers);
+        res.write("initData/Resources/Weapons_v3.json", kWeapons);
+        res.write("initData/Resources/Components_v4.json", kComponents);
+        res.write("initData/Resources/Reagents.json", kReagents);
+        res.write("initData/Units/Ships_v3.json", kShips);
+        res.write("initData/StartShips_v3.json", kStartShips);
+        for (const char* family : {"workers", "weapons", "components", "galaxy"}) {
+            objects().classTable().setClasses(ClassTable::Table::catalogue, family, ClassTable::baseClass<BaseObject>(),
+                                              ClassTable::gameClass<Probe>());
+        }
+        registerFixtureShips();
+    }
+
+    std::vector<GameObjectPtr> units(const char* json, const char* family = "workers")
+    {
+        return objects().gameUnits({Record::parse(json), family});
+    }
+    static Probe& probe(const GameObjectPtr& object) { return dynamic_cast<Probe&>(*object); }
+
+    fixture::ScopedResourceDir res;
+};
+
+TEST_F(ManagerObjectsTest, UnitsAreBuiltInRecordOrderEachByItsOwnFamily)
+{
+    EXPECT_TRUE(units("[]").empty());
+    const auto built = units(R"([
+        {"id": 2},
+        {"id": "3", "typeId": 2, "class": "weapons"},
+        {"id": 1, "typeId": "5", "uniqId": "77", "params": {"features": {"armor": {"index": 2, "value": 4}}}},
+        {"id": "3", "typeId": "8", "class": "weapons"},
+        {"id": "404"},
+        {"id": "1", "class": "nosuchfamily"},
+        {"typeId": "1"}])");
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(built[0]->id(), "2");
+    EXPECT_EQ(probe(built[0]).family(), "workers");
+
+    // A typed entry hands over its type's record.
+    EXPECT_EQ(built[1]->id(), "3");
+    EXPECT_EQ(built[1]->typeId(), "2");
+    EXPECT_EQ(probe(built[1]).typeInfo(), Record::parse(R"({"features": {"damage": "5~9"}})"));
+
+    // A type id on an untyped entry is ignored; the saved params and uniqId are laid over the catalogue.
+    EXPECT_EQ(built[2]->id(), "1");
+    EXPECT_TRUE(probe(built[2]).typeInfo().is_null());
+    EXPECT_EQ(built[2]->uniqId(), "77");
+    EXPECT_EQ(built[2]->defaultOptionsIndexForOption(feature("armor")), 2);
+    EXPECT_EQ(built[2]->getCurrentObjectForOption(feature("armor"))->getValue(), 4);
+    // The file-wide updates reach the levels.
+    EXPECT_EQ(*built[2]->baseObject().levelsForOption("features", "armor")->at(1).timeData, 5);
+}
+
+TEST_F(ManagerObjectsTest, EachCatalogueIsReadOnceAndShipsShareTheirFile)
+{
+    const size_t before = objects().fileReads();
+    units(R"([{"id": 1}, {"id": 2}])");
+    units(R"([{"id": 1}])");
+    EXPECT_EQ(objects().fileReads() - before, 1u);
+
+    auto ships = objects().getJsonData(objects().classTable().row(ClassTable::Table::catalogue, "ships"));
+    auto shopShips = objects().getJsonData(objects().classTable().row(ClassTable::Table::catalogue, "shopships"));
+    ASSERT_TRUE(ships);
+    EXPECT_EQ(ships, shopShips);
+    EXPECT_EQ(objects().fileReads() - before, 2u);
+}
+
+TEST_F(ManagerObjectsTest, UnreadableCatalogueIsTriedAgainAndNoReferencePrintsError)
+{
+    EXPECT_EQ(objects().getJsonData(DataFileRef{"Units/Gray_v3", false}), nullptr);
+    res.write("initData/Units/Gray_v3.json", Record{{"objects", Record::object()}});
+    EXPECT_NE(objects().getJsonData(DataFileRef{"Units/Gray_v3", false}), nullptr);
+
+    res.write("initData/Units/Clean.json", Record{{"objects", 1}}, true);
+    EXPECT_NE(objects().getJsonData(DataFileRef{"Units/Clean", true}), nullptr);
+
+    engine::LogCapture log;
+    EXPECT_EQ(objects().getJsonData(nullptr), nullptr);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"error"});
+}
+
+TEST_F(ManagerObjectsTest, MalformedCatalogueEntriesAreSkippedOrDefaultedWithAConsoleLine)
+{
+    res.write("initData/Units/Soldiers_v3.json", Record::parse(R"({"objects": {
+        "1": [1, 2],
+        "2": {"features": "strong", "price": {"metals": "a lot"}},
+        "3": {"features": {"armor": 5}, "types": 4}}})"));
+    objects().classTable().setClasses(ClassTable::Table::catalogue, "soldiers", ClassTable::baseClass<BaseObject>(),
+                                      ClassTable::gameClass<Probe>());
+    engine::LogCapture log;
+    const auto built = units(R"([{"id": 1}, {"id": 2}, {"id": 3}, {"id": 3, "typeId": 1}, "junk"])", "soldiers");
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built[0]->id(), "2");
+    EXPECT_TRUE(built[0]->currentOptions().empty());
+    EXPECT_TRUE(built[0]->price().empty());
+    EXPECT_EQ(built[1]->getCurrentObjectForOption(feature("armor"))->getValue(), 5);
+    // The list entry, entry 2 and the junk record each leave one line.
+    EXPECT_EQ(log.lines().size(), 3u);
+
+    // A file that is no catalogue at all, or a record list that is no list, builds nothing.
+    res.write("initData/Units/Beast_v3.json", Record::array());
+    objects().classTable().setClasses(ClassTable::Table::catalogue, "beast", ClassTable::baseClass<BaseObject>(),
+                                      ClassTable::gameClass<Probe>());
+    EXPECT_TRUE(units(R"([{"id": 1}])", "beast").empty());
+    EXPECT_TRUE(objects().gameUnits({Record::object(), "workers"}).empty());
+}
+
+TEST_F(ManagerObjectsTest, ReagentsAreBuiltFromTheirCatalogueWithTheComponentClasses)
+{
+    const auto built = units(R"([{"id": 9, "typeId": 1}, {"id": 4, "typeId": 2, "class": "components"}])", "reagents");
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(probe(built[0]).family(), "reagents");
+    EXPECT_EQ(probe(built[0]).typeInfo(), Record::parse(R"({"features": {"life": 2}})"));
+    EXPECT_EQ(probe(built[1]).family(), "components");
+
+    // Without component classes there is nothing to build reagents with.
+    objects().classTable().setClasses(ClassTable::Table::catalogue, "components", nullptr, nullptr);
+    EXPECT_TRUE(units(R"([{"id": 9, "typeId": 1}])", "reagents").empty());
+}
+
+TEST_F(ManagerObjectsTest, ShipsComeFromTheSaveOrTheStartData)
+{
+    const Record savedShips = Record::parse(R"({"currentId": "1", "ships": {"1": {"id": "2", "uniqId": "9001",
+        "params": {"capacity": {"modules": {"stock": {"uniqId": "9002", "params": {"features": {"energy": 55}}}}}}}}})");
+    struct Case {
+        const char* name;
+        std::optional<Record> save;
+        std::optional<std::string> rawSave;
+        std::string shipId;
+        std::string uniqId;
+    };
+    const std::vector<Case> cases = {
+        {"no save", std::nullopt, std::nullopt, "1", "501"},
+        {"save without ship 1", Record::parse(R"({"currentId": "2", "ships": {"2": {"id": "2"}}})"), std::nullopt,
+         "1", "501"},
+        {"damaged save", std::nullopt, "not base64 at all", "1", "501"},
+        {"save", savedShips, std::nullopt, "2", "9001"},
+        {"save encoded twice", Record(savedShips.dump()), std::nullopt, "2", "9001"},
+    };
+    for (const Case& c : cases) {
+        fixture::clearDocuments();
+        if (c.save) {
+            fixture::writeSave("GameShips", *c.save);
+        }
+        if (c.rawSave) {
+            ASSERT_TRUE(engine::writeFileAtomic(engine::documentsDir() / "GameShips", *c.rawSave).ok);
+        }
+        const GameShipsData ships = objects().gameShips();
+        EXPECT_EQ(ships.currentId, "1") << c.name;
+        ASSERT_EQ(ships.ships.count("1"), 1u) << c.name;
+        auto& ship = dynamic_cast<fixture::FixtureShip&>(*ships.ships.at("1"));
+        EXPECT_EQ(ship.id(), c.shipId) << c.name;
+        EXPECT_EQ(ship.uniqId(), c.uniqId) << c.name;
+        if (c.shipId == "2") {
+            EXPECT_EQ(ship.stock().uniqId(), "9002");
+            EXPECT_EQ(ship.stock().getCurrentObjectForOption(feature("energy"))->getValue(), 55);
+        }
+    }
+}
+
+TEST_F(ManagerObjectsTest, GalaxyComesFromTheSaveOrTheStartData)
+{
+    res.write("initData/Galaxy/Galaxy.json", Record::parse(R"({"objects": {"1": {"features": {"visits": 0}}}})"));
+    res.write("initData/StartGalaxy.json", Record::parse(R"({"currentId": 1, "galaxy": {"1": {"id": 1}}})"));
+    GameGalaxyData start = objects().gameGalaxy();
+    EXPECT_EQ(start.currentId, "1");
+    ASSERT_EQ(start.galaxy.count("1"), 1u);
+    EXPECT_EQ(start.galaxy.at("1")->getCurrentObjectForOption(feature("visits"))->getValue(), 0);
+    // The galaxy gets no base data.
+    EXPECT_EQ(start.galaxy.at("1")->baseData(), nullptr);
+
+    fixture::writeSave("GameGalaxy",
+                       Record::parse(R"({"currentId": "1", "galaxy": {"1": {"id": "1", "params": {"features": {"visits": 4}}}}})"));
+    GameGalaxyData saved = objects().gameGalaxy();
+    EXPECT_EQ(saved.galaxy.at("1")->getCurrentObjectForOption(feature("visits"))->getValue(), 4);
+}
+
+TEST_F(ManagerObjectsTest, PlanetsOfAPlanetSystemTakeTheirSavedParams)
+{
+    objects().classTable().setClasses(ClassTable::Table::spaceBody, "planet", ClassTable::baseClass<BaseObject>(),
+                                      ClassTable::gameClass<Probe>());
+    res.write("initData/Galaxy/PlanetSystem_1.json",
+              Record::parse(R"({"1": {"features": {"visits": 0}}, "2": {"features": {"visits": 1}}})"));
+    fixture::writeSave("GamePlanetSystem_1",
+                       Record::parse(R"({"id": "1", "capacity": {"2": {"params": {"features": {"visits": 8}}}}})"));
+    auto planets = objects().planetSystemData("1");
+    ASSERT_TRUE(planets);
+    ASSERT_EQ(planets->size(), 2u);
+    EXPECT_EQ(planets->at("1")->getCurrentObjectForOption(feature("visits"))->getValue(), 0);
+    EXPECT_EQ(planets->at("2")->getCurrentObjectForOption(feature("visits"))->getValue(), 8);
+    EXPECT_FALSE(objects().planetSystemData("7"));
+    EXPECT_FALSE(objects().planetSystemData("../1"));
+}
+
+TEST_F(ManagerObjectsTest, MainResourcesFromTheSaveOrTheDefaults)
+{
+    const Record defaults = Record::parse(R"({"metals": 250, "energy": 250, "food": 250, "science": 50, "bombs": 1})");
+    EXPECT_EQ(objects().gameMainResources(), defaults);
+    ASSERT_TRUE(engine::writeFileAtomic(engine::documentsDir() / "MainResources", "garbage").ok);
+    EXPECT_EQ(objects().gameMainResources(), defaults);
+    fixture::writeSave("MainResources", Record::parse(R"({"metals": 3, "energy": "4", "food": {"x": 1}})"));
+    engine::LogCapture log;
+    EXPECT_EQ(objects().gameMainResources(), Record::parse(R"({"metals": 3, "energy": 4})"));
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(ManagerObjectsTest, DialoguesQuestsBooksAndShopAreReadEachTime)
+{
+    res.write("initData/quests/quests_e.json", Record{{"id", "e"}}, true);
+    res.write("initData/quests/quests_2.json", Record{{"id", "2"}});
+    res.write("initData/Dialogs/Dialog_5.json", Record{{"id", "5"}});
+    res.write("initData/Books/Manual.json", Record::parse(R"({"en": {"id": "Manual-en"}, "ru": {"id": "Manual-ru"}})"));
+    res.write("initData/Shop_v3.json", Record{{"surprises", Record::object()}});
+    EXPECT_EQ(objects().getQuestsById("e"), Record({{"id", "e"}}));
+    EXPECT_EQ(objects().getQuestsById("2"), Record({{"id", "2"}}));
+    EXPECT_EQ(objects().getDialogById("5"), Record({{"id", "5"}}));
+    EXPECT_FALSE(objects().getDialogById("5/../5"));
+
+    const std::string language = localesLanguage;
+    localesLanguage = "ru";
+    EXPECT_EQ(objects().getBookById("Manual"), Record({{"id", "Manual-ru"}}));
+    localesLanguage = "de";
+    EXPECT_EQ(objects().getBookById("Manual"), Record({{"id", "Manual-en"}}));
+    localesLanguage = language;
+
+    auto shop = objects().getShopData();
+    ASSERT_TRUE(shop);
+    (*shop)["changed"] = true;
+    EXPECT_FALSE(objects().getShopData()->contains("changed"));
+}
+
+TEST_F(ManagerObjectsTest, FiveThousandLiveObjectsNeverShareAUniqId)
+{
+    Record records = Record::array();
+    for (int i = 0; i < 5000; ++i) {
+        records.push_back(Record{{"id", 1 + i % 2}});
+    }
+    // Two saved ids already live: fresh draws must avoid them.
+    const auto saved = units(R"([{"id": 1, "uniqId": "1"}, {"id": 1, "uniqId": "2"}])");
+    const auto built = objects().gameUnits({records, "workers"});
+    ASSERT_EQ(built.size(), 5000u);
+    std::set<std::string> ids{"1", "2"};
+    for (const auto& object : built) {
+        ids.insert(object->uniqId());
+    }
+    EXPECT_EQ(ids.size(), 5002u);
+    EXPECT_EQ(objects().uniqIds()->size(), 5002u);
+}
+
+} // namespace
