@@ -1,0 +1,198 @@
+#include "fixtures.hpp"
+
+#include <engine/log.hpp>
+#include <engine/record.hpp>
+#include <engine/spine/animation_state.hpp>
+#include <engine/spine/skeleton.hpp>
+#include <engine/spine/skeleton_pose.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace engine::spine;
+
+namespace {
+
+size_t linesWith(const engine::LogCapture& log, const std::string& needle)
+{
+    return static_cast<size_t>(std::count_if(log.lines().begin(), log.lines().end(),
+                                             [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
+}
+
+TEST(SpineBadInput, MissingPiecesLoadWhatTheyCanAndAreNamedOnce)
+{
+    const std::string json = R"({
+      "bones": [ { "name": "root" }, { "name": "lost", "parent": "nowhere" }, { "name": "leg", "parent": "root" } ],
+      "slots": [ { "name": "a", "bone": "root", "attachment": "ghost" },
+                 { "name": "b", "bone": "lost" },
+                 { "name": "c", "bone": "leg", "attachment": "nothere" } ],
+      "skins": { "default": {
+          "a": { "ghost": { "width": 4, "height": 4 } },
+          "c": { "broken": { "type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 7], "vertices": [0, 0, 1, 0, 0, 1] },
+                 "orphan": { "type": "linkedmesh", "parent": "nomesh" } },
+          "z": { "x": {} } } },
+      "animations": { "run": {
+          "bones": { "root": { "rotate": [ { "time": 0, "angle": 5 }, { "time": 1, "angle": 10 } ] },
+                     "wing": { "rotate": [ { "time": 0 } ] } },
+          "slots": { "a": { "rgba": [ { "time": 0 } ] } },
+          "events": [ { "time": 0.5, "name": "boom" } ] } }
+    })";
+    engine::LogCapture log;
+    auto data = fixtures::read(json, SkeletonVersion::Legacy3);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->bones.size(), 2u);
+    EXPECT_EQ(data->slots.size(), 2u);
+    ASSERT_EQ(data->animations.size(), 1u);
+    // The run animation keeps its usable timeline.
+    EXPECT_EQ(data->animations[0]->timelines().size(), 1u);
+    for (const char* missing : {"nowhere", "region ghost", "attachment nothere", "bone lost is", "vertex", "nomesh",
+                                "slot z", "bone wing", "rgba", "event boom"}) {
+        EXPECT_EQ(linesWith(log, missing), 1u) << missing;
+    }
+    EXPECT_EQ(data->warnings.size(), log.lines().size());
+
+    // Posing and playing it never says anything more.
+    log.clear();
+    Skeleton skeleton(data);
+    AnimationState state(std::make_shared<AnimationStateData>(data));
+    state.setAnimationByName(0, "run", true);
+    SkeletonPose pose;
+    for (int i = 0; i < 30; ++i) {
+        state.update(0.1f);
+        state.apply(skeleton);
+        skeleton.updateWorldTransform();
+        pose.pose(skeleton);
+    }
+    EXPECT_TRUE(log.lines().empty());
+    // The quad whose region is missing is still posed, with no page.
+    ASSERT_EQ(pose.attachments().size(), 1u);
+    EXPECT_EQ(pose.attachments()[0].page, nullptr);
+}
+
+TEST(SpineBadInput, NoJsonIsNoSkeleton)
+{
+    engine::LogCapture log;
+    for (const char* text : {"", "not json", "[1, 2]", "{\"bones\": "}) {
+        SkeletonJson reader(nullptr, SkeletonVersion::V4_0);
+        EXPECT_EQ(reader.readSkeletonData(text, "bad.json"), nullptr) << text;
+        EXPECT_FALSE(reader.warnings().empty());
+    }
+    EXPECT_EQ(linesWith(log, "bad.json"), 4u);
+    // An empty object is an empty skeleton.
+    auto data = fixtures::read("{}", SkeletonVersion::V3_8);
+    ASSERT_NE(data, nullptr);
+    Skeleton skeleton(data);
+    skeleton.updateWorldTransform();
+}
+
+TEST(SpineBadInput, CurvesOfAnotherFormatAreLinear)
+{
+    engine::LogCapture log;
+    // A 4.0 two-value key needs eight control numbers; four are an error.
+    auto data = fixtures::read(R"({"bones": [ { "name": "root" } ], "animations": { "a": { "bones": { "root": {
+        "translate": [ { "time": 0, "x": 0, "curve": [0.5, 0, 0.5, 1] }, { "time": 1, "x": 10 } ] } } } } })",
+                               SkeletonVersion::V4_0);
+    Skeleton skeleton(data);
+    AnimationState state(std::make_shared<AnimationStateData>(data));
+    state.setAnimationByName(0, "a", false);
+    state.update(0.25f);
+    state.apply(skeleton);
+    EXPECT_NEAR(skeleton.findBone("root")->x, 2.5f, 1e-4f);
+    EXPECT_EQ(linesWith(log, "too few"), 1u);
+}
+
+// Replaces random values of a valid skeleton with values of the wrong kind, size or sign.
+void mutate(engine::Record& node, std::mt19937& rng, int depth)
+{
+    static const engine::Record replacements[] = {
+        nullptr, true, -1, 0, 1, 2, 7, 1e9, -1e9, 1e38, 2147483648.0, 0.5, "", "stepped", "root", "arm", "body",
+        "normal", engine::Record::array(), engine::Record::object(), engine::Record::array({1, 2, 3}),
+        engine::Record::array({-5, 100000, 2}), engine::Record{{"name", "x"}},
+    };
+    if (node.is_object() || node.is_array()) {
+        const size_t n = node.size();
+        if (n == 0) {
+            return;
+        }
+        const size_t pick = std::uniform_int_distribution<size_t>(0, n - 1)(rng);
+        auto it = node.begin();
+        std::advance(it, static_cast<std::ptrdiff_t>(pick));
+        if (depth > 0 && std::uniform_int_distribution<int>(0, 3)(rng) != 0) {
+            mutate(*it, rng, depth - 1);
+        } else {
+            *it = replacements[std::uniform_int_distribution<size_t>(0, std::size(replacements) - 1)(rng)];
+        }
+    }
+}
+
+void exercise(const std::shared_ptr<SkeletonData>& data)
+{
+    if (!data) {
+        return;
+    }
+    Skeleton skeleton(data);
+    for (const auto& skin : data->skins) {
+        skeleton.setSkin(skin.get());
+    }
+    AnimationState state(std::make_shared<AnimationStateData>(data, 0.2f));
+    SkeletonPose pose;
+    for (const auto& animation : data->animations) {
+        state.setAnimation(0, animation.get(), true);
+        for (float step : {0.0f, 0.3f, 1.7f, -0.4f}) {
+            state.update(step);
+            state.apply(skeleton);
+            skeleton.updateWorldTransform();
+            pose.pose(skeleton);
+        }
+    }
+}
+
+TEST(SpineBadInput, FuzzedSkeletonsAndAtlasesNeverCrash)
+{
+    engine::LogCapture quiet;
+    std::mt19937 rng(1234);
+    for (const auto& v : fixtures::kVersions) {
+        const engine::Record base = *engine::parseRecord(*v.json);
+        for (int i = 0; i < 400; ++i) {
+            engine::Record copy = base;
+            const int edits = std::uniform_int_distribution<int>(1, 4)(rng);
+            for (int e = 0; e < edits; ++e) {
+                mutate(copy, rng, 8);
+            }
+            exercise(fixtures::read(engine::dumpRecord(copy), v.version));
+        }
+        // Byte-level damage: cuts and flipped characters.
+        for (int i = 0; i < 200; ++i) {
+            std::string text = *v.json;
+            if (i % 2 == 0) {
+                text.resize(std::uniform_int_distribution<size_t>(0, text.size())(rng));
+            } else {
+                for (int k = 0; k < 5; ++k) {
+                    text[std::uniform_int_distribution<size_t>(0, text.size() - 1)(rng)] =
+                        "{}[],:\"0-9e"[std::uniform_int_distribution<int>(0, 11)(rng)];
+                }
+            }
+            exercise(fixtures::read(text, v.version));
+        }
+    }
+    for (const char* atlasText : {fixtures::kAtlasOld, fixtures::kAtlasNew}) {
+        for (int i = 0; i < 400; ++i) {
+            std::string text = atlasText;
+            for (int k = 0; k < 6; ++k) {
+                text[std::uniform_int_distribution<size_t>(0, text.size() - 1)(rng)] =
+                    "\n:, -9x\t"[std::uniform_int_distribution<int>(0, 7)(rng)];
+            }
+            auto atlas = Atlas::parse(text);
+            for (const auto& r : atlas->regions()) {
+                float u = 0, v = 0;
+                r->imageToPage(0.5f, 0.5f, u, v);
+            }
+            SkeletonJson reader(atlas, SkeletonVersion::V4_0);
+            exercise(reader.readSkeletonData(fixtures::kV40));
+        }
+    }
+}
+
+} // namespace
