@@ -224,3 +224,18 @@ TEST_F(LocalesTest, ContentLoadersGiveNothingForUnusableFiles)
 }
 
 } // namespace
+
+namespace {
+
+// The texts the build ships into the resource folder load as they are.
+TEST(ShippedLocales, InterfaceTextsLoadInEveryLanguage)
+{
+    const std::pair<const char*, const char*> expected[] = {{"en", "Energy"}, {"ru", "Энергия"}, {"de", "Energie"}};
+    for (const auto& [language, energy] : expected) {
+        loadLocales(language);
+        EXPECT_EQ(LOC("features.energy"), energy) << language;
+    }
+    LOCALES_TABLE.clear();
+}
+
+} // namespace
