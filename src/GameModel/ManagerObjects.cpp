@@ -189,6 +189,48 @@ std::vector<GameObjectPtr> ManagerObjects::gameBuildings(const GameUnitsParams& 
     return buildObjects(ClassTable::Table::building, params);
 }
 
+std::optional<std::map<std::string, GameObjectPtr>> ManagerObjects::buildListed(const std::string& family,
+                                                                              const Record& listed,
+                                                                              bool restoresIdentity)
+{
+    const FamilyRow* row = classTable_.row(ClassTable::Table::catalogue, family);
+    const FamilyRow* classes = classTable_.classesFor(ClassTable::Table::catalogue, family);
+    std::shared_ptr<Record> file = row ? getJsonData(row) : nullptr;
+    if (!classes || !file || !field(*file, "objects").is_object()) {
+        engine::logLine("objects: the " + family + " catalogue or its classes are missing");
+        return std::nullopt;
+    }
+    Record& objects = (*file)["objects"];
+    std::map<std::string, GameObjectPtr> built;
+    for (const auto& [key, entry] : listed.items()) {
+        const std::optional<std::string> id = idText(entry, "id");
+        if (!id || !objects.contains(*id) || !objects[*id].is_object()) {
+            engine::logLine("objects: the " + family + " " + key + " has no catalogue entry, left out");
+            continue;
+        }
+        auto baseData = std::make_shared<BaseData>();
+        baseData->id = *id;
+        baseData->params = partOf(file, objects[*id]);
+        if (file->contains("updates")) {
+            baseData->updates = partOf(file, (*file)["updates"]);
+        }
+        baseData->family = family;
+        baseData->uniqIds = uniqIds_;
+        std::optional<Record> currentParams;
+        if (const Record* params = engine::findField(entry, "params"); params && params->is_object()) {
+            currentParams = *params;
+        }
+        if (restoresIdentity) {
+            baseData->uniqId = idText(entry, "uniqId");
+            baseData->currentParams = currentParams;
+        }
+        if (GameObjectPtr object = build(*classes, baseData, std::move(currentParams), restoresIdentity)) {
+            built.emplace(key, std::move(object));
+        }
+    }
+    return built;
+}
+
 GameShipsData ManagerObjects::gameShips()
 {
     GameShipsData result;
@@ -211,39 +253,8 @@ GameShipsData ManagerObjects::gameShips()
         }
     }
     result.currentId = idText(*ships, "currentId").value_or("");
-
-    const FamilyRow* row = classTable_.row(ClassTable::Table::catalogue, "ships");
-    const FamilyRow* classes = classTable_.classesFor(ClassTable::Table::catalogue, "ships");
-    std::shared_ptr<Record> file = row ? getJsonData(row) : nullptr;
-    if (!classes || !file || !field(*file, "objects").is_object()) {
-        engine::logLine("objects: the ships catalogue or its classes are missing");
-        return result;
-    }
-    Record& objects = (*file)["objects"];
-    for (auto& [key, entry] : (*ships)["ships"].items()) {
-        const std::optional<std::string> id = idText(entry, "id");
-        if (!id || !objects.contains(*id) || !objects[*id].is_object()) {
-            engine::logLine("objects: the ship " + key + " has no catalogue entry, left out");
-            continue;
-        }
-        auto baseData = std::make_shared<BaseData>();
-        baseData->id = *id;
-        baseData->params = partOf(file, objects[*id]);
-        baseData->uniqId = idText(entry, "uniqId");
-        if (file->contains("updates")) {
-            baseData->updates = partOf(file, (*file)["updates"]);
-        }
-        std::optional<Record> currentParams;
-        if (const Record* params = engine::findField(entry, "params"); params && params->is_object()) {
-            currentParams = *params;
-            baseData->currentParams = *params;
-        }
-        baseData->family = "ships";
-        baseData->uniqIds = uniqIds_;
-        if (GameObjectPtr ship = build(*classes, baseData, std::move(currentParams), true)) {
-            result.ships.emplace(key, std::move(ship));
-        }
-    }
+    // Every ship is built from the ships catalogue, whatever its model.
+    result.ships = buildListed("ships", (*ships)["ships"], true).value_or(std::map<std::string, GameObjectPtr>{});
     return result;
 }
 
@@ -259,37 +270,7 @@ GameGalaxyData ManagerObjects::gameGalaxy()
         }
     }
     result.currentId = idText(*galaxy, "currentId").value_or("");
-
-    const FamilyRow* row = classTable_.row(ClassTable::Table::catalogue, "galaxy");
-    const FamilyRow* classes = classTable_.classesFor(ClassTable::Table::catalogue, "galaxy");
-    std::shared_ptr<Record> file = row ? getJsonData(row) : nullptr;
-    if (!classes || !file || !field(*file, "objects").is_object()) {
-        engine::logLine("objects: the galaxy catalogue or its classes are missing");
-        return result;
-    }
-    Record& objects = (*file)["objects"];
-    for (auto& [key, entry] : (*galaxy)["galaxy"].items()) {
-        const std::optional<std::string> id = idText(entry, "id");
-        if (!id || !objects.contains(*id) || !objects[*id].is_object()) {
-            engine::logLine("objects: the galaxy " + key + " has no catalogue entry, left out");
-            continue;
-        }
-        auto baseData = std::make_shared<BaseData>();
-        baseData->id = *id;
-        baseData->params = partOf(file, objects[*id]);
-        if (file->contains("updates")) {
-            baseData->updates = partOf(file, (*file)["updates"]);
-        }
-        baseData->family = "galaxy";
-        baseData->uniqIds = uniqIds_;
-        std::optional<Record> currentParams;
-        if (const Record* params = engine::findField(entry, "params"); params && params->is_object()) {
-            currentParams = *params;
-        }
-        if (GameObjectPtr object = build(*classes, baseData, std::move(currentParams), false)) {
-            result.galaxy.emplace(key, std::move(object));
-        }
-    }
+    result.galaxy = buildListed("galaxy", (*galaxy)["galaxy"], false).value_or(std::map<std::string, GameObjectPtr>{});
     return result;
 }
 

@@ -89,6 +89,10 @@ private:
     std::vector<GameObjectPtr> buildObjects(ClassTable::Table table, const GameUnitsParams& params);
     GameObjectPtr build(const FamilyRow& classes, std::shared_ptr<BaseData> baseData,
                         std::optional<Record> currentParams, bool passBaseData);
+    // Objects of a family listed as key -> {id, uniqId?, params?} (the ships or galaxy of a save or start file);
+    // with restoresIdentity the saved uniqId and params reach the catalogue object and base data.
+    std::optional<std::map<std::string, GameObjectPtr>> buildListed(const std::string& family, const Record& listed,
+                                                                   bool restoresIdentity);
     std::optional<Record> loadResourceFile(const std::string& path, bool iscleanfile);
 
     std::map<std::string, std::shared_ptr<Record>> _jsonDatas;
