@@ -156,7 +156,15 @@ public:
     // True once removed from its group (or when an ancestor was).
     bool isRemoved() const { return removed_; }
 
-    void setFillColor(float r, float g, float b, float a = 1) { fill = Paint::solid({r, g, b, a}); }
+    // An image keeps its picture and takes the colour as its tint; anything else is filled with it.
+    void setFillColor(float r, float g, float b, float a = 1)
+    {
+        if (kind_ == ObjectKind::image) {
+            tint = {r, g, b, a};
+        } else {
+            fill = Paint::solid({r, g, b, a});
+        }
+    }
     void setStrokeColor(float r, float g, float b, float a = 1) { stroke = Paint::solid({r, g, b, a}); }
     // Sets one effect parameter of the fill.
     void setEffectParam(const std::string& param, float value) { fill.effectParams[param] = {value}; }

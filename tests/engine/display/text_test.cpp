@@ -108,3 +108,43 @@ TEST_F(TextTest, ImageFilesAreSizedFromTheirHeadersAndMissingOnesFail)
     EXPECT_FALSE(displayRoot().setMask("GameResources/nothing/mask.png"));
     EXPECT_FALSE(displayRoot().mask.has_value());
 }
+
+TEST_F(TextTest, ImagesComeFromTheBackendAndKeepTheirPictureWhenColoured)
+{
+    // answers for one file only
+    struct OneImage : Backend {
+        std::shared_ptr<NativeServices> services = std::make_shared<LoggingNativeServices>();
+        std::string name() const override { return "one"; }
+        bool start(const BackendConfig&) override { return true; }
+        void pollInput() override {}
+        void present(const Group&) override {}
+        void waitForNextFrame() override {}
+        std::optional<std::pair<int, int>> imageSize(const std::string& path) override
+        {
+            if (path == "GameResources/ship.png") {
+                return std::make_pair(64, 32);
+            }
+            return std::nullopt;
+        }
+        std::shared_ptr<NativeServices> nativeServices() override { return services; }
+        bool quitRequested() const override { return false; }
+    };
+    setBackend(std::make_shared<OneImage>());
+    auto img = newImageRect(&displayRoot(), "GameResources/ship.png", 100, 50);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->imageWidth, 64);
+    EXPECT_EQ(img->width, 100);
+    img->setFillColor(1, 0, 0, 0.5f);
+    EXPECT_EQ(img->fill.kind, Paint::Kind::image);
+    EXPECT_EQ(img->fill.image, "GameResources/ship.png");
+    EXPECT_EQ(img->tint, (Color{1, 0, 0, 0.5f}));
+    EXPECT_TRUE(img->setMask("GameResources/ship.png"));
+    EXPECT_EQ(img->mask->imageWidth, 64);
+    EXPECT_EQ(newImageRect(&displayRoot(), "GameResources/other.png", 1, 1), nullptr);
+    // a rect takes the colour as its fill
+    auto r = newRect(&displayRoot(), 0, 0, 1, 1);
+    r->setFillColor(0, 1, 0);
+    EXPECT_EQ(r->fill.kind, Paint::Kind::color);
+    EXPECT_EQ(r->fill.color, (Color{0, 1, 0, 1}));
+    setBackend(nullptr);
+}
