@@ -52,7 +52,8 @@ Groups build()
 {
     Groups groups;
     addGroup(groups, "ship", {"stock", "jumper", "converter", "hangar", "apartments", "bolids", "buildings"});
-    addGroup(groups, "stock", {"containers", "spacesuits", "reagents", "trophies", "partners", "components", "embrions"});
+    addGroup(groups, "stock",
+             {"containers", "spacesuits", "reagents", "trophies", "partners", "components", "embrions"});
     addGroup(groups, "apartments", {"partners"});
     addGroup(groups, "units",
              {"workers", "soldiers", "spacesuits", "gray", "beast", "flora", "bears", "tiles", "anubis", "iglun",
@@ -61,17 +62,17 @@ Groups build()
     addGroup(groups, "ore", {"stones", "flora", "fauna"});
     ResourceGroup& features = addGroup(
         groups, "features",
-        {"accuracy", "armor",      "attackDistance", "autorunner",     "bombs",    "capacity",   "components",
-         "consumption", "containers", "crash",       "crashShip",      "damage",   "energy",     "food",
-         "freeze",   "fullness",   "gotMoneyPrice",  "hasBolide",      "hill",     "homeattack_res", "intellect",
-         "landing",  "life",       "lifeTime",       "medal",          "metals",   "minerals",   "researched",
-         "response", "science",    "seconds",        "shootsCount",    "speed",    "visits"});
+        {"accuracy",    "armor",      "attackDistance", "autorunner",  "bombs",  "capacity",       "components",
+         "consumption", "containers", "crash",          "crashShip",   "damage", "energy",         "food",
+         "freeze",      "fullness",   "gotMoneyPrice",  "hasBolide",   "hill",   "homeattack_res", "intellect",
+         "landing",     "life",       "lifeTime",       "medal",       "metals", "minerals",       "researched",
+         "response",    "science",    "seconds",        "shootsCount", "speed",  "visits"});
     addFeatureViews(features);
 
     // Listed in the order of the crew's mission table.
-    static const char* const missions[] = {"sendDamage",     "critAttack",    "sendCritDamage",    "gotDamage",
-                                           "killedEnemies",  "killedZavrs",   "killedRobots",      "killedGrays",
-                                           "killedMonsters", "collectContainers", "killedMountains", "healLife",
+    static const char* const missions[] = {"sendDamage",        "critAttack",        "sendCritDamage",  "gotDamage",
+                                           "killedEnemies",     "killedZavrs",       "killedRobots",    "killedGrays",
+                                           "killedMonsters",    "collectContainers", "killedMountains", "healLife",
                                            "survivedInBattles", "raidTime"};
     ResourceGroup& missionGroup = addGroup(groups, "missions", {});
     for (int i = 0; i < static_cast<int>(std::size(missions)); ++i) {

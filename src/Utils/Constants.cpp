@@ -42,13 +42,16 @@ const PaletteColor* Palette::byName(std::string_view key) const
         const PaletteColor Palette::*color;
     };
     static constexpr Entry entries[] = {
-        {"main", &Palette::main},           {"shadow", &Palette::shadow},       {"fade", &Palette::fade},
-        {"darkbrown", &Palette::darkbrown}, {"wcaption", &Palette::wcaption},   {"black", &Palette::black},
-        {"gray", &Palette::gray},           {"white", &Palette::white},         {"green", &Palette::green},
-        {"darkgreen", &Palette::darkgreen}, {"red", &Palette::red},             {"darkred", &Palette::darkred},
-        {"yellow", &Palette::yellow},       {"darkyellow", &Palette::darkyellow}, {"blue", &Palette::blue},
-        {"bred", &Palette::bred},           {"bgreen", &Palette::bgreen},       {"bnormal", &Palette::bnormal},
-        {"bblack", &Palette::bblack},       {"bselect", &Palette::bselect},
+        {"main", &Palette::main},         {"shadow", &Palette::shadow},
+        {"fade", &Palette::fade},         {"darkbrown", &Palette::darkbrown},
+        {"wcaption", &Palette::wcaption}, {"black", &Palette::black},
+        {"gray", &Palette::gray},         {"white", &Palette::white},
+        {"green", &Palette::green},       {"darkgreen", &Palette::darkgreen},
+        {"red", &Palette::red},           {"darkred", &Palette::darkred},
+        {"yellow", &Palette::yellow},     {"darkyellow", &Palette::darkyellow},
+        {"blue", &Palette::blue},         {"bred", &Palette::bred},
+        {"bgreen", &Palette::bgreen},     {"bnormal", &Palette::bnormal},
+        {"bblack", &Palette::bblack},     {"bselect", &Palette::bselect},
     };
     for (const Entry& entry : entries) {
         if (entry.key == key) {

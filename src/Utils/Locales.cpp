@@ -28,9 +28,8 @@ const engine::Record* languageEntry(const engine::Record& file, std::string_view
     return entry != nullptr && !entry->is_null() ? entry : nullptr;
 }
 
-std::optional<engine::Record> loadContentLocales(std::string_view folder, std::string_view prefix,
-                                                 std::string_view id, bool clean,
-                                                 const std::optional<std::string>& language)
+std::optional<engine::Record> loadContentLocales(std::string_view folder, std::string_view prefix, std::string_view id,
+                                                 bool clean, const std::optional<std::string>& language)
 {
     const std::optional<std::string> fileName = idFileName(prefix, id, ".json");
     if (!fileName) {

@@ -35,8 +35,8 @@ public:
     LocArg(const char* text) : text_(text ? std::string(text) : std::string()) {}
     LocArg(const std::string& text) : text_(text) {}
     template <class N>
-        requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
-    LocArg(N number) : text_(engine::numberToText(static_cast<double>(number)))
+    requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>) LocArg(N number)
+        : text_(engine::numberToText(static_cast<double>(number)))
     {
     }
     // A null record is no argument; any other value is put in as its text.
@@ -54,8 +54,7 @@ std::string LOC(std::string_view key, const LocArg& arg = {});
 
 // The same for a key read from a record: a missing (null) key gives "LOCALE KEY IS NIL".
 template <class K>
-    requires std::is_same_v<K, engine::Record>
-std::string LOC(const K& key, const LocArg& arg = {})
+requires std::is_same_v<K, engine::Record> std::string LOC(const K& key, const LocArg& arg = {})
 {
     if (key.is_null()) {
         return "LOCALE KEY IS NIL";

@@ -40,8 +40,8 @@ TEST(ResourceTypes, CompleteGroupsHoldExactlyTheirMembers)
         ASSERT_NE(group, nullptr) << c.group;
         EXPECT_EQ(memberNames(*group), c.members) << c.group;
     }
-    for (const char* group : {"features", "missions", "ranks", "transitions", "planet", "elements", "shopship",
-                              "production"}) {
+    for (const char* group :
+         {"features", "missions", "ranks", "transitions", "planet", "elements", "shopship", "production"}) {
         EXPECT_NE(ResourceTypes::group(group), nullptr) << group;
     }
 }
@@ -65,10 +65,9 @@ TEST(ResourceTypes, EntriesAreUniqueAndKnowTheirGroup)
 
 TEST(ResourceTypes, MissingEntriesAreNothing)
 {
-    const std::pair<const char*, const char*> missing[] = {{"stock", "workers"},    {"stock", "elements"},
-                                                           {"stock", "freezed"},    {"buildings", "kseno"},
-                                                           {"apartments", "persons"}, {"nogroup", "armor"},
-                                                           {"features", ""}};
+    const std::pair<const char*, const char*> missing[] = {
+        {"stock", "workers"},      {"stock", "elements"}, {"stock", "freezed"}, {"buildings", "kseno"},
+        {"apartments", "persons"}, {"nogroup", "armor"},  {"features", ""}};
     for (const auto& [group, name] : missing) {
         EXPECT_EQ(ResourceTypes::type(group, name), nullptr) << group << "." << name;
     }

@@ -30,21 +30,9 @@ TEST(Resource, FixedValuesAndTexts)
         Record expected;
     };
     const Case cases[] = {
-        {12, 12},
-        {-3.5, -3.5},
-        {"12", 12},
-        {"-3.5", -3.5},
-        {" 7 ", 7},
-        {"10~20", 15},
-        {"10~15", 12.5},
-        {"x2", 2},
-        {"2x", 2},
-        {"x1.5", 1.5},
-        {"abc", "abc"},
-        {"", ""},
-        {"1,2:3", 3},
-        {"~", "~"},
-        {nullptr, nullptr},
+        {12, 12},       {-3.5, -3.5},    {"12", 12},   {"-3.5", -3.5}, {" 7 ", 7},
+        {"10~20", 15},  {"10~15", 12.5}, {"x2", 2},    {"2x", 2},      {"x1.5", 1.5},
+        {"abc", "abc"}, {"", ""},        {"1,2:3", 3}, {"~", "~"},     {nullptr, nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(holding(c.raw).getValue(), c.expected) << c.raw.dump();
@@ -167,10 +155,7 @@ TEST(Resource, SetValueKeepsPatternsAndSharesTheRecord)
 
 class ResourceTextTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        LOCALES_TABLE["Interface"] = {{"features.armor", "Armor"}, {"ranks.captain", "Captain"}};
-    }
+    void SetUp() override { LOCALES_TABLE["Interface"] = {{"features.armor", "Armor"}, {"ranks.captain", "Captain"}}; }
     void TearDown() override { LOCALES_TABLE.clear(); }
 };
 

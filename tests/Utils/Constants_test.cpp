@@ -63,9 +63,9 @@ TEST(PlatformFlags, LoadedFromTheRunningPlatform)
 
 TEST(Palette, HoldsTheGameColours)
 {
-    const char* keys[] = {"main",  "shadow",    "fade", "darkbrown",  "wcaption", "black",   "gray",
-                          "white", "green",     "darkgreen", "red",   "darkred",  "yellow",  "darkyellow",
-                          "blue",  "bred",      "bgreen", "bnormal",  "bblack",   "bselect"};
+    const char* keys[] = {"main",  "shadow", "fade",      "darkbrown", "wcaption", "black",  "gray",
+                          "white", "green",  "darkgreen", "red",       "darkred",  "yellow", "darkyellow",
+                          "blue",  "bred",   "bgreen",    "bnormal",   "bblack",   "bselect"};
     for (const char* key : keys) {
         const PaletteColor* color = pColor.byName(key);
         ASSERT_NE(color, nullptr) << key;

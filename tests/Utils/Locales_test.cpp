@@ -73,7 +73,8 @@ protected:
     {
         const char* previous = std::getenv("VORLUNE_RES_DIR");
         previousRes = previous ? previous : "";
-        res = engine::documentsDir() / ("res-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        res = engine::documentsDir() /
+              ("res-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(res);
         setenv("VORLUNE_RES_DIR", res.c_str(), 1);
         localesLanguage = "en";
@@ -90,10 +91,7 @@ protected:
         fs::create_directories((res / name).parent_path());
         std::ofstream(res / name, std::ios::binary) << text;
     }
-    void writeInterface(const Record& record) const
-    {
-        write("initData/Locales/Interface.json", record.dump());
-    }
+    void writeInterface(const Record& record) const { write("initData/Locales/Interface.json", record.dump()); }
     void writeEnciphered(const std::string& name, const Record& record) const
     {
         write(name, engine::encryptToBase64(record.dump()));
