@@ -9,6 +9,7 @@
 #include "Utils/Locales.hpp"
 #include "config.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,10 +117,17 @@ double GameModel::mainResourceCapacity(const ResourceType* type) const
 ResourceChangeResult GameModel::incMainResources(const IncMainResourcesParams& params)
 {
     ResourceChangeResult result;
-    // Every entry is checked alone against the value before the batch.
+    // A pattern amount ("3:6") is drawn once, so the check and the change see the same number.
+    std::vector<double> amounts;
+    amounts.reserve(params.resources.size());
     for (const Resource& entry : params.resources) {
+        amounts.push_back(numberOf(entry));
+    }
+    // Every entry is checked alone against the value before the batch.
+    for (size_t i = 0; i < params.resources.size(); ++i) {
+        const Resource& entry = params.resources[i];
         const Resource* main = mainResourceWithType(entry._resourceType);
-        if (main && numberOf(*main) + numberOf(entry) < 0) {
+        if (main && numberOf(*main) + amounts[i] < 0) {
             result.value = false;
             result.resourceType = entry._resourceType;
             if (params.onSuccess) {
@@ -134,13 +142,14 @@ ResourceChangeResult GameModel::incMainResources(const IncMainResourcesParams& p
     }
 
     std::vector<const ResourceType*> changed;
-    for (const Resource& entry : params.resources) {
+    for (size_t i = 0; i < params.resources.size(); ++i) {
+        const Resource& entry = params.resources[i];
         Resource* main = mainResourceWithType(entry._resourceType);
         if (!main) {
             continue;
         }
         const double old = numberOf(*main);
-        double next = std::floor(old + numberOf(entry) + 0.5);
+        double next = std::floor(old + amounts[i] + 0.5);
         next = std::max(next, 0.0);
         next = std::min(next, mainResourceCapacity(entry._resourceType));
         if (next == old) {

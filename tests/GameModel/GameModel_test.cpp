@@ -112,6 +112,22 @@ TEST_F(MainResourcesTest, BatchesAreCheckedWholeThenAppliedInOrderWithinTheCapac
     }
 }
 
+TEST_F(MainResourcesTest, APatternAmountIsDrawnOnceForTheCheckAndTheChange)
+{
+    loadShipWithStock(Record::object());
+    for (int round = 0; round < 40; ++round) {
+        setMainResources(Record{{"energy", 5}});
+        Resource cost = Resource::newWithData(feature("energy"), Record{{"value", "-6,-4"}});
+        const ResourceChangeResult result = apply({cost});
+        if (result.value) {
+            ASSERT_EQ(added(result), (std::vector<std::pair<std::string, double>>{{"energy", -4}}));
+            EXPECT_EQ(mainValue("energy"), 1);
+        } else {
+            EXPECT_EQ(mainValue("energy"), 5);
+        }
+    }
+}
+
 TEST_F(MainResourcesTest, BeforeAGameIsLoadedNothingIsAMainResource)
 {
     EXPECT_FALSE(model().isMainResourceOption(feature("energy")));
