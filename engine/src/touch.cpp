@@ -163,13 +163,18 @@ DisplayObject* focusOf(int touchId)
 
 void key(const std::string& keyName, KeyPhase phase)
 {
-    if (TextField* f = textfield::focused(); f != nullptr && phase == KeyPhase::down) {
+    // a focused field keeps both phases of its editing keys
+    if (TextField* f = textfield::focused()) {
         if (keyName == "enter" || keyName == "return") {
-            f->submit();
+            if (phase == KeyPhase::down) {
+                f->submit();
+            }
             return;
         }
         if (keyName == "backspace" || keyName == "deleteBack") {
-            f->backspace();
+            if (phase == KeyPhase::down) {
+                f->backspace();
+            }
             return;
         }
     }
