@@ -65,6 +65,34 @@ void main() {
 }
 )";
 
+// Images and texts need neither the shape's varyings nor its distance field: a slim pair is much cheaper per
+// pixel on software rasterisers.
+const char* imageVertexSource = R"(#version 300 es
+uniform vec4 u_view;
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 4) in vec4 a_color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    vec2 n = (a_pos - u_view.xy) / u_view.zw;
+    gl_Position = vec4(n.x * 2.0 - 1.0, 1.0 - n.y * 2.0, 0.0, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+}
+)";
+
+const char* imageFragmentSource = R"(#version 300 es
+precision highp float;
+uniform sampler2D u_texture;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(u_texture, v_uv) * v_color;
+}
+)";
+
 constexpr uint32_t quadsPerFlush = 16384;
 
 } // namespace
@@ -135,16 +163,17 @@ void DrawList::clear()
     commands_.clear();
 }
 
-void DrawList::setState(const TexturePtr& texture, Blend blend, unsigned program)
+void DrawList::setState(const TexturePtr& texture, Blend blend, bool shape, unsigned program)
 {
     if (!commands_.empty()) {
         DrawCommand& last = commands_.back();
-        if (last.texture == texture && last.blend == blend && last.program == program) {
+        if (last.texture == texture && last.blend == blend && last.shape == shape && last.program == program) {
             return;
         }
         if (last.quadCount == 0) {
             last.texture = texture;
             last.blend = blend;
+            last.shape = shape;
             last.program = program;
             return;
         }
@@ -152,6 +181,7 @@ void DrawList::setState(const TexturePtr& texture, Blend blend, unsigned program
     DrawCommand command;
     command.texture = texture;
     command.blend = blend;
+    command.shape = shape;
     command.program = program;
     command.firstQuad = static_cast<uint32_t>(vertices_.size() / 4);
     commands_.push_back(std::move(command));
@@ -172,8 +202,12 @@ GlBatch::GlBatch()
     if (program_ == 0) {
         return;
     }
-    viewLocation_ = glGetUniformLocation(program_, "u_view");
-    textureLocation_ = glGetUniformLocation(program_, "u_texture");
+    imageProgram_ = linkProgram(imageVertexSource, imageFragmentSource, error_);
+    if (imageProgram_ == 0) {
+        glDeleteProgram(program_);
+        program_ = 0;
+        return;
+    }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -213,6 +247,7 @@ GlBatch::~GlBatch()
 {
     if (program_ != 0) {
         glDeleteProgram(program_);
+        glDeleteProgram(imageProgram_);
         glDeleteBuffers(1, &vbo_);
         glDeleteBuffers(1, &ibo_);
         glDeleteVertexArrays(1, &vao_);
@@ -267,13 +302,11 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
         if (command.quadCount == 0) {
             continue;
         }
-        const unsigned program = command.program != 0 ? command.program : program_;
+        const unsigned program = command.program != 0 ? command.program : command.shape ? program_ : imageProgram_;
         if (program != boundProgram) {
             glUseProgram(program);
-            const bool own = program == program_;
-            glUniform4f(own ? viewLocation_ : glGetUniformLocation(program, "u_view"), viewLeft, viewTop, viewW,
-                        viewH);
-            glUniform1i(own ? textureLocation_ : glGetUniformLocation(program, "u_texture"), 0);
+            glUniform4f(glGetUniformLocation(program, "u_view"), viewLeft, viewTop, viewW, viewH);
+            glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
             boundProgram = program;
         }
         const GLuint texture = command.texture ? command.texture->id : 0;

@@ -30,8 +30,10 @@ using TexturePtr = std::shared_ptr<Texture>;
 struct DrawCommand {
     TexturePtr texture;
     Blend blend = Blend::normal;
-    // 0 for the built-in shape program; custom effects bring their own.
+    // Custom effects bring their own program; 0 takes a built-in one, the shape program when `shape` is set
+    // (distance-field edges and strokes) and the lighter image program otherwise.
     unsigned program = 0;
+    bool shape = false;
     uint32_t firstQuad = 0;
     uint32_t quadCount = 0;
     bool operator==(const DrawCommand&) const = default;
@@ -82,7 +84,7 @@ class DrawList {
 public:
     void clear();
     // Starts a new command when the state differs from the last one.
-    void setState(const TexturePtr& texture, Blend blend, unsigned program = 0);
+    void setState(const TexturePtr& texture, Blend blend, bool shape = false, unsigned program = 0);
     // Four corners in the order top-left, top-right, bottom-right, bottom-left.
     void addQuad(const Vertex quad[4]);
 
@@ -121,8 +123,7 @@ public:
 private:
     void applyBlend(Blend blend);
     unsigned program_ = 0;
-    int viewLocation_ = -1;
-    int textureLocation_ = -1;
+    unsigned imageProgram_ = 0;
     unsigned vao_ = 0;
     unsigned vbo_ = 0;
     unsigned ibo_ = 0;

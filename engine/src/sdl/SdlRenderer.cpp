@@ -58,7 +58,6 @@ void SdlRenderer::build(const DisplayObject& root, float pixelScale)
     textures_.setDisplayScale(pixelScale);
     list_.clear();
     walkDraw(root, *this);
-    texts_.endFrame();
 }
 
 int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
@@ -66,6 +65,7 @@ int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     const int calls = batch_.draw(list_, viewLeft, viewTop, viewW, viewH);
+    texts_.endFrame();
     drawn_.swap(list_);
     // Keep the built list too, so changed() answers for it until the next build.
     list_ = drawn_;
@@ -84,6 +84,7 @@ bool SdlRenderer::renderTo(RenderTarget& target, const DisplayObject& root)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     batch_.draw(list_, 0, 0, static_cast<float>(target.width()), static_cast<float>(target.height()));
+    texts_.endFrame();
     RenderTarget::unbind();
     // The window still shows its last frame; the next window frame compares against that.
     drawn_.swap(windowList);
@@ -172,7 +173,7 @@ void SdlRenderer::drawShape(const DisplayObject& object, const DrawState& state,
     if (shape.color[3] == 0 && shape.stroke[3] == 0 && object.blendMode != BlendMode::erase) {
         return;
     }
-    list_.setState(texture, toBlend(object.blendMode));
+    list_.setState(texture, toBlend(object.blendMode), true);
     addShapeQuad(list_, toAffine(state.world), shape, pixelsPerUnit(state.world));
 }
 
@@ -207,16 +208,20 @@ void SdlRenderer::drawText(const Text& text, const DrawState& state)
     // Texture pixels per local unit: the glyphs are drawn at the size they cover on screen.
     const float k = text.fontSize() / static_cast<float>(pixelSize);
     const Bounds box = text.localBounds();
-    const std::string font = text::fontPath(text.font()).string();
+    auto known = fontFiles_.find(text.font());
+    if (known == fontFiles_.end()) {
+        known = fontFiles_.emplace(text.font(), text::fontPath(text.font()).string()).first;
+    }
+    const std::string& font = known->second;
     const Affine m = toAffine(state.world);
     const Blend blend = toBlend(text.blendMode);
     for (size_t i = 0; i < text.lines().size(); ++i) {
-        TexturePtr line = texts_.get(TextKey{font, pixelSize, text.lines()[i], 0, TextAlign::left});
+        const TextSprite line = texts_.get(TextKey{font, pixelSize, text.lines()[i], 0, TextAlign::left});
         if (!line) {
             continue;
         }
-        const float w = static_cast<float>(line->width) * k;
-        const float h = static_cast<float>(line->height) * k;
+        const float w = static_cast<float>(line.width) * k;
+        const float h = static_cast<float>(line.height) * k;
         const float laidOut = i < text.lineWidths().size() ? text.lineWidths()[i] : w;
         float x0 = box.xMin;
         if (text.align() == engine::TextAlign::center) {
@@ -225,8 +230,8 @@ void SdlRenderer::drawText(const Text& text, const DrawState& state)
             x0 += box.width() - laidOut;
         }
         const float y0 = box.yMin + static_cast<float>(i) * text.lineHeight();
-        list_.setState(line, blend);
-        addImageQuad(list_, m, x0, y0, x0 + w, y0 + h, UvRect{}, premultiplied);
+        list_.setState(line.texture, blend);
+        addImageQuad(list_, m, x0, y0, x0 + w, y0 + h, line.uv, premultiplied);
     }
 }
 
@@ -241,7 +246,7 @@ void SdlRenderer::drawLine(const Line& line, const DrawState& state)
     if (segment.color[3] == 0) {
         return;
     }
-    list_.setState(textures_.white(), toBlend(line.blendMode));
+    list_.setState(textures_.white(), toBlend(line.blendMode), true);
     const float ppu = pixelsPerUnit(state.world);
     for (size_t i = 1; i < line.points.size(); ++i) {
         const Point a = line.points[i - 1];

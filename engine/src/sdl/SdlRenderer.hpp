@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::sdl {
@@ -29,8 +30,8 @@ public:
     void build(const DisplayObject& root, float pixelScale);
     // True when the list just built differs from the last one drawn.
     bool changed() const { return !(list_ == drawn_); }
-    // Clears the bound framebuffer to black and draws the built list over the content rectangle given.
-    // Returns the draw calls made.
+    // Clears the bound framebuffer to black and draws the built list over the content rectangle given; the
+    // text cache does its housekeeping after it. Returns the draw calls made.
     int draw(float viewLeft, float viewTop, float viewW, float viewH);
 
     // The tree drawn into an offscreen target of width x height pixels over the content area at (0, 0), one pixel
@@ -58,6 +59,7 @@ private:
     TextCache texts_;
     DrawList list_;
     DrawList drawn_;
+    std::unordered_map<std::string, std::string> fontFiles_;
     float pixelScale_ = 1.0f;
 };
 

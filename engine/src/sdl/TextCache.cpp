@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <GLES3/gl3.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <set>
@@ -70,19 +73,19 @@ TTF_Font* TextCache::font(const std::string& file, int pixelSize)
     return font;
 }
 
-TexturePtr TextCache::get(const TextKey& key)
+TextSprite TextCache::get(const TextKey& key)
 {
     if (key.text.empty() || key.pixelSize <= 0 || !ttfStarted_) {
-        return nullptr;
+        return {};
     }
     auto it = entries_.find(key);
     if (it != entries_.end()) {
         it->second.lastFrame = frame_;
-        return it->second.texture;
+        return it->second.sprite;
     }
     TTF_Font* f = font(key.fontFile, key.pixelSize);
     if (f == nullptr) {
-        return nullptr;
+        return {};
     }
     const SDL_Color white{255, 255, 255, 255};
     int align = TTF_WRAPPED_ALIGN_LEFT;
@@ -97,18 +100,99 @@ TexturePtr TextCache::get(const TextKey& key)
             ? TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white, static_cast<Uint32>(key.wrapPixels))
             : TTF_RenderUTF8_Blended(f, key.text.c_str(), white);
     if (surface == nullptr) {
-        return nullptr;
+        return {};
     }
-    TexturePtr texture = uploadSurface(surface);
+    int w = 0;
+    int h = 0;
+    const std::vector<uint8_t> pixels = premultipliedPixels(surface, w, h);
     SDL_FreeSurface(surface);
+    if (w == 0 || h == 0) {
+        return {};
+    }
     ++renders_;
-    entries_[key] = Entry{texture, frame_};
-    return texture;
+    TextSprite sprite;
+    sprite.width = w;
+    sprite.height = h;
+    size_t page = 0;
+    int x = 0;
+    int y = 0;
+    if (place(w, h, page, x, y)) {
+        sprite.texture = pages_[page].texture;
+        glBindTexture(GL_TEXTURE_2D, sprite.texture->id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const float size = static_cast<float>(pageSize);
+        sprite.uv = UvRect{static_cast<float>(x) / size, static_cast<float>(y) / size,
+                           static_cast<float>(x + w) / size, static_cast<float>(y + h) / size};
+    } else {
+        sprite.texture = uploadPixels(pixels.data(), w, h);
+    }
+    entries_[key] = Entry{sprite, frame_};
+    return sprite;
+}
+
+bool TextCache::place(int w, int h, size_t& page, int& x, int& y)
+{
+    // one transparent pixel around each text keeps filtering from bleeding in its neighbours
+    const int pw = w + 2;
+    const int ph = h + 2;
+    if (pw > pageSize || ph > pageSize) {
+        return false;
+    }
+    for (size_t i = 0; i <= pages_.size() && i < maxPages; ++i) {
+        if (i == pages_.size()) {
+            std::vector<uint8_t> clear(static_cast<size_t>(pageSize) * pageSize * 4, 0);
+            pages_.push_back(Page{uploadPixels(clear.data(), pageSize, pageSize), 0, 0, 0});
+        }
+        Page& p = pages_[i];
+        if (p.cursorX + pw > pageSize) {
+            p.shelfY += p.shelfHeight;
+            p.shelfHeight = 0;
+            p.cursorX = 0;
+        }
+        if (p.shelfY + ph > pageSize) {
+            continue;
+        }
+        // a tall text on a low shelf opens a new shelf
+        if (ph > p.shelfHeight && p.cursorX > 0) {
+            if (p.shelfY + p.shelfHeight + ph > pageSize) {
+                continue;
+            }
+            p.shelfY += p.shelfHeight;
+            p.shelfHeight = 0;
+            p.cursorX = 0;
+        }
+        page = i;
+        x = p.cursorX + 1;
+        y = p.shelfY + 1;
+        p.cursorX += pw;
+        p.shelfHeight = std::max(p.shelfHeight, ph);
+        return true;
+    }
+    pagesFull_ = true;
+    return false;
+}
+
+void TextCache::resetPages()
+{
+    entries_.clear();
+    std::vector<uint8_t> clear(static_cast<size_t>(pageSize) * pageSize * 4, 0);
+    for (Page& p : pages_) {
+        glBindTexture(GL_TEXTURE_2D, p.texture->id);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pageSize, pageSize, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+        p.shelfY = p.shelfHeight = p.cursorX = 0;
+    }
+    pagesFull_ = false;
 }
 
 void TextCache::endFrame()
 {
     ++frame_;
+    // Space in the pages is given back all at once, between frames, so no drawn text loses its place.
+    if (pagesFull_) {
+        resetPages();
+        return;
+    }
     if (frame_ % 30 != 0) {
         return;
     }

@@ -14,6 +14,18 @@ namespace engine::sdl {
 
 namespace {
 
+std::string withSuffix(const std::string& name, const std::string& suffix)
+{
+    const auto slash = name.find_last_of('/');
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return name + suffix;
+    }
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+} // namespace
+
 TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
 {
     auto texture = std::make_shared<Texture>();
@@ -29,18 +41,6 @@ TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
 }
-
-std::string withSuffix(const std::string& name, const std::string& suffix)
-{
-    const auto slash = name.find_last_of('/');
-    const auto dot = name.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return name + suffix;
-    }
-    return name.substr(0, dot) + suffix + name.substr(dot);
-}
-
-} // namespace
 
 Texture::~Texture()
 {
@@ -69,14 +69,15 @@ std::optional<ImageFile> resolveImageFile(const std::string& name, float display
     return std::nullopt;
 }
 
-TexturePtr uploadSurface(SDL_Surface* surface)
+std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& height)
 {
+    width = height = 0;
     if (surface == nullptr) {
-        return nullptr;
+        return {};
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
     if (rgba == nullptr) {
-        return nullptr;
+        return {};
     }
     const int w = rgba->w;
     const int h = rgba->h;
@@ -96,6 +97,19 @@ TexturePtr uploadSurface(SDL_Surface* surface)
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    width = w;
+    height = h;
+    return pixels;
+}
+
+TexturePtr uploadSurface(SDL_Surface* surface)
+{
+    int w = 0;
+    int h = 0;
+    const std::vector<uint8_t> pixels = premultipliedPixels(surface, w, h);
+    if (w == 0 || h == 0) {
+        return nullptr;
+    }
     return uploadPixels(pixels.data(), w, h);
 }
 
@@ -108,6 +122,18 @@ std::optional<ImageFile> TextureCache::find(const std::string& name) const
 }
 
 TexturePtr TextureCache::get(const std::string& name)
+{
+    auto& byName = byName_[displayScale_ >= doubleVariantScale ? 1 : 0];
+    auto known = byName.find(name);
+    if (known != byName.end()) {
+        return known->second;
+    }
+    TexturePtr texture = load(name);
+    byName.emplace(name, texture);
+    return texture;
+}
+
+TexturePtr TextureCache::load(const std::string& name)
 {
     const auto file = find(name);
     if (!file) {

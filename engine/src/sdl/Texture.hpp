@@ -2,12 +2,14 @@
 // GL textures: images from the resource folder (with their "@2x" variants), a white pixel for plain fills and a
 // checkerboard that stands in for an image that cannot be loaded.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -36,8 +38,12 @@ struct ImageFile {
 std::optional<ImageFile> resolveImageFile(const std::string& name, float displayScale,
                                           const std::function<bool(const std::string&)>& exists);
 
+// The pixels of an SDL surface of any format as premultiplied RGBA rows; empty when it cannot be converted.
+std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& height);
 // Uploads an SDL surface of any format as a premultiplied RGBA texture with linear filtering.
 TexturePtr uploadSurface(SDL_Surface* surface);
+// A texture of premultiplied RGBA pixels (nullptr pixels: transparent).
+TexturePtr uploadPixels(const uint8_t* rgba, int width, int height);
 
 class TextureCache {
 public:
@@ -55,12 +61,20 @@ public:
 
     const TexturePtr& white();
     const TexturePtr& checkerboard();
-    void clear() { textures_.clear(); }
+    void clear()
+    {
+        textures_.clear();
+        byName_[0].clear();
+        byName_[1].clear();
+    }
 
 private:
+    TexturePtr load(const std::string& name);
     std::filesystem::path root_;
     float displayScale_ = 1.0f;
+    // by file path, and by image name for each variant choice (so a frame costs no file lookups)
     std::unordered_map<std::string, TexturePtr> textures_;
+    std::unordered_map<std::string, TexturePtr> byName_[2];
     TexturePtr white_;
     TexturePtr checker_;
 };

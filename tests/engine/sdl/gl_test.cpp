@@ -91,7 +91,7 @@ protected:
 TEST_F(GlTest, OpaqueRectCoversExactlyItsPixelsWithTopLeftOrigin)
 {
     DrawList list;
-    list.setState(white, Blend::normal);
+    list.setState(white, Blend::normal, true);
     addShapeQuad(list, Affine{}, rect(10, 20, 30, 10, {255, 0, 0, 255}), 1.0f);
     render(list);
     expectNear(at(10, 20), {255, 0, 0, 255}, 1);
@@ -121,12 +121,12 @@ TEST_F(GlTest, BlendModesCombineWithWhatIsBelow)
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.blend));
         DrawList list;
-        list.setState(white, Blend::normal);
+        list.setState(white, Blend::normal, true);
         Shape below = rect(0, 0, 100, 100, {0, 0, 0, 0});
         const float belowColor[4] = {128 / 255.0f, 64 / 255.0f, 1.0f, 1.0f};
         premultiply(belowColor, 1.0f, below.color);
         addShapeQuad(list, Affine{}, below, 1.0f);
-        list.setState(white, c.blend);
+        list.setState(white, c.blend, true);
         Shape top = rect(20, 20, 40, 40, {0, 0, 0, 0});
         const float topColor[4] = {c.top[0] / 255.0f, c.top[1] / 255.0f, c.top[2] / 255.0f, c.top[3] / 255.0f};
         premultiply(topColor, 1.0f, top.color);
@@ -140,7 +140,7 @@ TEST_F(GlTest, BlendModesCombineWithWhatIsBelow)
 TEST_F(GlTest, CirclesAndRoundedCornersHaveSmoothEdgesAndStrokes)
 {
     DrawList list;
-    list.setState(white, Blend::normal);
+    list.setState(white, Blend::normal, true);
     Shape circle = rect(10, 10, 60, 60, {255, 255, 255, 255});
     circle.radius = 30;
     circle.strokeWidth = 4;
@@ -209,16 +209,16 @@ TEST_F(GlTest, TintedImageMultipliesItsTexels)
 TEST_F(GlTest, TransformsPlaceQuadsAndOneBatchPerState)
 {
     DrawList list;
-    list.setState(white, Blend::normal);
+    list.setState(white, Blend::normal, true);
     // rotated 90 degrees clockwise about (150, 50): a wide bar becomes a tall one
     const Affine rotate{0, 1, -1, 0, 150, 50};
     addShapeQuad(list, rotate, rect(-40, -5, 80, 10, {0, 255, 0, 255}), 1.0f);
     for (int i = 0; i < 100; ++i) {
         addShapeQuad(list, Affine{}, rect(static_cast<float>(i % 10), 0, 1, 1, {255, 255, 255, 255}), 1.0f);
     }
-    list.setState(white, Blend::add);
+    list.setState(white, Blend::add, true);
     addShapeQuad(list, Affine{}, rect(0, 90, 5, 5, {255, 0, 0, 255}), 1.0f);
-    list.setState(white, Blend::add);
+    list.setState(white, Blend::add, true);
     addShapeQuad(list, Affine{}, rect(5, 90, 5, 5, {255, 0, 0, 255}), 1.0f);
     EXPECT_EQ(list.commands().size(), 2u);
     render(list);
@@ -230,7 +230,7 @@ TEST_F(GlTest, TransformsPlaceQuadsAndOneBatchPerState)
 TEST_F(GlTest, ScreenshotPngHoldsTheFrameTopRowFirst)
 {
     DrawList list;
-    list.setState(white, Blend::normal);
+    list.setState(white, Blend::normal, true);
     addShapeQuad(list, Affine{}, rect(0, 0, 200, 10, {255, 0, 0, 255}), 1.0f);
     render(list);
     const auto path = engine::documentsDir() / "shot" / "frame.png";
@@ -290,34 +290,77 @@ TEST_F(GlTest, ImageThatCannotBeLoadedDrawsAsCheckerboard)
     expectNear(at(12, 4), {0, 0, 0, 255});
 }
 
-TEST_F(GlTest, TextsAreRenderedOnceWhileInUse)
+TEST_F(GlTest, TextsShareAtlasPagesAndAreRenderedOnceWhileInUse)
 {
     TextCache texts;
-    const TextKey key{engine::text::fontPath("DejaVuSans").string(), 20, "Hello, Ж", 0, TextAlign::left};
-    TexturePtr first = texts.get(key);
+    const std::string font = engine::text::fontPath("DejaVuSans").string();
+    const TextKey key{font, 20, "Hello, Ж", 0, TextAlign::left};
+    const TextSprite first = texts.get(key);
     ASSERT_TRUE(first);
-    EXPECT_GT(first->width, 40);
-    EXPECT_GE(first->height, 20);
-    EXPECT_EQ(texts.get(key), first);
+    EXPECT_GT(first.width, 40);
+    EXPECT_GE(first.height, 20);
+    EXPECT_EQ(texts.get(key).texture, first.texture);
     EXPECT_EQ(texts.renders(), 1u);
+    const TextSprite second = texts.get(TextKey{font, 20, "second", 0, TextAlign::left});
+    EXPECT_EQ(second.texture, first.texture) << "both on one page";
+    EXPECT_GE(second.uv.u0, first.uv.u1) << "side by side, not overlapping";
+
+    // Drawn from the atlas, the text shows white glyphs where it lies and nothing around it.
+    DrawList list;
+    list.setState(first.texture, Blend::normal);
+    const uint8_t opaque[4] = {255, 255, 255, 255};
+    addImageQuad(list, Affine{}, 10, 10, 10.0f + first.width, 10.0f + first.height, first.uv, opaque);
+    render(list);
+    int lit = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (at(x, y)[0] > 200) {
+                ++lit;
+                EXPECT_TRUE(x >= 10 && x < 10 + first.width && y >= 10 && y < 10 + first.height) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(lit, 50);
 
     TextKey wrapped = key;
     wrapped.text = "one two three four five six";
     wrapped.wrapPixels = 80;
-    TexturePtr lines = texts.get(wrapped);
+    const TextSprite lines = texts.get(wrapped);
     ASSERT_TRUE(lines);
-    EXPECT_LE(lines->width, 80);
-    EXPECT_GE(lines->height, 3 * 20);
+    EXPECT_LE(lines.width, 80);
+    EXPECT_GE(lines.height, 3 * 20);
 
-    EXPECT_FALSE(texts.get(TextKey{key.fontFile, 20, "", 0, TextAlign::left}));
+    EXPECT_FALSE(texts.get(TextKey{font, 20, "", 0, TextAlign::left}));
     // an unknown font falls back to the default one
-    EXPECT_EQ(engine::text::fontPath("NoSuchFont"), engine::resourceDir() / "fonts" / "DejaVuSans.ttf");
     EXPECT_TRUE(texts.get(TextKey{"/nonexistent/font.ttf", 20, "x", 0, TextAlign::left}));
 
     for (uint64_t i = 0; i <= TextCache::keepFrames + 30; ++i) {
         texts.endFrame();
     }
     EXPECT_EQ(texts.size(), 0u) << "texts no longer drawn are dropped";
+}
+
+TEST_F(GlTest, FullAtlasPagesStartAfreshBetweenFrames)
+{
+    TextCache texts;
+    const std::string font = engine::text::fontPath("DejaVuSans").string();
+    // big texts fill the pages quickly; the ones past the last page get their own textures
+    std::vector<TextSprite> sprites;
+    for (int i = 0; i < 400; ++i) {
+        sprites.push_back(texts.get(TextKey{font, 120, "W" + std::to_string(i), 0, TextAlign::left}));
+        ASSERT_TRUE(sprites.back());
+    }
+    EXPECT_EQ(texts.pages(), TextCache::maxPages);
+    EXPECT_NE(sprites.back().texture, sprites.front().texture);
+    EXPECT_EQ(texts.size(), 400u) << "nothing is dropped within the frame that drew it";
+    texts.endFrame();
+    EXPECT_EQ(texts.size(), 0u);
+    const TextSprite again = texts.get(TextKey{font, 120, "W0", 0, TextAlign::left});
+    EXPECT_EQ(again.texture, sprites.front().texture) << "the first page is used again";
+    // a text larger than a page still draws, on its own texture
+    const TextSprite huge = texts.get(TextKey{font, 400, std::string(10, 'M'), 0, TextAlign::left});
+    ASSERT_TRUE(huge);
+    EXPECT_GT(huge.width, TextCache::pageSize);
 }
 
 } // namespace
