@@ -26,6 +26,7 @@ struct Fade {
     double start = 0;
     double time = 0;
     Record params;
+    std::any data;
 };
 
 struct SceneState {
@@ -42,9 +43,9 @@ SceneState& ss()
     return s;
 }
 
-void emit(Scene& scene, const char* name, const char* phase, const Record& params)
+void emit(Scene& scene, const char* name, const char* phase, const Record& params, const std::any& data = {})
 {
-    SceneEvent ev{name, phase, params};
+    SceneEvent ev{name, phase, params, data};
     const std::string what = "scene " + std::string(name) + " of " + scene.sceneName();
     runtime::protectedCall(what.c_str(), [&] {
         if (ev.name == "create") {
@@ -67,12 +68,12 @@ void finishChange()
     if (f.from && f.from != f.to) {
         f.from->view->isVisible = false;
         f.from->view->alpha = 1;
-        emit(*f.from, "hide", "did", f.params);
+        emit(*f.from, "hide", "did", f.params, f.data);
     }
     if (f.to) {
         f.to->view->alpha = 1;
         f.to->view->isVisible = true;
-        emit(*f.to, "show", "did", f.params);
+        emit(*f.to, "show", "did", f.params, f.data);
     }
 }
 
@@ -126,13 +127,13 @@ bool gotoScene(const std::string& path, const SceneOptions& options)
     scene->view->isVisible = false;
     if (!SceneAccess::created(*scene)) {
         SceneAccess::created(*scene) = true;
-        emit(*scene, "create", "", options.params);
+        emit(*scene, "create", "", options.params, options.data);
     }
     if (old) {
-        emit(*old, "hide", "will", options.params);
+        emit(*old, "hide", "will", options.params, options.data);
     }
     scene->view->isVisible = true;
-    emit(*scene, "show", "will", options.params);
+    emit(*scene, "show", "will", options.params, options.data);
     s.previousName = s.currentName;
     s.current = scene;
     s.currentName = path;
@@ -141,6 +142,7 @@ bool gotoScene(const std::string& path, const SceneOptions& options)
     s.fade.from = old;
     s.fade.to = scene;
     s.fade.params = options.params;
+    s.fade.data = options.data;
     if (options.effect == "fade" && options.time > 0) {
         s.fade.active = true;
         s.fade.start = runtime::timeMs();

@@ -8,6 +8,7 @@
 #include <engine/registry.hpp>
 #include <engine/timer.hpp>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ struct SceneEvent {
     // "will" or "did" for show and hide; empty otherwise
     std::string phase;
     Record params;
+    // the game's own parameter struct (callbacks, the opening screen), as the caller gave it
+    std::any data;
 };
 
 class Scene : public Module {
@@ -61,6 +64,8 @@ struct SceneOptions {
     // whole fade in ms: half out, half in
     double time = 500;
     Record params;
+    // handed to the scene's events unchanged: std::any_cast<GameParams>(&event.data)
+    std::any data;
 };
 
 namespace scenes {

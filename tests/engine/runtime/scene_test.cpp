@@ -30,6 +30,7 @@ protected:
             auto note = [this, tag](const SceneEvent& e) {
                 log.push_back(tag + " " + e.name + (e.phase.empty() ? "" : " " + e.phase));
                 lastParams = e.params;
+                lastData = e.data;
             };
             s->onCreate = note;
             s->onShow = note;
@@ -42,6 +43,7 @@ protected:
     std::vector<std::string> log;
     std::map<std::string, int> made;
     Record lastParams;
+    std::any lastData;
 };
 
 } // namespace
@@ -59,9 +61,16 @@ TEST_F(SceneTest, EventsComeInOrderAndTheFadeRunsOnTheFrameClock)
     fade.effect = "fade";
     fade.time = 400;
     fade.params = {{"planetSystemId", 3}};
+    // the game's parameter structs carry callbacks, which no record can
+    int handed = 0;
+    fade.data = std::function<void(int)>([&](int v) { handed = v; });
     ASSERT_TRUE(scenes::gotoScene("GameViews.SpaceScene", fade));
     EXPECT_EQ(log, (std::vector<std::string>{"space create", "menu hide will", "space show will"}));
     EXPECT_EQ(lastParams.value("planetSystemId", 0), 3);
+    auto* callback = std::any_cast<std::function<void(int)>>(&lastData);
+    ASSERT_NE(callback, nullptr);
+    (*callback)(5);
+    EXPECT_EQ(handed, 5);
     EXPECT_EQ(scenes::currentSceneName(), "GameViews.SpaceScene");
     EXPECT_EQ(scenes::previousSceneName(), "GameViews.menu");
     auto menu = scenes::getScene("GameViews.menu");
@@ -78,6 +87,7 @@ TEST_F(SceneTest, EventsComeInOrderAndTheFadeRunsOnTheFrameClock)
     EXPECT_EQ(log, (std::vector<std::string>{"space create", "menu hide will", "space show will", "menu hide did",
                                              "space show did"}));
     EXPECT_FLOAT_EQ(space->view->alpha, 1);
+    EXPECT_NE(std::any_cast<std::function<void(int)>>(&lastData), nullptr);
 
     // back to the cached menu: no second create
     log.clear();
