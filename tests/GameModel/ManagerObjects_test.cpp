@@ -1,3 +1,4 @@
+#include "BusinessLayer/GameObjects/GameComponent.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Locales.hpp"
@@ -286,6 +287,26 @@ TEST_F(ManagerObjectsTest, FiveThousandLiveObjectsNeverShareAUniqId)
     }
     EXPECT_EQ(ids.size(), 5002u);
     EXPECT_EQ(objects().uniqIds()->size(), 5002u);
+}
+
+using ShippedReagentsTest = fixture::ModelTest;
+
+TEST_F(ShippedReagentsTest, ShippedReagentsAreComponentsThatComeBackFromTheirSaveRecords)
+{
+    const auto built = objects().gameUnits({Record::parse(R"([{"id": 101, "typeId": 2}])"), "reagents"});
+    ASSERT_EQ(built.size(), 1u);
+    auto* reagent = dynamic_cast<GameComponent*>(built[0].get());
+    ASSERT_NE(reagent, nullptr);
+    EXPECT_EQ(reagent->name(), "component.reagentShell");
+    EXPECT_EQ(reagent->getCurrentObjectForOption(feature("armor"))->getValue(), 20);
+
+    // The stock's reagents list comes back from its save records under the family "reagents".
+    Record saved = Record::array();
+    saved.push_back(reagent->dataForSave());
+    const auto restored = objects().gameUnits({saved, "reagents"});
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0]->uniqId(), reagent->uniqId());
+    EXPECT_EQ(restored[0]->typeId(), "2");
 }
 
 } // namespace

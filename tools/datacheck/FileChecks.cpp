@@ -112,6 +112,32 @@ void checkCatalogue(const Record& record, const std::string& file, DataCheckCont
     }
 }
 
+// Implant items (reagents) are built as components: their names are "component." + title and their avatars lie
+// under the components' folder by id and type id.
+void checkImplantCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    checkCatalogue(record, file, ctx);
+    const Record* objects = engine::findField(record, "objects");
+    if (objects == nullptr || !objects->is_object()) {
+        return;
+    }
+    for (const auto& [id, entry] : objects->items()) {
+        const std::string title = engine::getString(entry, "title");
+        if (title.empty()) {
+            ctx.problem(file, "object \"" + id + "\" has no title");
+        } else {
+            ctx.requireTextKey("component." + title, file);
+        }
+        const Record* types = engine::findField(entry, "types");
+        if (types == nullptr || !types->is_object()) {
+            continue;
+        }
+        for (const auto& [typeId, type] : types->items()) {
+            ctx.requireAsset("GameResources/units/components/" + id + "/" + typeId + "/avatar@2x.png", file);
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<FileCheck>& fileChecks()
@@ -125,6 +151,7 @@ const std::vector<FileCheck>& fileChecks()
         {"initData/Resources/Containers.json", checkCatalogue},
         {"initData/Resources/Weapons_*.json", checkCatalogue},
         {"initData/Resources/Components_*.json", checkCatalogue},
+        {"initData/Resources/Reagents.json", checkImplantCatalogue},
         {"initData/Galaxy/Galaxy.json", checkCatalogue},
     };
     return table;
