@@ -22,8 +22,12 @@ public:
     // One console line per problem (at most maxLines, then a count of the rest), prefixed with the file's name.
     void print(std::string_view what, std::string_view source, size_t maxLines = 20) const
     {
-        const std::string prefix =
-            std::string(what) + (source.empty() ? std::string() : " " + std::string(source)) + ": ";
+        std::string prefix(what);
+        if (!source.empty()) {
+            prefix += ' ';
+            prefix.append(source);
+        }
+        prefix += ": ";
         for (size_t i = 0; i < lines_.size() && i < maxLines; ++i) {
             logLine(prefix + lines_[i]);
         }

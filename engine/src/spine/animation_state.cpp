@@ -305,6 +305,10 @@ void AnimationState::applyEntry(Skeleton& skeleton, TrackEntry& entry, float alp
 
 void AnimationState::apply(Skeleton& skeleton)
 {
+    // Timelines address bones and slots by index: only the skeleton of the state's own data can take them.
+    if (data_->skeletonData && skeleton.dataPtr() != data_->skeletonData) {
+        return;
+    }
     keyedNow_.clear();
     for (const auto& entry : tracks_) {
         if (!entry) {

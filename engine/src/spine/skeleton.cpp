@@ -178,7 +178,10 @@ void Skeleton::updateActiveBones()
     for (size_t i = 0; i < bones_.size(); ++i) {
         Bone& bone = bones_[i];
         const BoneData& data = bone.data();
-        bool active = !data.skinRequired || (skin_ != nullptr && skin_->hasBone(static_cast<int>(i)));
+        // The default skin is always worn underneath, so its bones count too.
+        const Skin* fallback = data_->defaultSkin;
+        bool active = !data.skinRequired || (skin_ != nullptr && skin_->hasBone(static_cast<int>(i))) ||
+                      (fallback != nullptr && fallback->hasBone(static_cast<int>(i)));
         if (active && data.parent >= 0) {
             active = bones_[static_cast<size_t>(data.parent)].active;
         }

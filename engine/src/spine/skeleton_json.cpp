@@ -1098,8 +1098,9 @@ std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view js
     const std::optional<Record> root = parseRecord(json, source.empty() ? "skeleton" : source, true);
     if (!root || !root->is_object()) {
         warnings_.push_back("the text is no skeleton JSON");
-        logLine("skeleton" + (source.empty() ? std::string() : " " + std::string(source)) +
-                ": the text is no skeleton JSON");
+        Warnings once;
+        once.add(warnings_.back());
+        once.print("skeleton", source);
         return nullptr;
     }
     Reader reader(atlas_, version_, std::isfinite(scale_) ? scale_ : 1.0f);

@@ -351,4 +351,17 @@ TEST(SpineState, ListenersMayReplaceTheAnimationAndMayFail)
     EXPECT_NEAR(rig.skeleton.findBone("bone")->rotation, 60, 1e-3f);
 }
 
+TEST(SpineState, AStateOnlyPosesSkeletonsOfItsOwnData)
+{
+    Rig rig(R"({ "up": { "bones": { "bone": { "rotate": [ { "value": 90 } ] } } } })");
+    // A one-bone skeleton: the state's timelines address a second bone it does not have.
+    Skeleton other(fixtures::read(R"({"bones": [ { "name": "root" } ]})", SkeletonVersion::V4_0));
+    rig.state.setAnimationByName(0, "up", true);
+    rig.state.update(0.1f);
+    rig.state.apply(other);
+    EXPECT_FLOAT_EQ(other.bones()[0].rotation, 0);
+    rig.state.apply(rig.skeleton);
+    EXPECT_NEAR(rig.skeleton.findBone("bone")->rotation, 90, 1e-3f);
+}
+
 } // namespace

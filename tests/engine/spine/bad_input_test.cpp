@@ -127,6 +127,30 @@ void mutate(engine::Record& node, std::mt19937& rng, int depth)
     }
 }
 
+// Clipping, a linked mesh with its parent's deform keys, dark colours, draw order and attachment keys.
+const char* const kFeatures = R"({"bones": [ { "name": "root" }, { "name": "a", "parent": "root", "x": 3 },
+    { "name": "b", "parent": "a", "transform": "noScale", "skin": true } ],
+  "slots": [ { "name": "clip", "bone": "root", "attachment": "clip" },
+             { "name": "m", "bone": "a", "attachment": "mesh", "dark": "102030" },
+             { "name": "l", "bone": "b", "attachment": "link" } ],
+  "skins": [ { "name": "default", "bones": [ "b" ], "attachments": {
+      "clip": { "clip": { "type": "clipping", "end": "m", "vertexCount": 4, "vertices": [-5, -5, 5, -5, 5, 5, -5, 5] } },
+      "m": { "mesh": { "type": "mesh", "path": "arm", "uvs": [0, 0, 1, 0, 1, 1, 0, 1], "triangles": [0, 1, 2, 2, 3, 0],
+                       "vertices": [1, 1, -8, -8, 1, 1, 1, 8, -8, 1, 2, 1, 8, 8, 0.5, 2, 8, 8, 0.5, 1, 2, -8, 8, 1] } },
+      "l": { "base": { "type": "mesh", "path": "arm", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2], "vertices": [0, 0, 4, 0, 0, 4] },
+             "link": { "type": "linkedmesh", "parent": "base", "skin": "default", "path": "body", "timelines": true } } } } ],
+  "events": { "e": { "string": "s" } },
+  "animations": { "all": {
+      "slots": { "m": { "rgba2": [ { "light": "ff0000ff", "dark": "00ff00" }, { "time": 1, "light": "00ff00ff", "dark": "0000ff" } ] },
+                 "clip": { "attachment": [ { "time": 0.5, "name": null }, { "time": 1, "name": "clip" } ] } },
+      "deform": { "default": { "m": { "mesh": [ { "time": 0, "vertices": [1, 1, 1, 1] },
+                                                { "time": 1, "offset": 2, "vertices": [3, 3], "curve": [1.2, 0, 1.5, 1] },
+                                                { "time": 2 } ] },
+                                  "l": { "base": [ { "time": 0.5, "vertices": [0, 0, 2, 2] } ] } } },
+      "drawOrder": [ { "time": 0.5, "offsets": [ { "slot": "clip", "offset": 2 } ] } ],
+      "events": [ { "time": 0.7, "name": "e" } ] } }
+})";
+
 void exercise(const std::shared_ptr<SkeletonData>& data)
 {
     if (!data) {
@@ -153,7 +177,21 @@ TEST(SpineBadInput, FuzzedSkeletonsAndAtlasesNeverCrash)
 {
     engine::LogCapture quiet;
     std::mt19937 rng(1234);
-    for (const auto& v : fixtures::kVersions) {
+    const std::string features = kFeatures;
+    const fixtures::VersionCase cases[] = {fixtures::kVersions[0], fixtures::kVersions[1], fixtures::kVersions[2],
+                                           {"features", SkeletonVersion::V4_0, &features}};
+    {
+        auto data = fixtures::read(features, SkeletonVersion::V4_0);
+        ASSERT_TRUE(data->warnings.empty()) << data->warnings.front();
+        // The linked mesh follows its parent's deform keys.
+        Skeleton skeleton(data);
+        AnimationState state(std::make_shared<AnimationStateData>(data));
+        state.setAnimationByName(0, "all", false);
+        state.update(0.6f);
+        state.apply(skeleton);
+        EXPECT_EQ(skeleton.findSlot("l")->deform, (std::vector<float>{0, 0, 2, 2, 0, 0}));
+    }
+    for (const auto& v : cases) {
         const engine::Record base = *engine::parseRecord(*v.json);
         for (int i = 0; i < 400; ++i) {
             engine::Record copy = base;

@@ -74,7 +74,8 @@ public:
 
     // Advances every track by `delta` seconds of the application's time.
     void update(float delta);
-    // Poses the skeleton; properties no animation keys any more return to the setup pose.
+    // Poses the skeleton (one made from the state's skeleton data; others are left alone); properties no
+    // animation keys any more return to the setup pose.
     void apply(Skeleton& skeleton);
 
     const AnimationStateData& data() const { return *data_; }
