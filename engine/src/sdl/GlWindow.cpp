@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace engine::sdl {
 
 GlWindow::GlWindow(const WindowOptions& options)
@@ -25,14 +27,26 @@ GlWindow::GlWindow(const WindowOptions& options)
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
     if (options.hidden) {
         flags |= SDL_WINDOW_HIDDEN;
     }
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+    windowedW_ = options.width;
+    windowedH_ = options.height;
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int w = options.width;
+    int h = options.height;
+    SDL_Rect desktop{};
+    // A full-screen window starts over the whole display, so it fills it even where no window manager
+    // resizes it.
+    if (options.fullscreen && SDL_GetDisplayBounds(0, &desktop) == 0) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        x = desktop.x;
+        y = desktop.y;
+        w = desktop.w;
+        h = desktop.h;
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (window_ == nullptr) {
         error_ = std::string("SDL window: ") + SDL_GetError();
         return;
@@ -58,8 +72,18 @@ GlWindow::~GlWindow()
 
 void GlWindow::setFullscreen(bool on)
 {
-    if (window_ != nullptr && on != fullscreen()) {
-        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (window_ == nullptr || on == fullscreen()) {
+        return;
+    }
+    SDL_Rect desktop{};
+    if (on && SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &desktop) == 0) {
+        SDL_SetWindowPosition(window_, desktop.x, desktop.y);
+        SDL_SetWindowSize(window_, desktop.w, desktop.h);
+    }
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on) {
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 }
 

@@ -39,6 +39,9 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool vsync_ = false;
+    // the size a window gets back when it leaves full screen
+    int windowedW_ = 1334;
+    int windowedH_ = 750;
     std::string error_;
 };
 
