@@ -1,23 +1,14 @@
 #include <engine/spine/animation.hpp>
 #include <engine/spine/skeleton.hpp>
 
+#include "Math.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace engine::spine {
 
 namespace {
-
-float wrap180(float degrees)
-{
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180) {
-        degrees -= 360;
-    } else if (degrees < -180) {
-        degrees += 360;
-    }
-    return degrees;
-}
 
 float cubic(float p0, float p1, float p2, float p3, float s)
 {

@@ -3,6 +3,8 @@
 
 #include <engine/log.hpp>
 
+#include "Math.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -12,17 +14,6 @@ namespace engine::spine {
 namespace {
 
 constexpr int kMaxTracks = 64;
-
-float wrap180(float degrees)
-{
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180) {
-        degrees -= 360;
-    } else if (degrees < -180) {
-        degrees += 360;
-    }
-    return degrees;
-}
 
 void toward(float& value, float target, float alpha) { value += (target - value) * alpha; }
 

@@ -1,13 +1,12 @@
 #include <engine/spine/skeleton.hpp>
 
+#include "Math.hpp"
+
 #include <cmath>
 
 namespace engine::spine {
 
 namespace {
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kDegRad = kPi / 180.0f;
-constexpr float kRadDeg = 180.0f / kPi;
 constexpr float kEpsilon = 1e-5f;
 } // namespace
 

@@ -1,14 +1,12 @@
 #include <engine/spine/skeleton.hpp>
 #include <engine/spine/skeleton_data.hpp>
 
+#include "Math.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace engine::spine {
-
-namespace {
-constexpr float kDegRad = 3.14159265358979323846f / 180.0f;
-} // namespace
 
 SkeletonVersion versionFromName(std::string_view name)
 {

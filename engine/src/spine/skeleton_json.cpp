@@ -1,8 +1,10 @@
 #include <engine/spine/skeleton_json.hpp>
 
+#include "Math.hpp"
 #include "Warnings.hpp"
 
 #include <engine/record.hpp>
+
 
 #include <algorithm>
 #include <cmath>
@@ -142,17 +144,6 @@ std::vector<const Record*> sortedKeys(const Record& keys)
         return num(*a, "time", 0) < num(*b, "time", 0);
     });
     return out;
-}
-
-float wrap180(float degrees)
-{
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180) {
-        degrees -= 360;
-    } else if (degrees < -180) {
-        degrees += 360;
-    }
-    return degrees;
 }
 
 struct PendingLink {
