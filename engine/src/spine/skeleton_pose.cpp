@@ -260,11 +260,6 @@ void SkeletonPose::pose(const Skeleton& skeleton)
         const Color& sk = skeleton.color;
         item.color = Color{sk.r * slot.color.r * item.color.r, sk.g * slot.color.g * item.color.g,
                            sk.b * slot.color.b * item.color.b, sk.a * slot.color.a * item.color.a};
-        if (item.page != nullptr && item.page->pma) {
-            item.color.r *= item.color.a;
-            item.color.g *= item.color.a;
-            item.color.b *= item.color.a;
-        }
         item.hasDark = slot.data().hasDark;
         item.dark = slot.dark;
         item.firstVertex = static_cast<uint32_t>(vertices_.size() / 2);

@@ -190,6 +190,14 @@ TEST(SpineBadInput, FuzzedSkeletonsAndAtlasesNeverCrash)
         state.update(0.6f);
         state.apply(skeleton);
         EXPECT_EQ(skeleton.findSlot("l")->deform, (std::vector<float>{0, 0, 2, 2, 0, 0}));
+        // A weighted mesh's offsets move its bind positions: 60% of the way from the first key to the second.
+        skeleton.updateWorldTransform();
+        const Slot& m = *skeleton.findSlot("m");
+        float world[8] = {};
+        static_cast<const MeshAttachment*>(m.attachment())->computeWorldVertices(skeleton, m, world);
+        EXPECT_NEAR(world[0], 3 - 8 + 0.4f, 1e-4f);
+        EXPECT_NEAR(world[1], -8 + 0.4f, 1e-4f);
+        EXPECT_NEAR(world[2], 3 + 8 + 2.2f, 1e-4f);
     }
     for (const auto& v : cases) {
         const engine::Record base = *engine::parseRecord(*v.json);

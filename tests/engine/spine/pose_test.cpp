@@ -53,9 +53,10 @@ TEST(SpinePose, AttachmentsInDrawOrderWithColoursAndTextureCoordinates)
     EXPECT_FLOAT_EQ(pose.uvs()[1], 10.0f / 64);
     EXPECT_FLOAT_EQ(pose.uvs()[4], 20.0f / 64);
     EXPECT_FLOAT_EQ(pose.uvs()[5], 0);
-    // The page is premultiplied: rgb carries the alpha.
-    EXPECT_NEAR(body.color.r, 0.25f, 1e-6f);
-    EXPECT_NEAR(body.color.g, 0.5f, 1e-6f);
+    // Colours multiply channel by channel; the premultiplied page is left to the renderer.
+    EXPECT_TRUE(body.page->pma);
+    EXPECT_NEAR(body.color.r, 0.5f, 1e-6f);
+    EXPECT_NEAR(body.color.g, 1, 1e-6f);
     EXPECT_NEAR(body.color.a, 0.5f, 1e-6f);
 
     EXPECT_EQ(arm.blend, BlendMode::Additive);

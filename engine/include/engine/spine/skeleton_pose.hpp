@@ -14,9 +14,10 @@ struct PosedAttachment {
     int slot = 0;
     const Attachment* attachment = nullptr;
     const AtlasRegion* region = nullptr;
+    // nullptr when the atlas lacks the attachment's region.
     const AtlasPage* page = nullptr;
     BlendMode blend = BlendMode::Normal;
-    // Skeleton x slot x attachment colour; with a premultiplied page rgb is multiplied by alpha.
+    // Skeleton x slot x attachment colour, not premultiplied (page->pma says whether the image is).
     Color color;
     bool hasDark = false;
     Color dark{0, 0, 0, 1};
