@@ -22,6 +22,13 @@ std::unique_ptr<GameModel>& singleton()
 
 constexpr double kDefaultCapacity = 1000;
 
+// Whole numbers are stored as such, so the save reads "250", not "250.0".
+Record numberRecord(double number)
+{
+    const bool whole = std::floor(number) == number && std::fabs(number) < 9.0e15;
+    return whole ? Record(static_cast<int64_t>(number)) : Record(number);
+}
+
 double numberOf(const Resource& resource)
 {
     return engine::asNumber(resource.getValue());
@@ -155,9 +162,9 @@ ResourceChangeResult GameModel::incMainResources(const IncMainResourcesParams& p
         if (next == old) {
             continue;
         }
-        main->setValue(Record(static_cast<int64_t>(next)));
+        main->setValue(numberRecord(next));
         Record added = Record::object();
-        added["value"] = static_cast<int64_t>(next - old);
+        added["value"] = numberRecord(next - old);
         result.resultAdded.push_back(Resource::newWithData(main->_resourceType, std::move(added)));
         if (std::find(changed.begin(), changed.end(), main->_resourceType) == changed.end()) {
             changed.push_back(main->_resourceType);

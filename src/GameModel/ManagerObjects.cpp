@@ -5,6 +5,7 @@
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -330,8 +331,11 @@ Record ManagerObjects::gameMainResources()
     Record resources = Record::object();
     std::string dropped;
     for (auto& [name, value] : saved->items()) {
-        if (value.is_number() || (value.is_string() && engine::textToNumber(value.get<std::string>()))) {
-            resources[name] = engine::asNumber(value);
+        if (value.is_number()) {
+            resources[name] = value;
+        } else if (const auto number = value.is_string() ? engine::textToNumber(value.get<std::string>()) : std::nullopt) {
+            const bool whole = std::floor(*number) == *number && std::fabs(*number) < 9.0e15;
+            resources[name] = whole ? Record(static_cast<int64_t>(*number)) : Record(*number);
         } else {
             dropped += (dropped.empty() ? "" : ", ") + name;
         }

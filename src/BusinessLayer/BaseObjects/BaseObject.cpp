@@ -7,6 +7,7 @@
 #include <engine/log.hpp>
 #include <engine/random.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -261,17 +262,17 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
         std::vector<OptionLevel>& levels = found->second;
         const Record& templ = fileHasGroup ? field(fileGroup, option) : spec;
 
-        int64_t count = 0;
+        double countValue = 0;
         if (const auto own = readNumber(field(spec, "count"))) {
-            count = static_cast<int64_t>(*own);
+            countValue = *own;
         } else if (const auto fromTemplate = readNumber(field(templ, "count"))) {
-            count = static_cast<int64_t>(*fromTemplate);
+            countValue = *fromTemplate;
         }
-        if (count >= kMaxLevels) {
+        if (countValue >= static_cast<double>(kMaxLevels)) {
             noteProblem("updates." + group + "." + option + ".count is too large");
-            count = kMaxLevels - 1;
+            countValue = static_cast<double>(kMaxLevels - 1);
         }
-        const int64_t total = count + 1;
+        const int64_t total = static_cast<int64_t>(std::max(countValue, 0.0)) + 1;
 
         const Record& ownPrice = field(spec, "price");
         const Record& price = ownPrice.is_object() ? ownPrice : field(templ, "price");

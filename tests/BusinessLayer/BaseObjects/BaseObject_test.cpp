@@ -256,7 +256,7 @@ TEST(BaseObjectEntry, MalformedFieldsAreDroppedWithOneConsoleLine)
         "price": {"metals": {"x": 1}, "food": 3},
         "viewParams": {"position": "here"},
         "convertation": {"repairResources": [1]},
-        "updates": {"features": {"speed": {"count": 1e12, "inc": "fast"}, "ghost": {"count": 2}, "life": 3}}})");
+        "updates": {"features": {"speed": {"count": 1e300, "inc": "fast"}, "ghost": {"count": 2}, "life": 3}}})");
     engine::LogCapture log;
     BaseObject object(dataOf(entry, Record::parse(R"({"time": []})")));
     EXPECT_EQ(log.lines().size(), 1u);
