@@ -61,6 +61,12 @@ public:
     BaseObject& operator=(const BaseObject&) = delete;
 
     static std::unique_ptr<BaseObject> newWithData(const BaseData& data);
+    // A level of the option `optionName` of the group `groupName` (subclasses add levels of their own with it).
+    static OptionLevel createUpdateOptionWithData(const OptionLevelDescription& description,
+                                                  const std::string& groupName, const std::string& optionName)
+    {
+        return OptionLevel::createUpdateOptionWithData(description, groupName, optionName);
+    }
 
     virtual const std::string& id() const;
     virtual const std::optional<std::string>& typeId() const;
