@@ -2,16 +2,21 @@
 // start-up takes over.
 #include <engine/backend.hpp>
 #include <engine/demo_screen.hpp>
+#include <engine/headless.hpp>
 #include <engine/log.hpp>
 #include <engine/native.hpp>
 #include <engine/platform.hpp>
 #include <engine/runtime.hpp>
 #include <engine/sdl_backend.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -34,6 +39,37 @@ void installDesktopKeys()
     });
 }
 
+std::atomic<bool> stopRequested{false};
+
+// Without a window there is no vsync: frames are paced by the clock, and Ctrl+C or a termination signal ends
+// the run like closing the window does.
+int runHeadless(const engine::BackendConfig& config)
+{
+    auto backend = engine::makeHeadlessBackend();
+    if (!backend->start(config)) {
+        engine::logLine("cannot start the headless backend");
+        return 1;
+    }
+    engine::setBackend(backend);
+    std::signal(SIGINT, [](int) { stopRequested = true; });
+    std::signal(SIGTERM, [](int) { stopRequested = true; });
+    engine::demo::buildDemoScreen(engine::displayRoot(), std::string());
+    if (engine::isDesktop()) {
+        installDesktopKeys();
+    }
+    engine::runtime::dispatchSystemEvent("applicationStart");
+    auto next = std::chrono::steady_clock::now();
+    while (!backend->quitRequested() && !stopRequested) {
+        engine::runFrame(*backend);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+    engine::runtime::dispatchSystemEvent("applicationExit");
+    backend->shutdown();
+    engine::setBackend(nullptr);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,13 +88,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (headless) {
-        engine::logLine("the headless backend is not part of this build yet");
-        return 1;
-    }
-
     engine::BackendConfig config;
     config.fullscreen = !windowed;
+    if (headless) {
+        return runHeadless(config);
+    }
     auto backend = std::make_shared<engine::SdlBackend>();
     if (!backend->start(config)) {
         engine::logLine("cannot open the window: " + backend->error());

@@ -1,6 +1,7 @@
 #include <engine/demo_screen.hpp>
 
 #include <engine/runtime.hpp>
+#include <engine/textfield.hpp>
 #include <engine/transition.hpp>
 
 #include <SDL.h>
@@ -155,10 +156,18 @@ GroupPtr buildDemoScreen(Group& parent, const std::string& picture)
         frame->strokeWidth = 1;
     }
 
+    // A text field: tap it and type.
+    auto field = newTextField(screen.get(), 200, 700, 300, 36);
+    field->placeholder = "tap and type";
+    field->fontSize = 20;
+    field->setStrokeColor(177 / 255.0f, 225 / 255.0f, 95 / 255.0f);
+    field->strokeWidth = 2;
+    field->name = "textField";
+
     // Touches leave a fading ring; keys show their name.
     TextOptions statusOptions;
     statusOptions.text = "touch the screen or press a key (Escape: window, F11: full screen)";
-    statusOptions.x = 667;
+    statusOptions.x = 820;
     statusOptions.y = 700;
     statusOptions.fontSize = 18;
     std::shared_ptr<Text> status = newText(screen.get(), statusOptions);

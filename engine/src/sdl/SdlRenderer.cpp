@@ -4,6 +4,7 @@
 
 #include <engine/files.hpp>
 #include <engine/text.hpp>
+#include <engine/textfield.hpp>
 
 #include <GLES3/gl3.h>
 
@@ -111,6 +112,10 @@ void SdlRenderer::draw(const DisplayObject& object, const DrawState& state)
         break;
     case ObjectKind::line:
         drawLine(static_cast<const Line&>(object), state);
+        break;
+    case ObjectKind::textField:
+        drawShape(object, state, 0.0f);
+        drawTextField(static_cast<const TextField&>(object), state);
         break;
     case ObjectKind::snapshot: {
         // Until snapshots get their own canvas, their group is drawn in place.
@@ -232,6 +237,75 @@ void SdlRenderer::drawText(const Text& text, const DrawState& state)
         const float y0 = box.yMin + static_cast<float>(i) * text.lineHeight();
         list_.setState(line.texture, blend);
         addImageQuad(list_, m, x0, y0, x0 + w, y0 + h, line.uv, premultiplied);
+    }
+}
+
+void SdlRenderer::drawTextField(const TextField& field, const DrawState& state)
+{
+    const Bounds box = field.localBounds();
+    const float pad = std::min(6.0f, box.width() / 4);
+    const float room = box.width() - 2 * pad;
+    if (room <= 0 || field.fontSize <= 0) {
+        return;
+    }
+    std::string shown = field.text();
+    Color color = field.textColor;
+    if (field.isSecure) {
+        size_t characters = 0;
+        for (unsigned char c : field.text()) {
+            characters += (c & 0xC0) != 0x80 ? 1 : 0;
+        }
+        shown.clear();
+        for (size_t i = 0; i < characters; ++i) {
+            shown += "\u2022";
+        }
+    }
+    if (shown.empty() && !field.hasFocus()) {
+        shown = field.placeholder;
+        color = Color{0.5f, 0.5f, 0.5f, 1.0f};
+    }
+    const Affine m = toAffine(state.world);
+    const float ppu = pixelsPerUnit(state.world);
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(field.fontSize * ppu)));
+    const float k = field.fontSize / static_cast<float>(pixelSize);
+    const float cy = (box.yMin + box.yMax) / 2;
+    float textRight = box.xMin + pad;
+    float rgba[4];
+    mulColor(color, field.tint, rgba);
+    uint8_t premultiplied[4];
+    premultiply(rgba, state.alpha, premultiplied);
+    auto known = fontFiles_.find(field.font);
+    if (known == fontFiles_.end()) {
+        known = fontFiles_.emplace(field.font, text::fontPath(field.font).string()).first;
+    }
+    const TextSprite sprite = texts_.get(TextKey{known->second, pixelSize, shown, 0, TextAlign::left});
+    if (sprite) {
+        float w = static_cast<float>(sprite.width) * k;
+        const float h = static_cast<float>(sprite.height) * k;
+        UvRect uv = sprite.uv;
+        // A value wider than the field shows its end, where the typing happens.
+        if (w > room) {
+            uv.u0 = uv.u1 - (uv.u1 - uv.u0) * room / w;
+            w = room;
+        }
+        const float x0 = box.xMin + pad;
+        list_.setState(sprite.texture, toBlend(field.blendMode));
+        addImageQuad(list_, m, x0, cy - h / 2, x0 + w, cy + h / 2, uv, premultiplied);
+        if (field.text() == shown || field.isSecure) {
+            textRight = x0 + w;
+        }
+    }
+    if (field.hasFocus()) {
+        Shape caret;
+        caret.cx = std::min(textRight + 1.5f, box.xMax - pad);
+        caret.cy = cy;
+        caret.w = 2;
+        caret.h = field.fontSize * 1.1f;
+        float caretColor[4];
+        mulColor(field.textColor, field.tint, caretColor);
+        premultiply(caretColor, state.alpha, caret.color);
+        list_.setState(textures_.white(), Blend::normal, true);
+        addShapeQuad(list_, m, caret, ppu);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Texture.hpp"
 
 #include <engine/display.hpp>
+#include <engine/textfield.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,7 @@ private:
     void drawImage(const ImageRect& image, const DrawState& state);
     void drawText(const Text& text, const DrawState& state);
     void drawLine(const Line& line, const DrawState& state);
+    void drawTextField(const TextField& field, const DrawState& state);
     float pixelsPerUnit(const Matrix& m) const;
 
     GlBatch batch_;

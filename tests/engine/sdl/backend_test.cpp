@@ -6,6 +6,7 @@
 #include <engine/native.hpp>
 #include <engine/runtime.hpp>
 #include <engine/sdl_backend.hpp>
+#include <engine/textfield.hpp>
 
 #include "../../../engine/src/sdl/SdlAudio.hpp"
 
@@ -226,6 +227,53 @@ TEST_F(SdlBackendTest, ImagesThatDoNotExistFailAtOnce)
     auto size = backend->imageSize(picture);
     ASSERT_TRUE(size);
     EXPECT_EQ(*size, std::make_pair(32, 32));
+}
+
+TEST_F(SdlBackendTest, TextFieldsTakeTypedTextAndShowIt)
+{
+    auto background = engine::newRect(&engine::displayRoot(), 667, 375, 1334, 750);
+    background->setFillColor(0, 0, 0);
+    auto field = engine::newTextField(&engine::displayRoot(), 300, 200, 400, 40);
+    field->textColor = engine::Color{1, 1, 0, 1};
+    field->fontSize = 24;
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 300;
+    down.button.y = 200;
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    push(down);
+    push(up);
+    backend->pollInput();
+    ASSERT_TRUE(field->hasFocus());
+
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, "abc Жü", sizeof typed.text.text);
+    SDL_Event backspace{};
+    backspace.type = SDL_KEYDOWN;
+    backspace.key.keysym.sym = SDLK_BACKSPACE;
+    // composition in progress is not text yet
+    SDL_Event editing{};
+    editing.type = SDL_TEXTEDITING;
+    SDL_strlcpy(editing.edit.text, "x", sizeof editing.edit.text);
+    push(typed);
+    push(editing);
+    push(backspace);
+    backend->pollInput();
+    EXPECT_EQ(field->text(), "abc Ж");
+
+    const std::vector<uint8_t> pixels = backend->renderPixels(engine::displayRoot());
+    int yellow = 0;
+    for (int y = 185; y < 215; ++y) {
+        for (int x = 100; x < 500; ++x) {
+            const Rgba p = pixel(pixels, {static_cast<float>(x), static_cast<float>(y)});
+            yellow += p[0] > 200 && p[1] > 200 && p[2] < 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(yellow, 100) << "the typed text and the caret show in the text colour";
+    EXPECT_EQ(backend->takeGlErrors(), "");
 }
 
 // A WAV file of `ms` milliseconds of quiet noise.
