@@ -80,16 +80,30 @@ float CurveTimeline::curve(int frame, int i, float time, float from, float to) c
     // Control times are kept inside the key span, so time grows along the curve and bisection finds it.
     const float cx1 = std::clamp(b[0], t0, t1);
     const float cx2 = std::clamp(b[2], t0, t1);
+    // Newton steps on the curve's time, kept inside a shrinking bracket (bisection when a step leaves it).
+    const float span = t1 - t0;
+    const float tolerance = span * 1e-6f;
     float lo = 0, hi = 1;
-    for (int step = 0; step < 24; ++step) {
-        const float mid = (lo + hi) * 0.5f;
-        if (cubic(t0, cx1, cx2, t1, mid) < time) {
-            lo = mid;
-        } else {
-            hi = mid;
+    float s = span > 0 ? std::clamp((time - t0) / span, 0.0f, 1.0f) : 1.0f;
+    for (int step = 0; step < 30; ++step) {
+        const float error = cubic(t0, cx1, cx2, t1, s) - time;
+        if (std::fabs(error) <= tolerance) {
+            break;
         }
+        if (error < 0) {
+            lo = s;
+        } else {
+            hi = s;
+        }
+        const float r = 1 - s;
+        const float slope = 3 * r * r * (cx1 - t0) + 6 * r * s * (cx2 - cx1) + 3 * s * s * (t1 - cx2);
+        float next = slope > 0 ? s - error / slope : -1.0f;
+        if (!(next > lo && next < hi)) {
+            next = (lo + hi) * 0.5f;
+        }
+        s = next;
     }
-    return cubic(from, b[1], b[3], to, (lo + hi) * 0.5f);
+    return cubic(from, b[1], b[3], to, s);
 }
 
 float CurveTimeline::valueAt(float time, int i) const
