@@ -165,3 +165,38 @@ TEST_F(ManagerTutorialTest, MalformedPartsOfAStepAreLeftOut)
 }
 
 } // namespace
+
+namespace {
+
+// The shipped script: the screens' taps lead from the first step through every step the screens name.
+TEST_F(ManagerTutorialTest, ShippedScriptLeadsThroughTheScreensSteps)
+{
+    ManagerTutorial tutorial;
+    tutorial.startGame();
+    ASSERT_TRUE(tutorial.isActive()) << "the shipped script is readable";
+    std::vector<std::string> visited{tutorial.currentId.value_or("")};
+    // Each step's first hole is the tap that moves on; the battle and the planet jump by themselves.
+    for (int guard = 0; guard < 60 && tutorial.getCurrent(); ++guard) {
+        const TutorialStep step = *tutorial.getCurrent();
+        std::string key = !step.circles.empty() ? step.circles[0].callbackKey
+                                                : (!step.rects.empty() ? step.rects[0].callbackKey : "");
+        const std::string before = *tutorial.currentId;
+        tutorial.gotCallback({key});
+        if (*tutorial.currentId == before) {
+            if (before == "c_15") {
+                tutorial.currentId = "c_16";
+            } else if (before == "c_20") {
+                tutorial.currentId = "c_21";
+            } else {
+                break;
+            }
+        }
+        visited.push_back(*tutorial.currentId);
+    }
+    for (const char* id : {"c_1", "c_3", "c_5", "c_11", "c_12", "c_13", "c_14", "c_16", "c_19", "c_21", "c_23"}) {
+        EXPECT_NE(std::find(visited.begin(), visited.end(), id), visited.end()) << id;
+    }
+    EXPECT_EQ(visited.back(), "c_23") << "the last step waits for the planet screen to end the tutorial";
+}
+
+} // namespace
