@@ -62,6 +62,17 @@ TEST(SpineTimelines, CurveKindsBetweenKeys)
     for (const Case& c : cases) {
         EXPECT_NEAR(rig.at("spin", c.time).rotation, c.rotation, 2e-3f) << c.time;
     }
+    // Control times swapped end for end: time stands still half-way along the curve, which must still be found.
+    Rig flat(R"({ "s": { "bones": { "bone": { "rotate": [
+        { "time": 0, "value": 0, "curve": [1, 0, 0, 90] }, { "time": 1, "value": 90 } ] } } } })");
+    EXPECT_NEAR(flat.at("s", 0.5f).rotation, 45, 2e-3f);
+    float previous = -1;
+    for (int i = 0; i <= 100; ++i) {
+        const float r = flat.at("s", static_cast<float>(i) / 100).rotation;
+        EXPECT_GE(r, previous - 1e-4f) << i;
+        previous = r;
+    }
+    EXPECT_NEAR(previous, 90, 1e-3f);
     // The same Bezier written normalised by the 3.x formats lands on the same point.
     for (auto version : {SkeletonVersion::Legacy3, SkeletonVersion::V3_8}) {
         const std::string curve = version == SkeletonVersion::Legacy3 ? R"("curve": [0.5, 0, 0.5, 1])"
@@ -268,6 +279,17 @@ TEST(SpineState, EventsFireOnceInTheirWindow)
     const std::vector<std::pair<std::string, float>> expected = {
         {"tick", 0}, {"hit", 0.5f}, {"tick", 1}, {"tick", 0}, {"hit", 0.5f}, {"tick", 1}, {"tick", 0}};
     EXPECT_EQ(fired, expected);
+
+    // A first step over a thousand loops (an object advanced long after it was made) fires each key at most twice
+    // and completes once.
+    fired.clear();
+    int completes = 0;
+    rig.state.onComplete = [&](TrackEntry&) { ++completes; };
+    rig.state.setAnimationByName(0, "beat", true);
+    rig.state.update(1000.25f);
+    rig.state.apply(rig.skeleton);
+    EXPECT_EQ(fired.size(), 4u);
+    EXPECT_EQ(completes, 1);
 
     Event hit;
     rig.state.onEvent = [&](TrackEntry&, const Event& e) { hit = e; };
