@@ -24,6 +24,18 @@ std::string keyName(int32_t sdlKeycode)
     return name;
 }
 
+std::optional<InputEvent> SdlInput::lifecycle(bool suspend)
+{
+    if (suspended_ == suspend) {
+        return std::nullopt;
+    }
+    suspended_ = suspend;
+    InputEvent out;
+    out.kind = InputEvent::Kind::application;
+    out.name = suspend ? "applicationSuspend" : "applicationResume";
+    return out;
+}
+
 std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
 {
     InputEvent out;
@@ -78,21 +90,9 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
         out.name = event.text.text;
         return out;
     case SDL_APP_WILLENTERBACKGROUND:
-        if (suspended_) {
-            return std::nullopt;
-        }
-        suspended_ = true;
-        out.kind = InputEvent::Kind::application;
-        out.name = "applicationSuspend";
-        return out;
+        return lifecycle(true);
     case SDL_APP_DIDENTERFOREGROUND:
-        if (!suspended_) {
-            return std::nullopt;
-        }
-        suspended_ = false;
-        out.kind = InputEvent::Kind::application;
-        out.name = "applicationResume";
-        return out;
+        return lifecycle(false);
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
         if (exited_) {
@@ -106,13 +106,7 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
         switch (event.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            if (suspended_) {
-                return std::nullopt;
-            }
-            suspended_ = true;
-            out.kind = InputEvent::Kind::application;
-            out.name = "applicationSuspend";
-            return out;
+            return lifecycle(true);
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
@@ -120,11 +114,8 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
                 out.kind = InputEvent::Kind::expose;
                 return out;
             }
-            suspended_ = false;
-            out.kind = InputEvent::Kind::application;
-            out.name = "applicationResume";
-            return out;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return lifecycle(false);
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
             out.kind = InputEvent::Kind::resize;
             return out;
         case SDL_WINDOWEVENT_EXPOSED:

@@ -40,6 +40,8 @@ public:
     bool suspended() const { return suspended_; }
 
 private:
+    // Suspend or resume, once per change.
+    std::optional<InputEvent> lifecycle(bool suspend);
     Letterbox box_ = Letterbox::fit(1334, 750, 1334, 750);
     int windowW_ = 1334;
     int windowH_ = 750;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -64,6 +65,20 @@ protected:
     }
 
     static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+    // A press and release of the left button at a window point (the window is 1334 x 750, so content units).
+    static void click(int x, int y)
+    {
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.button = SDL_BUTTON_LEFT;
+        down.button.x = x;
+        down.button.y = y;
+        SDL_Event up = down;
+        up.type = SDL_MOUSEBUTTONUP;
+        push(down);
+        push(up);
+    }
 
     std::shared_ptr<engine::SdlBackend> backend;
     std::string picture;
@@ -134,6 +149,22 @@ TEST_F(SdlBackendTest, StillFramesAreNotDrawnAgain)
     EXPECT_EQ(backend->takeGlErrors(), "");
 }
 
+TEST_F(SdlBackendTest, FramesArePacedAtSixtyWithoutSpinning)
+{
+    engine::demo::buildDemoScreen(engine::displayRoot(), picture);
+    engine::runFrame(*backend);
+    const auto wallStart = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
+    for (int i = 0; i < 30; ++i) {
+        engine::runFrame(*backend);
+    }
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    EXPECT_GE(wallMs, 30 * 1000.0 / 60 - 20) << "frames wait for their turn";
+    EXPECT_LT(wallMs, 30 * 1000.0 / 60 * 2);
+    EXPECT_LT(cpuMs, wallMs * 0.5) << "a still scene sleeps between frames";
+}
+
 TEST_F(SdlBackendTest, MouseReachesTheTouchedObjectInContentCoordinates)
 {
     auto target = engine::newRect(&engine::displayRoot(), 300, 200, 100, 100);
@@ -142,15 +173,7 @@ TEST_F(SdlBackendTest, MouseReachesTheTouchedObjectInContentCoordinates)
         seen.push_back({e.phase, {e.x, e.y}});
         return true;
     };
-    SDL_Event down{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.button = SDL_BUTTON_LEFT;
-    down.button.x = 310;
-    down.button.y = 190;
-    SDL_Event up = down;
-    up.type = SDL_MOUSEBUTTONUP;
-    push(down);
-    push(up);
+    click(310, 190);
     engine::runFrame(*backend);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].first, engine::TouchPhase::began);
@@ -236,15 +259,7 @@ TEST_F(SdlBackendTest, TextFieldsTakeTypedTextAndShowIt)
     auto field = engine::newTextField(&engine::displayRoot(), 300, 200, 400, 40);
     field->textColor = engine::Color{1, 1, 0, 1};
     field->fontSize = 24;
-    SDL_Event down{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.button = SDL_BUTTON_LEFT;
-    down.button.x = 300;
-    down.button.y = 200;
-    SDL_Event up = down;
-    up.type = SDL_MOUSEBUTTONUP;
-    push(down);
-    push(up);
+    click(300, 200);
     backend->pollInput();
     ASSERT_TRUE(field->hasFocus());
 
