@@ -21,7 +21,7 @@ size_t linesWith(const engine::LogCapture& log, const std::string& needle)
                                              [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
 }
 
-TEST(SpineBadInput, MissingPiecesLoadWhatTheyCanAndAreNamedOnce)
+TEST(SpineBadInput, MissingPartsLoadWhatTheyCanAndAreNamedOnce)
 {
     const std::string json = R"({
       "bones": [ { "name": "root" }, { "name": "lost", "parent": "nowhere" }, { "name": "leg", "parent": "root" } ],

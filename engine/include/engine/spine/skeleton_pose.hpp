@@ -37,7 +37,7 @@ public:
     void clipEnd(int slot);
     void clipEnd();
     bool isClipping() const { return clipping_; }
-    // Clips triangles; the pieces are appended to the out buffers (indices counting from the first appended
+    // Clips triangles; what is left is appended to the out buffers (indices counting from the first appended
     // vertex).
     void clipTriangles(const float* vertices, const float* uvs, const uint32_t* triangles, size_t triangleCount,
                        std::vector<float>& outVertices, std::vector<float>& outUvs,
@@ -46,7 +46,7 @@ public:
 private:
     bool clipping_ = false;
     int endSlot_ = -1;
-    // Convex pieces of the clipping polygon, counter-clockwise, x, y pairs each.
+    // Convex parts of the clipping polygon, counter-clockwise, x, y pairs each.
     std::vector<std::vector<float>> convex_;
 };
 
