@@ -9,6 +9,7 @@
 #include <engine/text.hpp>
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -288,6 +289,41 @@ TEST_F(GlTest, ImageThatCannotBeLoadedDrawsAsCheckerboard)
     render(list);
     expectNear(at(4, 4), {255, 0, 255, 255});
     expectNear(at(12, 4), {0, 0, 0, 255});
+}
+
+TEST_F(GlTest, DisplayScaleChoosesTheDoubleVariant)
+{
+    const auto root = engine::documentsDir() / "variants";
+    std::filesystem::create_directories(root);
+    auto writeSolid = [&](const std::string& name, Uint8 r, Uint8 g, int size) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, r, g, 0, 255));
+        ASSERT_EQ(IMG_SavePNG(surface, (root / name).string().c_str()), 0);
+        SDL_FreeSurface(surface);
+    };
+    writeSolid("tile.png", 255, 0, 8);
+    writeSolid("tile@2x.png", 0, 255, 16);
+    TextureCache cache(root);
+    const TexturePtr normal = cache.get("tile.png");
+    cache.setDisplayScale(1.5f);
+    const TexturePtr doubled = cache.get("tile.png");
+    ASSERT_NE(normal, doubled) << "the choice is made again at the new scale";
+    EXPECT_EQ(normal->width, 8);
+    EXPECT_EQ(doubled->width, 16);
+    EXPECT_EQ(doubled->density, 2.0f);
+    EXPECT_EQ(cache.contentSize("tile.png"), std::make_pair(8.0f, 8.0f)) << "both cover the same content units";
+    cache.setDisplayScale(1.0f);
+    EXPECT_EQ(cache.get("tile.png"), normal);
+
+    DrawList list;
+    const uint8_t opaque[4] = {255, 255, 255, 255};
+    list.setState(normal, Blend::normal);
+    addImageQuad(list, Affine{}, 0, 0, 20, 20, UvRect{}, opaque);
+    list.setState(doubled, Blend::normal);
+    addImageQuad(list, Affine{}, 30, 0, 50, 20, UvRect{}, opaque);
+    render(list);
+    expectNear(at(10, 10), {255, 0, 0, 255});
+    expectNear(at(40, 10), {0, 255, 0, 255});
 }
 
 TEST_F(GlTest, TextsShareAtlasPagesAndAreRenderedOnceWhileInUse)
