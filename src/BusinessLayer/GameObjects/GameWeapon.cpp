@@ -91,6 +91,17 @@ const ResourceType* GameWeapon::unitType() const
     return &weaponKind();
 }
 
+Record GameWeapon::dataForSave()
+{
+    Record record = gameObjectDataForSave();
+    const BaseWeapon& base = weapon();
+    Record& params = record["params"];
+    params["shoots"] = base._shoots;
+    params["count"] = base._count;
+    params["strikes"] = base._strikes;
+    return record;
+}
+
 void GameWeapon::finishUpdateForOptionType(const ResourceType* type)
 {
     gameObjectFinishUpdateForOptionType(type);

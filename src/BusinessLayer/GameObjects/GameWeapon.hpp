@@ -57,6 +57,10 @@ public:
     int64_t count() const { return weapon().count(); }
     const Record& info() const { return weapon().info(); }
 
+    // The live object's record, with the uses per battle and the strikes (shoots, count, strikes) kept in its
+    // params: a restored weapon reads them from there, not from its owner's entry.
+    Record dataForSave() override;
+
     // An upgrade of consumption also moves damage and bombs to their next level.
     void finishUpdateForOptionType(const ResourceType* type) override;
     DamageResult calculateDamage(const DamageRequest& request);

@@ -147,6 +147,12 @@ TEST_F(GameWeaponTest, CountsFromTheOwnersParams)
     EXPECT_EQ(raw(*limited, "shootsCount"), 3);
     EXPECT_EQ(limited->count(), 2);
     EXPECT_EQ(limited->strikes(), 4);
+
+    // The owner rebuilds a saved weapon from its saved params alone: the limits must come back with it.
+    auto restored = weapon(Record{{"id", 1}, {"typeId", 2}, {"params", limited->dataForSave()["params"]}});
+    EXPECT_EQ(raw(*restored, "shootsCount"), 3);
+    EXPECT_EQ(restored->count(), 2);
+    EXPECT_EQ(restored->strikes(), 4);
 }
 
 TEST_F(GameWeaponTest, AttackDataAndWeaponOptions)
