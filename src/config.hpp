@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+class GameObject;
 class ResourcePanel;
 class SideMenu;
 
@@ -36,3 +37,6 @@ extern Globals GLOBALS;
 
 // Back to the start values (a new run; tests).
 void resetGlobals();
+
+// The immortal partners: every gray, soldier "34", pandalorecs "3" and "4".
+bool isUnitImmortal(const GameObject& unit);

@@ -4,7 +4,10 @@
 #include "BusinessLayer/BaseObjects/BaseWeapon.hpp"
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
 #include "BusinessLayer/GameObjects/GameContainer.hpp"
+#include "BusinessLayer/GameObjects/GameShip.hpp"
+#include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
+#include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "Utils/Helpers.hpp"
@@ -351,6 +354,176 @@ void checkTutorialScript(const Record& record, const std::string& file, DataChec
     }
 }
 
+// The game model's objects manager reading the resource folder being checked, while it lives: ships and units
+// build their weapons, modules and missions through it.
+class ScopedGameFactory {
+public:
+    explicit ScopedGameFactory(const DataCheckContext& ctx)
+    {
+        if (const char* previous = std::getenv("VORLUNE_RES_DIR")) {
+            previousDir_ = previous;
+        }
+        setenv("VORLUNE_RES_DIR", ctx.options().resDir.c_str(), 1);
+        previousObjects_ = GameModel::instance().objects;
+        GameModel::instance().objects = std::make_shared<ManagerObjects>();
+    }
+    ~ScopedGameFactory()
+    {
+        GameModel::instance().objects = previousObjects_;
+        if (previousDir_) {
+            setenv("VORLUNE_RES_DIR", previousDir_->c_str(), 1);
+        } else {
+            unsetenv("VORLUNE_RES_DIR");
+        }
+    }
+    ScopedGameFactory(const ScopedGameFactory&) = delete;
+    ScopedGameFactory& operator=(const ScopedGameFactory&) = delete;
+
+    ManagerObjects& objects() { return *GameModel::instance().objects; }
+
+    // One object of a family by id, or nullptr.
+    GameObjectPtr build(const std::string& family, const std::string& id)
+    {
+        auto built = objects().gameUnits(GameUnitsParams{Record::array({Record{{"id", id}}}), family});
+        return built.size() == 1 ? built.front() : nullptr;
+    }
+
+private:
+    std::optional<std::string> previousDir_;
+    std::shared_ptr<ManagerObjects> previousObjects_;
+};
+
+size_t listLength(const Record& entry, const char* key)
+{
+    const Record* list = engine::findField(entry, key);
+    return list && list->is_array() ? list->size() : 0;
+}
+
+void checkShipCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record objects = engine::getRecord(record, "objects");
+    if (!objects.contains("1")) {
+        ctx.problem(file, "has no first ship model \"1\"");
+    }
+    ScopedGameFactory factory(ctx);
+    for (const auto& [id, entry] : objects.items()) {
+        const std::string where = "ship \"" + id + "\"";
+        auto ship = std::dynamic_pointer_cast<GameShip>(factory.build("ships", id));
+        if (!ship) {
+            ctx.problem(file, where + " cannot be built");
+            continue;
+        }
+        if (const auto next = ship->nextLevel(); next && !objects.contains(*next)) {
+            ctx.problem(file, where + " leads to the missing next model \"" + *next + "\"");
+        }
+        const Record capacity = engine::getRecord(entry, "capacity");
+        if (!capacity.contains("stock") || !capacity.contains("buildings")) {
+            ctx.problem(file, where + " lacks a stock or a buildings block");
+        }
+        GameModuleStock* stock = ship->stock();
+        for (const char* option : {"armor", "energy", "food", "metals", "bombs"}) {
+            if (!stock || !stock->getCurrentObjectForOption(ResourceTypes::type("features", option))) {
+                ctx.problem(file, where + " has no stock option " + option);
+            }
+        }
+        const size_t weapons = listLength(entry, "weaponsStandart");
+        if (weapons == 0 || ship->countOfWeaponStandart() != weapons) {
+            ctx.problem(file, where + " has no gun, or a weapon of it is not in the weapons catalogue");
+        }
+        ctx.requireTextKey("ship_" + id + "_dscrp", file);
+        ctx.requireTextKey("ship_" + id + "_shop_dscrp", file);
+        ctx.requireAsset(ship->avatarPath(), file);
+    }
+    ctx.requireTextKey("b_f_ship_name", file);
+}
+
+void checkUnitCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    if (matchesPattern("initData/Units/Ships_v3.json", file)) {
+        checkShipCatalogue(record, file, ctx);
+        return;
+    }
+    // The family whose catalogue this file is.
+    const ClassTable table = ClassTable::defaults();
+    std::string family;
+    for (const auto& name : {"workers", "soldiers", "spacesuits", "gray", "beast", "flora", "bears", "tiles",
+                             "anubis", "iglun", "polzun", "hodun", "embrions", "slug", "zavr", "pandalorec"}) {
+        const FamilyRow* row = table.row(ClassTable::Table::catalogue, name);
+        if (row && "initData/" + row->jsonPath + ".json" == file) {
+            family = name;
+        }
+    }
+    if (family.empty()) {
+        ctx.problem(file, "is the catalogue of no unit family");
+        return;
+    }
+    ScopedGameFactory factory(ctx);
+    const Record objects = engine::getRecord(record, "objects");
+    for (const auto& [id, entry] : objects.items()) {
+        const std::string where = "unit \"" + id + "\"";
+        auto unit = std::dynamic_pointer_cast<GameUnit>(factory.build(family, id));
+        if (!unit) {
+            ctx.problem(file, where + " cannot be built");
+            continue;
+        }
+        if (!engine::findField(entry, "features")) {
+            ctx.problem(file, where + " has no features");
+        }
+        const size_t standart = listLength(entry, "weaponsStandart");
+        if (standart == 0 || unit->countOfWeaponStandart() != standart) {
+            ctx.problem(file, where + " has no weapon, or a weapon of it is not in the weapons catalogue");
+        }
+        if (unit->countOfWeaponSpecials() != listLength(entry, "weaponsSpecial")) {
+            ctx.problem(file, where + " has a special weapon that is not in the weapons catalogue");
+        }
+        ctx.requireAsset("GameResources/units/" + family + "/" + id + "/avatar.png", file);
+    }
+}
+
+void checkStartShips(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record ships = engine::getRecord(record, "ships");
+    const std::string current = engine::getId(record, "currentId");
+    if (current.empty() || !ships.contains(current)) {
+        ctx.problem(file, "the current ship \"" + current + "\" is not among the ships");
+    }
+    ScopedGameFactory factory(ctx);
+    for (const auto& [key, entry] : ships.items()) {
+        if (!factory.build("ships", engine::getId(entry, "id"))) {
+            ctx.problem(file, "ship \"" + key + "\" is no model of the ships catalogue");
+        }
+    }
+}
+
+void checkMissionsTable(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const ResourceGroup* missions = ResourceTypes::group("missions");
+    for (const auto& [name, spec] : record.items()) {
+        if (!missions || !missions->type(name)) {
+            ctx.problem(file, "\"" + name + "\" is no mission type");
+        }
+        const Record values = engine::getRecord(spec, "values");
+        if (values.empty()) {
+            ctx.problem(file, "mission \"" + name + "\" has no level thresholds");
+        }
+        const Record titles = engine::getRecord(spec, "titles");
+        for (const auto& [level, title] : titles.items()) {
+            if (!title.is_string()) {
+                ctx.problem(file, "mission \"" + name + "\" title of " + level + " is not a text key");
+            } else {
+                ctx.requireTextKey(title.get<std::string>(), file);
+            }
+        }
+    }
+    if (missions) {
+        for (const auto& [name, type] : missions->types) {
+            if (!record.contains(name)) {
+                ctx.problem(file, "has no levels for the mission \"" + name + "\"");
+            }
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<FileCheck>& fileChecks()
@@ -360,6 +533,9 @@ const std::vector<FileCheck>& fileChecks()
         {"initData/Locales/*.json", checkContentTexts},
         {"initData/Locales/*/*.json", checkContentTexts},
         {"initData/Units/*.json", checkCatalogue},
+        {"initData/Units/*.json", checkUnitCatalogue},
+        {"initData/StartShips_v3.json", checkStartShips},
+        {"initData/Resources/Missions.json", checkMissionsTable},
         {"initData/Buildings/*.json", checkCatalogue},
         {"initData/Resources/Containers.json", checkContainerCatalogue},
         {"initData/Resources/Weapons_*.json", checkWeaponCatalogue},
