@@ -3,7 +3,6 @@
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerVideo.hpp"
 #include "GameModel/UniqIdSet.hpp"
-#include "Utils/Helpers.hpp"
 
 #include <engine/random.hpp>
 
@@ -21,26 +20,6 @@ const BaseWeapon& emptyWeapon()
         return data;
     }()};
     return weapon;
-}
-
-std::optional<std::pair<double, double>> damageRange(const Record& raw)
-{
-    if (raw.is_number()) {
-        const double number = raw.get<double>();
-        return std::pair{number, number};
-    }
-    if (!raw.is_string()) {
-        return std::nullopt;
-    }
-    const std::string& text = raw.get_ref<const std::string&>();
-    if (const auto number = engine::textToNumber(text)) {
-        return std::pair{*number, *number};
-    }
-    const SplitResult split = splitValue(text);
-    if (split.pattern == "+" || split.numbers.empty()) {
-        return std::nullopt;
-    }
-    return std::pair{split.numbers[0], split.numbers.size() > 1 ? split.numbers[1] : split.numbers[0]};
 }
 
 // A whole number from a to b; fractional ends are drawn between their whole parts inside the range.
@@ -126,7 +105,7 @@ DamageResult GameWeapon::calculateDamage(const DamageRequest& request)
 
     const Resource* current = getCurrentObjectForOption(ResourceTypes::type("features", "damage"));
     const Record* rawValue = current && current->_data ? engine::findField(*current->_data, "value") : nullptr;
-    const auto range = rawValue ? damageRange(*rawValue) : std::nullopt;
+    const auto range = rawValue ? rangeEnds(*rawValue) : std::nullopt;
     if (range) {
         const auto [a, b] = *range;
         const Record& matrix = attack();

@@ -29,28 +29,6 @@ std::string rangeText(double low, double high)
     return engine::numberToText(low) + "~" + engine::numberToText(high);
 }
 
-// The two ends of a range text a~b; a single number is both ends.
-std::optional<std::pair<double, double>> rangeEnds(const Record& raw)
-{
-    if (raw.is_number()) {
-        const double number = raw.get<double>();
-        return std::pair{number, number};
-    }
-    if (!raw.is_string()) {
-        return std::nullopt;
-    }
-    const std::string& text = raw.get_ref<const std::string&>();
-    if (const auto number = engine::textToNumber(text)) {
-        return std::pair{*number, *number};
-    }
-    const SplitResult split = splitValue(text);
-    if (split.pattern != "~" || split.numbers.empty()) {
-        return std::nullopt;
-    }
-    const double low = split.numbers[0];
-    return std::pair{low, split.numbers.size() > 1 ? split.numbers[1] : low};
-}
-
 bool isRangeText(const Record& raw)
 {
     return raw.is_string() && !engine::textToNumber(raw.get_ref<const std::string&>()) &&
@@ -83,6 +61,27 @@ double shootsCountOf(GameObject* unit)
 }
 
 } // namespace
+
+std::optional<std::pair<double, double>> rangeEnds(const Record& raw)
+{
+    if (raw.is_number()) {
+        const double number = raw.get<double>();
+        return std::pair{number, number};
+    }
+    if (!raw.is_string()) {
+        return std::nullopt;
+    }
+    const std::string& text = raw.get_ref<const std::string&>();
+    if (const auto number = engine::textToNumber(text)) {
+        return std::pair{*number, *number};
+    }
+    const SplitResult split = splitValue(text);
+    if (split.pattern != "~" || split.numbers.empty()) {
+        return std::nullopt;
+    }
+    const double low = split.numbers[0];
+    return std::pair{low, split.numbers.size() > 1 ? split.numbers[1] : low};
+}
 
 Resource InfoOption::currentObjectForOption() const
 {

@@ -9,8 +9,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 class GameObject;
+
+// The two ends of a range text a~b (a number, or the text of one, is both ends); nothing for any other value.
+std::optional<std::pair<double, double>> rangeEnds(const engine::Record& raw);
 
 struct InfoOptionContext {
     // The unit holding this weapon.
