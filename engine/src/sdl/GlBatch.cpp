@@ -24,7 +24,9 @@ out vec2 v_local;
 out vec4 v_shape;
 out vec4 v_color;
 out vec4 v_stroke;
+)" VORLUNE_GLSL_MASK_VERTEX R"(
 void main() {
+    placeMask(a_pos);
     vec2 n = (a_pos - u_view.xy) / u_view.zw;
     gl_Position = vec4(n.x * 2.0 - 1.0, 1.0 - n.y * 2.0, 0.0, 1.0);
     v_uv = a_uv;
@@ -45,10 +47,11 @@ in vec4 v_shape;
 in vec4 v_color;
 in vec4 v_stroke;
 out vec4 fragColor;
+)" VORLUNE_GLSL_MASK_FRAGMENT R"(
 void main() {
     vec4 fill = texture(u_texture, v_uv) * v_color;
     if (v_shape.x <= 0.0) {
-        fragColor = fill;
+        fragColor = fill * maskCoverage();
         return;
     }
     float r = min(v_shape.z, min(v_shape.x, v_shape.y));
@@ -61,7 +64,7 @@ void main() {
         vec4 stroke = v_stroke * s;
         color = stroke + color * (1.0 - stroke.a);
     }
-    fragColor = color;
+    fragColor = color * maskCoverage();
 }
 )";
 
@@ -74,7 +77,9 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 4) in vec4 a_color;
 out vec2 v_uv;
 out vec4 v_color;
+)" VORLUNE_GLSL_MASK_VERTEX R"(
 void main() {
+    placeMask(a_pos);
     vec2 n = (a_pos - u_view.xy) / u_view.zw;
     gl_Position = vec4(n.x * 2.0 - 1.0, 1.0 - n.y * 2.0, 0.0, 1.0);
     v_uv = a_uv;
@@ -88,8 +93,9 @@ uniform sampler2D u_texture;
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 fragColor;
+)" VORLUNE_GLSL_MASK_FRAGMENT R"(
 void main() {
-    fragColor = texture(u_texture, v_uv) * v_color;
+    fragColor = texture(u_texture, v_uv) * v_color * maskCoverage();
 }
 )";
 
@@ -161,30 +167,75 @@ void DrawList::clear()
 {
     vertices_.clear();
     commands_.clear();
+    meshVertices_.clear();
+    meshIndices_.clear();
+    uniformSets_.clear();
+    clipDepth_ = 0;
+    mask_.reset();
+}
+
+namespace {
+
+bool drawsSomething(const DrawCommand& command)
+{
+    return command.op == CommandOp::quads || command.op == CommandOp::triangles;
+}
+
+bool isEmpty(const DrawCommand& command) { return command.quadCount == 0 && command.indexCount == 0; }
+
+} // namespace
+
+DrawCommand& DrawList::startCommand(CommandOp op)
+{
+    DrawCommand command;
+    command.op = op;
+    command.clipDepth = clipDepth_;
+    command.mask = mask_;
+    command.maskMatrix = mask_ ? maskMatrix_ : MaskMatrix{};
+    command.firstQuad = static_cast<uint32_t>(vertices_.size() / 4);
+    command.firstIndex = static_cast<uint32_t>(meshIndices_.size());
+    commands_.push_back(std::move(command));
+    return commands_.back();
 }
 
 void DrawList::setState(const TexturePtr& texture, Blend blend, bool shape, unsigned program)
 {
     if (!commands_.empty()) {
         DrawCommand& last = commands_.back();
-        if (last.texture == texture && last.blend == blend && last.shape == shape && last.program == program) {
+        if (drawsSomething(last) && last.uniforms < 0 && last.texture == texture && last.blend == blend &&
+            last.shape == shape && last.program == program && sticksTo(last)) {
             return;
         }
-        if (last.quadCount == 0) {
-            last.texture = texture;
-            last.blend = blend;
-            last.shape = shape;
-            last.program = program;
-            return;
+        if (drawsSomething(last) && isEmpty(last)) {
+            const CommandOp op = last.op;
+            commands_.pop_back();
+            startCommand(op);
+        } else {
+            startCommand(CommandOp::quads);
         }
+    } else {
+        startCommand(CommandOp::quads);
     }
-    DrawCommand command;
+    DrawCommand& command = commands_.back();
     command.texture = texture;
     command.blend = blend;
     command.shape = shape;
     command.program = program;
-    command.firstQuad = static_cast<uint32_t>(vertices_.size() / 4);
-    commands_.push_back(std::move(command));
+}
+
+void DrawList::setEffectState(const TexturePtr& texture, const TexturePtr& texture2, Blend blend, unsigned program,
+                              std::vector<UniformValue> uniforms)
+{
+    if (!commands_.empty() && drawsSomething(commands_.back()) && isEmpty(commands_.back())) {
+        commands_.pop_back();
+    }
+    DrawCommand& command = startCommand(CommandOp::quads);
+    command.texture = texture;
+    command.texture2 = texture2;
+    command.blend = blend;
+    command.program = program;
+    command.uniforms = static_cast<int32_t>(uniformSets_.size());
+    uniformSets_.push_back(std::move(uniforms));
 }
 
 void DrawList::addQuad(const Vertex quad[4])
@@ -192,8 +243,76 @@ void DrawList::addQuad(const Vertex quad[4])
     if (commands_.empty()) {
         setState(nullptr, Blend::normal);
     }
+    if (commands_.back().op != CommandOp::quads) {
+        DrawCommand& last = commands_.back();
+        if (drawsSomething(last) && isEmpty(last)) {
+            last.op = CommandOp::quads;
+        } else {
+            // The same state goes on in a command of quads.
+            const DrawCommand state = last;
+            DrawCommand& next = startCommand(CommandOp::quads);
+            next.texture = state.texture;
+            next.texture2 = state.texture2;
+            next.blend = state.blend;
+            next.shape = state.shape;
+            next.program = state.program;
+            next.uniforms = state.op == CommandOp::triangles ? state.uniforms : -1;
+        }
+    }
     vertices_.insert(vertices_.end(), quad, quad + 4);
     ++commands_.back().quadCount;
+}
+
+void DrawList::addTriangles(const Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount)
+{
+    if (vertexCount == 0 || indexCount < 3) {
+        return;
+    }
+    if (commands_.empty()) {
+        setState(nullptr, Blend::normal);
+    }
+    if (commands_.back().op != CommandOp::triangles) {
+        DrawCommand& last = commands_.back();
+        if (drawsSomething(last) && isEmpty(last)) {
+            last.op = CommandOp::triangles;
+            last.firstIndex = static_cast<uint32_t>(meshIndices_.size());
+        } else {
+            const DrawCommand state = last;
+            DrawCommand& next = startCommand(CommandOp::triangles);
+            next.texture = state.texture;
+            next.texture2 = state.texture2;
+            next.blend = state.blend;
+            next.shape = state.shape;
+            next.program = state.program;
+            next.uniforms = state.op == CommandOp::quads ? state.uniforms : -1;
+        }
+    }
+    const auto base = static_cast<uint32_t>(meshVertices_.size());
+    meshVertices_.insert(meshVertices_.end(), vertices, vertices + vertexCount);
+    for (size_t i = 0; i < indexCount; ++i) {
+        meshIndices_.push_back(base + indices[i]);
+    }
+    commands_.back().indexCount += static_cast<uint32_t>(indexCount);
+}
+
+void DrawList::addClip(CommandOp op, const Vertex quad[4])
+{
+    if (op == CommandOp::clipPush) {
+        if (clipDepth_ == 255) {
+            return;
+        }
+        ++clipDepth_;
+    } else if (op != CommandOp::clipPop || clipDepth_ == 0) {
+        return;
+    }
+    // The clip command carries the depth it raises the stencil to, or lowers it from.
+    DrawCommand& command = startCommand(op);
+    vertices_.insert(vertices_.end(), quad, quad + 4);
+    command.quadCount = 1;
+    command.mask.reset();
+    if (op == CommandOp::clipPop) {
+        --clipDepth_;
+    }
 }
 
 GlBatch::GlBatch()
@@ -203,11 +322,24 @@ GlBatch::GlBatch()
         return;
     }
     imageProgram_ = linkProgram(imageVertexSource, imageFragmentSource, error_);
-    if (imageProgram_ == 0) {
-        glDeleteProgram(program_);
+    maskedProgram_ = linkProgram(withDefines(vertexSource, "MASKED").c_str(),
+                                 withDefines(fragmentSource, "MASKED").c_str(), error_);
+    maskedImageProgram_ = linkProgram(withDefines(imageVertexSource, "MASKED").c_str(),
+                                      withDefines(imageFragmentSource, "MASKED").c_str(), error_);
+    if (imageProgram_ == 0 || maskedProgram_ == 0 || maskedImageProgram_ == 0) {
+        for (unsigned p : {program_, imageProgram_, maskedProgram_, maskedImageProgram_}) {
+            if (p != 0) {
+                glDeleteProgram(p);
+            }
+        }
         program_ = 0;
         return;
     }
+    for (unsigned p : {maskedProgram_, maskedImageProgram_}) {
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "u_mask"), 2);
+    }
+    glUseProgram(0);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -240,6 +372,27 @@ GlBatch::GlBatch()
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
                  indices.data(), GL_STATIC_DRAW);
     iboQuads_ = quadsPerFlush;
+
+    // Meshes keep their own vertices and 32-bit indices.
+    glGenVertexArrays(1, &meshVao_);
+    glGenBuffers(1, &meshVbo_);
+    glGenBuffers(1, &meshIbo_);
+    glBindVertexArray(meshVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, lx)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, halfW)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, stroke)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
     glBindVertexArray(0);
 }
 
@@ -248,9 +401,14 @@ GlBatch::~GlBatch()
     if (program_ != 0) {
         glDeleteProgram(program_);
         glDeleteProgram(imageProgram_);
+        glDeleteProgram(maskedProgram_);
+        glDeleteProgram(maskedImageProgram_);
         glDeleteBuffers(1, &vbo_);
         glDeleteBuffers(1, &ibo_);
         glDeleteVertexArrays(1, &vao_);
+        glDeleteBuffers(1, &meshVbo_);
+        glDeleteBuffers(1, &meshIbo_);
+        glDeleteVertexArrays(1, &meshVao_);
     }
 }
 
@@ -277,52 +435,80 @@ void GlBatch::applyBlend(Blend blend)
 
 int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float viewW, float viewH)
 {
-    if (program_ == 0 || list.vertices().empty()) {
+    if (program_ == 0 || list.commands().empty()) {
         return 0;
+    }
+    if (!list.meshVertices().empty()) {
+        glBindVertexArray(meshVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+        const size_t bytes = list.meshVertices().size() * sizeof(Vertex);
+        if (bytes > meshVboCapacity_) {
+            meshVboCapacity_ = std::max(bytes, meshVboCapacity_ * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshVboCapacity_), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.meshVertices().data());
+        const size_t indexBytes = list.meshIndices().size() * sizeof(uint32_t);
+        if (indexBytes > meshIboCapacity_) {
+            meshIboCapacity_ = std::max(indexBytes, meshIboCapacity_ * 2);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshIboCapacity_), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), list.meshIndices().data());
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const size_t bytes = list.vertices().size() * sizeof(Vertex);
-    if (bytes > vboCapacity_) {
-        vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+    if (!list.vertices().empty()) {
+        const size_t bytes = list.vertices().size() * sizeof(Vertex);
+        if (bytes > vboCapacity_) {
+            vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices().data());
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices().data());
 
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
     glActiveTexture(GL_TEXTURE0);
 
     int calls = 0;
     unsigned boundProgram = ~0u;
     GLuint boundTexture = ~0u;
+    GLuint boundTexture2 = ~0u;
+    GLuint boundMask = ~0u;
     int boundBlend = -1;
-    for (const DrawCommand& command : list.commands()) {
-        if (command.quadCount == 0) {
-            continue;
-        }
-        const unsigned program = command.program != 0 ? command.program : command.shape ? program_ : imageProgram_;
+    int boundDepth = 0;
+    bool meshVaoBound = false;
+    const auto useProgram = [&](unsigned program) {
         if (program != boundProgram) {
             glUseProgram(program);
             glUniform4f(glGetUniformLocation(program, "u_view"), viewLeft, viewTop, viewW, viewH);
             glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
             boundProgram = program;
         }
-        const GLuint texture = command.texture ? command.texture->id : 0;
-        if (texture != boundTexture) {
+    };
+    const auto bindUnit = [](GLenum unit, GLuint texture, GLuint& bound) {
+        if (texture != bound) {
+            glActiveTexture(unit);
             glBindTexture(GL_TEXTURE_2D, texture);
-            boundTexture = texture;
+            glActiveTexture(GL_TEXTURE0);
+            bound = texture;
         }
-        if (static_cast<int>(command.blend) != boundBlend) {
-            applyBlend(command.blend);
-            boundBlend = static_cast<int>(command.blend);
+    };
+    const auto useQuadVao = [&]() {
+        if (meshVaoBound) {
+            glBindVertexArray(vao_);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+            meshVaoBound = false;
         }
-        // The 16-bit index buffer covers a window of quads; longer runs draw from rebased vertex pointers.
+    };
+    // The 16-bit index buffer covers a window of quads; longer runs draw from rebased vertex pointers.
+    const auto drawQuads = [&](uint32_t firstQuad, uint32_t quadCount) {
         uint32_t done = 0;
-        while (done < command.quadCount) {
-            const uint32_t count = std::min(command.quadCount - done, iboQuads_);
-            const size_t firstVertex = (static_cast<size_t>(command.firstQuad) + done) * 4;
+        while (done < quadCount) {
+            const uint32_t count = std::min(quadCount - done, iboQuads_);
+            const size_t firstVertex = (static_cast<size_t>(firstQuad) + done) * 4;
             const GLsizei stride = sizeof(Vertex);
             const char* base = reinterpret_cast<const char*>(firstVertex * sizeof(Vertex));
             glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
@@ -335,7 +521,82 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
             ++calls;
             done += count;
         }
+    };
+    for (const DrawCommand& command : list.commands()) {
+        if (command.op == CommandOp::clipPush || command.op == CommandOp::clipPop) {
+            // Only the stencil is written: where every outer clip holds, raise (or lower) it by one.
+            const bool push = command.op == CommandOp::clipPush;
+            useQuadVao();
+            useProgram(imageProgram_);
+            glEnable(GL_STENCIL_TEST);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glStencilFunc(GL_EQUAL, push ? command.clipDepth - 1 : command.clipDepth, 0xff);
+            glStencilOp(GL_KEEP, GL_KEEP, push ? GL_INCR : GL_DECR);
+            drawQuads(command.firstQuad, command.quadCount);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            boundDepth = -1;
+            continue;
+        }
+        if (isEmpty(command)) {
+            continue;
+        }
+        const unsigned program = command.program != 0 ? command.program : builtInProgram(command.shape, command.mask != nullptr);
+        useProgram(program);
+        if (command.uniforms >= 0 && static_cast<size_t>(command.uniforms) < list.uniformSets().size()) {
+            for (const UniformValue& u : list.uniformSets()[static_cast<size_t>(command.uniforms)]) {
+                switch (u.count) {
+                case 1: glUniform1fv(u.location, 1, u.v.data()); break;
+                case 2: glUniform2fv(u.location, 1, u.v.data()); break;
+                case 3: glUniform3fv(u.location, 1, u.v.data()); break;
+                case 4: glUniform4fv(u.location, 1, u.v.data()); break;
+                case 9: glUniformMatrix3fv(u.location, 1, GL_FALSE, u.v.data()); break;
+                default: break;
+                }
+            }
+        }
+        if (command.mask) {
+            bindUnit(GL_TEXTURE2, command.mask->id, boundMask);
+            const MaskMatrix& m = command.maskMatrix;
+            glUniform3f(glGetUniformLocation(program, "u_maskU"), m[0], m[1], m[2]);
+            glUniform3f(glGetUniformLocation(program, "u_maskV"), m[3], m[4], m[5]);
+        }
+        if (command.texture2) {
+            bindUnit(GL_TEXTURE1, command.texture2->id, boundTexture2);
+        }
+        const GLuint texture = command.texture ? command.texture->id : 0;
+        if (texture != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            boundTexture = texture;
+        }
+        if (static_cast<int>(command.blend) != boundBlend) {
+            applyBlend(command.blend);
+            boundBlend = static_cast<int>(command.blend);
+        }
+        if (command.clipDepth != boundDepth) {
+            if (command.clipDepth == 0) {
+                glDisable(GL_STENCIL_TEST);
+            } else {
+                glEnable(GL_STENCIL_TEST);
+                glStencilFunc(GL_EQUAL, command.clipDepth, 0xff);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            }
+            boundDepth = command.clipDepth;
+        }
+        if (command.op == CommandOp::triangles) {
+            if (!meshVaoBound) {
+                glBindVertexArray(meshVao_);
+                meshVaoBound = true;
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<size_t>(command.firstIndex) * sizeof(uint32_t)));
+            ++calls;
+        } else {
+            useQuadVao();
+            drawQuads(command.firstQuad, command.quadCount);
+        }
     }
+    glDisable(GL_STENCIL_TEST);
     glBindVertexArray(0);
     return calls;
 }

@@ -3,6 +3,7 @@
 // the blend mode or the program changes. The list is built on the CPU first, so an unchanged frame is seen
 // before anything is drawn.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,21 @@ struct Vertex {
 struct Texture;
 using TexturePtr = std::shared_ptr<Texture>;
 
+// What a command does: quads and mesh triangles draw; a clip command marks (push) or unmarks (pop) its quad
+// in the stencil buffer, and later commands draw only where every open clip is marked.
+enum class CommandOp : uint8_t { quads, triangles, clipPush, clipPop };
+
+// One uniform of a custom effect's program: 1 to 4 numbers, or 9 for a 3 by 3 matrix (columns first).
+struct UniformValue {
+    int location = -1;
+    uint8_t count = 0;
+    std::array<float, 9> v{};
+    bool operator==(const UniformValue&) const = default;
+};
+
+// Content coordinates to mask texture coordinates: u = m[0] x + m[1] y + m[2], v = m[3] x + m[4] y + m[5].
+using MaskMatrix = std::array<float, 6>;
+
 struct DrawCommand {
     TexturePtr texture;
     Blend blend = Blend::normal;
@@ -36,6 +52,19 @@ struct DrawCommand {
     bool shape = false;
     uint32_t firstQuad = 0;
     uint32_t quadCount = 0;
+    CommandOp op = CommandOp::quads;
+    // how many clips are open: draws only where the stencil holds this value (0: no test)
+    uint8_t clipDepth = 0;
+    // an effect's second sampler (composites)
+    TexturePtr texture2;
+    // an image mask over what the command draws (white shows, black hides)
+    TexturePtr mask;
+    MaskMatrix maskMatrix{};
+    // index of the effect's uniform values in the list, -1 for none
+    int32_t uniforms = -1;
+    // triangles: the range of the list's mesh indices
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
     bool operator==(const DrawCommand&) const = default;
 };
 
@@ -88,21 +117,63 @@ public:
     // Four corners in the order top-left, top-right, bottom-right, bottom-left.
     void addQuad(const Vertex quad[4]);
 
+    // The open clips and the mask stick to every command started after them.
+    void setClipDepth(uint8_t depth) { clipDepth_ = depth; }
+    uint8_t clipDepth() const { return clipDepth_; }
+    void setMask(const TexturePtr& mask, const MaskMatrix& matrix)
+    {
+        mask_ = mask;
+        maskMatrix_ = matrix;
+    }
+    const TexturePtr& mask() const { return mask_; }
+    const MaskMatrix& maskMatrix() const { return maskMatrix_; }
+    // A clip quad in content coordinates (corners as for addQuad); push raises the clip depth, pop lowers it.
+    void addClip(CommandOp op, const Vertex quad[4]);
+    // A command of its own for one object drawn by a custom effect's program.
+    void setEffectState(const TexturePtr& texture, const TexturePtr& texture2, Blend blend, unsigned program,
+                        std::vector<UniformValue> uniforms);
+    // Indexed triangles over the vertices given (indices count from the first of them); after setState or
+    // setEffectState, they go into a triangle command of that state.
+    void addTriangles(const Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount);
+
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<DrawCommand>& commands() const { return commands_; }
+    const std::vector<Vertex>& meshVertices() const { return meshVertices_; }
+    const std::vector<uint32_t>& meshIndices() const { return meshIndices_; }
+    const std::vector<std::vector<UniformValue>>& uniformSets() const { return uniformSets_; }
     bool operator==(const DrawList& other) const
     {
-        return vertices_ == other.vertices_ && commands_ == other.commands_;
+        return vertices_ == other.vertices_ && commands_ == other.commands_ &&
+               meshVertices_ == other.meshVertices_ && meshIndices_ == other.meshIndices_ &&
+               uniformSets_ == other.uniformSets_;
     }
     void swap(DrawList& other)
     {
         vertices_.swap(other.vertices_);
         commands_.swap(other.commands_);
+        meshVertices_.swap(other.meshVertices_);
+        meshIndices_.swap(other.meshIndices_);
+        uniformSets_.swap(other.uniformSets_);
+        std::swap(clipDepth_, other.clipDepth_);
+        mask_.swap(other.mask_);
+        std::swap(maskMatrix_, other.maskMatrix_);
     }
 
 private:
+    DrawCommand& startCommand(CommandOp op);
+    bool sticksTo(const DrawCommand& command) const
+    {
+        return command.clipDepth == clipDepth_ && command.mask == mask_ &&
+               (!mask_ || command.maskMatrix == maskMatrix_);
+    }
     std::vector<Vertex> vertices_;
     std::vector<DrawCommand> commands_;
+    std::vector<Vertex> meshVertices_;
+    std::vector<uint32_t> meshIndices_;
+    std::vector<std::vector<UniformValue>> uniformSets_;
+    uint8_t clipDepth_ = 0;
+    TexturePtr mask_;
+    MaskMatrix maskMatrix_{};
 };
 
 // The GL side: the shape program, the vertex and index buffers, and drawing a list.
@@ -115,6 +186,11 @@ public:
 
     bool ok() const { return program_ != 0; }
     const std::string& error() const { return error_; }
+    // The program a command with no program of its own draws with.
+    unsigned builtInProgram(bool shape, bool masked) const
+    {
+        return masked ? (shape ? maskedProgram_ : maskedImageProgram_) : (shape ? program_ : imageProgram_);
+    }
 
     // Draws the list into the bound framebuffer; the view is the content rectangle that fills the viewport.
     // Returns the number of draw calls.
@@ -124,6 +200,13 @@ private:
     void applyBlend(Blend blend);
     unsigned program_ = 0;
     unsigned imageProgram_ = 0;
+    unsigned maskedProgram_ = 0;
+    unsigned maskedImageProgram_ = 0;
+    unsigned meshVao_ = 0;
+    unsigned meshVbo_ = 0;
+    unsigned meshIbo_ = 0;
+    size_t meshVboCapacity_ = 0;
+    size_t meshIboCapacity_ = 0;
     unsigned vao_ = 0;
     unsigned vbo_ = 0;
     unsigned ibo_ = 0;

@@ -59,6 +59,27 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource, std::st
     return program;
 }
 
+std::string withDefines(const std::string& source, const std::string& names)
+{
+    std::string defines;
+    size_t start = 0;
+    while (start < names.size()) {
+        size_t end = names.find(' ', start);
+        if (end == std::string::npos) {
+            end = names.size();
+        }
+        if (end > start) {
+            defines += "#define " + names.substr(start, end - start) + "\n";
+        }
+        start = end + 1;
+    }
+    const size_t line = source.find('\n');
+    if (line == std::string::npos || defines.empty()) {
+        return source;
+    }
+    return source.substr(0, line + 1) + defines + source.substr(line + 1);
+}
+
 std::string takeGlErrors()
 {
     std::string names;

@@ -13,6 +13,7 @@
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/runtime.hpp>
+#include <engine/textfield.hpp>
 #include <engine/touch.hpp>
 
 #include <GLES3/gl3.h>
@@ -37,6 +38,7 @@ struct SdlBackend::Impl {
     uint64_t nextFrame = 0;
     // SDL finger ids are large; the engine gets small ones, reused once a finger lifts.
     std::map<int64_t, int> touchIds;
+    TextField* focusedField = nullptr;
     FrameStats stats;
     std::string error;
 
@@ -62,6 +64,28 @@ struct SdlBackend::Impl {
         area.actualWidth = box.visibleW;
         area.actualHeight = box.visibleH;
         force = true;
+    }
+
+    void followTextFocus()
+    {
+        TextField* field = textfield::focused();
+        if (field == focusedField) {
+            return;
+        }
+        focusedField = field;
+        if (field == nullptr) {
+            SDL_StopTextInput();
+            return;
+        }
+        // The input method places its composition window by the field.
+        const Bounds b = field->contentBounds();
+        SDL_Rect rect;
+        rect.x = static_cast<int>((b.xMin - box.originX) * box.scale / box.pixelRatioX);
+        rect.y = static_cast<int>((b.yMin - box.originY) * box.scale / box.pixelRatioY);
+        rect.w = static_cast<int>(b.width() * box.scale / box.pixelRatioX);
+        rect.h = static_cast<int>(b.height() * box.scale / box.pixelRatioY);
+        SDL_SetTextInputRect(&rect);
+        SDL_StartTextInput();
     }
 
     int engineTouchId(int64_t id, bool last)
@@ -126,7 +150,8 @@ bool SdlBackend::start(const BackendConfig& config)
     s.native = std::make_shared<SdlNative>(s.window.get(), [this] { impl_->quit = true; });
     s.audio = SdlAudio::open();
     setAudio(s.audio);
-    SDL_StartTextInput();
+    // Typing is on only while a text field has the focus (phones show their keyboard for it).
+    SDL_StopTextInput();
     s.updateLetterbox();
     takeGlErrors();
     return true;
@@ -183,6 +208,7 @@ void SdlBackend::pollInput()
             break;
         }
     }
+    s.followTextFocus();
     if (s.native) {
         s.native->pump();
     }

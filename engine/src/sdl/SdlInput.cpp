@@ -78,7 +78,8 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
         return out;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (event.key.repeat != 0) {
+        // Held keys repeat only for deleting typed text.
+        if (event.key.repeat != 0 && event.key.keysym.sym != SDLK_BACKSPACE) {
             return std::nullopt;
         }
         out.kind = InputEvent::Kind::key;

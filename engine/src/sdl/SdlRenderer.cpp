@@ -58,6 +58,9 @@ void SdlRenderer::build(const DisplayObject& root, float pixelScale)
     pixelScale_ = pixelScale;
     textures_.setDisplayScale(pixelScale);
     list_.clear();
+    clipQuads_.clear();
+    masks_.clear();
+    std::erase_if(canvases_, [](const auto& entry) { return entry.second.owner.expired(); });
     walkDraw(root, *this);
 }
 
@@ -66,6 +69,7 @@ int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     const int calls = batch_.draw(list_, viewLeft, viewTop, viewW, viewH);
+    offscreenChanged_ = false;
     texts_.endFrame();
     drawn_.swap(list_);
     // Keep the built list too, so changed() answers for it until the next build.
@@ -94,6 +98,17 @@ bool SdlRenderer::renderTo(RenderTarget& target, const DisplayObject& root)
 
 void SdlRenderer::draw(const DisplayObject& object, const DrawState& state)
 {
+    if (object.mask && object.kind() != ObjectKind::snapshot) {
+        pushMask(object, state);
+        drawLeaf(object, state);
+        popMask();
+        return;
+    }
+    drawLeaf(object, state);
+}
+
+void SdlRenderer::drawLeaf(const DisplayObject& object, const DrawState& state)
+{
     switch (object.kind()) {
     case ObjectKind::rect:
         drawShape(object, state, 0.0f);
@@ -117,26 +132,16 @@ void SdlRenderer::draw(const DisplayObject& object, const DrawState& state)
         drawShape(object, state, 0.0f);
         drawTextField(static_cast<const TextField&>(object), state);
         break;
-    case ObjectKind::snapshot: {
-        // Until snapshots get their own canvas, their group is drawn in place.
-        const auto& snapshot = static_cast<const Snapshot&>(object);
-        if (snapshot.group) {
-            const Point off = snapshot.childOffset();
-            DrawState inner = state;
-            inner.world = state.world * Matrix::translate(off.x, off.y);
-            walkDraw(*snapshot.group, *this, inner);
-        }
+    case ObjectKind::snapshot:
+        drawSnapshot(static_cast<const Snapshot&>(object), state);
         break;
-    }
+    case ObjectKind::mesh:
+        drawMesh(static_cast<const Mesh&>(object), state);
+        break;
     default:
-        // Meshes and the other kinds are drawn by their own passes.
         break;
     }
 }
-
-void SdlRenderer::pushClip(const Group&, const Bounds&, const DrawState&) {}
-
-void SdlRenderer::popClip() {}
 
 void SdlRenderer::drawShape(const DisplayObject& object, const DrawState& state, float radius)
 {
@@ -147,6 +152,9 @@ void SdlRenderer::drawShape(const DisplayObject& object, const DrawState& state,
     shape.w = box.width();
     shape.h = box.height();
     shape.radius = radius;
+    if (!object.fill.effect.empty() && drawEffectShape(object, state, shape)) {
+        return;
+    }
 
     TexturePtr texture = textures_.white();
     float fill[4] = {0, 0, 0, 0};
@@ -160,10 +168,14 @@ void SdlRenderer::drawShape(const DisplayObject& object, const DrawState& state,
         if (!object.fill.image.empty()) {
             texture = textures_.get(object.fill.image);
             mulColor(Color{}, object.tint, fill);
+        } else if (object.fill.kind == Paint::Kind::effect) {
+            // an effect that cannot draw leaves the plain fill colour
+            mulColor(object.fill.color, object.tint, fill);
         }
         break;
     case Paint::Kind::gradient:
-        mulColor(object.fill.gradient.color1, object.tint, fill);
+        texture = gradients_.get(object.fill.gradient, shape.w, shape.h);
+        mulColor(Color{}, object.tint, fill);
         break;
     case Paint::Kind::none:
         break;
@@ -190,6 +202,12 @@ void SdlRenderer::drawImage(const ImageRect& image, const DrawState& state)
     uint8_t premultiplied[4];
     premultiply(color, state.alpha, premultiplied);
     if (premultiplied[3] == 0 && image.blendMode != BlendMode::erase) {
+        return;
+    }
+    // A filter reads the image's own picture unless the fill names another.
+    if (!image.fill.effect.empty() &&
+        beginEffect(image, textures_.get(image.fill.image.empty() ? image.path : image.fill.image))) {
+        addImageQuad(list_, toAffine(state.world), box.xMin, box.yMin, box.xMax, box.yMax, UvRect{}, premultiplied);
         return;
     }
     list_.setState(textures_.get(image.path), toBlend(image.blendMode));

@@ -3,6 +3,8 @@
 // when it differs from the last one drawn (a still scene costs no GPU work).
 
 #include "GlBatch.hpp"
+#include "GlEffects.hpp"
+#include "GlGradients.hpp"
 #include "TextCache.hpp"
 #include "Texture.hpp"
 
@@ -10,7 +12,9 @@
 #include <engine/textfield.hpp>
 
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,7 +34,8 @@ public:
     // Builds the frame's draw list; pixelScale is how many target pixels a content unit covers.
     void build(const DisplayObject& root, float pixelScale);
     // True when the list just built differs from the last one drawn.
-    bool changed() const { return !(list_ == drawn_); }
+    // An off-screen canvas redrawn since the last draw counts as a change too.
+    bool changed() const { return offscreenChanged_ || !(list_ == drawn_); }
     // Clears the bound framebuffer to black and draws the built list over the content rectangle given; the
     // text cache does its housekeeping after it. Returns the draw calls made.
     int draw(float viewLeft, float viewTop, float viewW, float viewH);
@@ -47,6 +52,12 @@ public:
     void draw(const DisplayObject& object, const DrawState& state) override;
     void pushClip(const Group& group, const Bounds& clip, const DrawState& state) override;
     void popClip() override;
+    void pushMask(const DisplayObject& object, const DrawState& state) override;
+    void popMask() override;
+
+    EffectPrograms& effects() { return effects_; }
+    // The running time effects see, in seconds; by default the frame clock's.
+    void setEffectTime(std::optional<double> seconds) { effectTime_ = seconds; }
 
 private:
     void drawShape(const DisplayObject& object, const DrawState& state, float radius);
@@ -54,7 +65,25 @@ private:
     void drawText(const Text& text, const DrawState& state);
     void drawLine(const Line& line, const DrawState& state);
     void drawTextField(const TextField& field, const DrawState& state);
+    void drawLeaf(const DisplayObject& object, const DrawState& state);
+    void drawMesh(const Mesh& mesh, const DrawState& state);
+    void drawSnapshot(const Snapshot& snapshot, const DrawState& state);
+    // Starts the command of the object's custom effect; false when it has none or the effect cannot draw.
+    bool beginEffect(const DisplayObject& object, const TexturePtr& ownTexture);
+    bool drawEffectShape(const DisplayObject& object, const DrawState& state, const Shape& shape);
+    double effectSeconds() const;
     float pixelsPerUnit(const Matrix& m) const;
+
+    struct Canvas {
+        std::weak_ptr<const DisplayObject> owner;
+        std::unique_ptr<RenderTarget> target;
+        float width = 0, height = 0;
+        float scale = 0;
+    };
+    struct MaskState {
+        TexturePtr texture;
+        MaskMatrix matrix{};
+    };
 
     GlBatch batch_;
     TextureCache textures_;
@@ -63,6 +92,14 @@ private:
     DrawList drawn_;
     std::unordered_map<std::string, std::string> fontFiles_;
     float pixelScale_ = 1.0f;
+    EffectPrograms effects_;
+    GradientCache gradients_;
+    std::optional<double> effectTime_;
+    std::unordered_map<const Snapshot*, Canvas> canvases_;
+    // the clips open while walking (their quads, to unmark them) and the masks in force
+    std::vector<std::array<Vertex, 4>> clipQuads_;
+    std::vector<MaskState> masks_;
+    bool offscreenChanged_ = false;
 };
 
 Blend toBlend(BlendMode mode);

@@ -259,9 +259,12 @@ TEST_F(SdlBackendTest, TextFieldsTakeTypedTextAndShowIt)
     auto field = engine::newTextField(&engine::displayRoot(), 300, 200, 400, 40);
     field->textColor = engine::Color{1, 1, 0, 1};
     field->fontSize = 24;
+    backend->pollInput();
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "no typing without a focused field";
     click(300, 200);
     backend->pollInput();
     ASSERT_TRUE(field->hasFocus());
+    EXPECT_TRUE(SDL_IsTextInputActive());
 
     SDL_Event typed{};
     typed.type = SDL_TEXTINPUT;
@@ -289,6 +292,10 @@ TEST_F(SdlBackendTest, TextFieldsTakeTypedTextAndShowIt)
     }
     EXPECT_GT(yellow, 100) << "the typed text and the caret show in the text colour";
     EXPECT_EQ(backend->takeGlErrors(), "");
+
+    engine::textfield::setFocus(nullptr);
+    backend->pollInput();
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 // A WAV file of `ms` milliseconds of quiet noise.

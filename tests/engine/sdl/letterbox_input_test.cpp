@@ -194,6 +194,7 @@ TEST(SdlInput, KeysHaveTheEngineNamesAndRepeatsAreDropped)
     }
     EXPECT_EQ(input.translate(key(SDL_KEYDOWN, SDLK_F11))->phase, "down");
     EXPECT_FALSE(input.translate(key(SDL_KEYDOWN, SDLK_F11, 1)));
+    EXPECT_TRUE(input.translate(key(SDL_KEYDOWN, SDLK_BACKSPACE, 1))) << "held backspace keeps deleting";
 }
 
 TEST(SdlInput, WindowEventsBecomeTheApplicationEventsOnce)
