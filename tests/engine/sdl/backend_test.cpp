@@ -9,6 +9,7 @@
 #include <engine/textfield.hpp>
 
 #include "../../../engine/src/sdl/SdlAudio.hpp"
+#include "video_fallback.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ protected:
         backend = std::make_shared<engine::SdlBackend>();
         engine::BackendConfig config;
         config.title = "backend test";
-        ASSERT_TRUE(backend->start(config)) << backend->error();
+        ASSERT_TRUE(testvideo::openWithFallback([&] { return backend->start(config); })) << backend->error();
         engine::setBackend(backend);
         picture = (engine::documentsDir() / "picture.png").string();
         ASSERT_TRUE(engine::demo::writeDemoPicture(picture));

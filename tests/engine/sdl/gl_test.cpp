@@ -4,6 +4,7 @@
 #include "../../../engine/src/sdl/RenderTarget.hpp"
 #include "../../../engine/src/sdl/TextCache.hpp"
 #include "../../../engine/src/sdl/Texture.hpp"
+#include "video_fallback.hpp"
 
 #include <engine/files.hpp>
 #include <engine/text.hpp>
@@ -27,7 +28,15 @@ using Rgba = std::array<int, 4>;
 // One hidden offscreen window for the whole program: its context serves every test here.
 GlWindow& window()
 {
-    static GlWindow* w = new GlWindow(WindowOptions{"gl test", false, true, 64, 64});
+    static GlWindow* w = [] {
+        GlWindow* made = nullptr;
+        testvideo::openWithFallback([&] {
+            delete made;
+            made = new GlWindow(WindowOptions{"gl test", false, true, 64, 64});
+            return made->ok();
+        });
+        return made;
+    }();
     return *w;
 }
 
