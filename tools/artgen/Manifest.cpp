@@ -1,5 +1,7 @@
 #include "artgen/Manifest.hpp"
 
+#include "artgen/Skeletons.hpp"
+
 #include <set>
 
 namespace fs = std::filesystem;
@@ -147,6 +149,14 @@ std::vector<ArtEntry> readManifest(const fs::path& manifest, const fs::path& ass
         if (e.source.empty()) {
             throw ToolError(e.where + ": \"source\" is missing");
         }
+        entries.push_back(std::move(e));
+    }
+    const Record& skeletons = listOf(root, "skeletons", manifest);
+    for (size_t i = 0; i < skeletons.size(); ++i) {
+        ArtEntry e = startEntry(ArtEntry::Kind::Skeleton, "skeletons", i, skeletons[i]);
+        const std::string path = requirePath(e.recipe, e.where);
+        checkSkeletonRecipe(e.recipe, e.where);
+        e.outputs = skeletonOutputs(path);
         entries.push_back(std::move(e));
     }
     std::set<std::string> seen;

@@ -2,6 +2,7 @@
 // folder. Only entries whose recipe, source or generator changed since the last run are made again.
 #include "artgen/Manifest.hpp"
 #include "artgen/Painter.hpp"
+#include "artgen/Skeletons.hpp"
 #include "artgen/Synth.hpp"
 
 #include <engine/files.hpp>
@@ -92,6 +93,9 @@ void makeEntry(const ArtEntry& e, const Options& o)
     }
     case ArtEntry::Kind::File:
         writeIfChanged(o.out / e.outputs.front(), readText(e.source));
+        break;
+    case ArtEntry::Kind::Skeleton:
+        makeSkeleton(e.recipe, o.out);
         break;
     }
 }
