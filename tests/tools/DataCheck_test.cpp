@@ -31,7 +31,8 @@ protected:
             "ru": {"alert.incmaks": "Склад полон", "shop.price": "Цена: %@"},
             "de": {"alert.incmaks": "Lager voll", "shop.price": "Preis: %@"}})");
         catalogue_ = Record::parse(R"({"objects": {"1": {"image": "GameResources/units/u1.png",
-                                        "folder": "GameResources/units/"}}, "updates": {}})");
+                                        "folder": "GameResources/units/", "features": {"armor": 1}}},
+                                        "updates": {}})");
         dialogLocales_ = Record::parse(R"({"en": {"1": {"text": "Hi %@"}}, "ru": {"1": {"text": "Привет %@"}},
                                         "de": {"1": {"text": "Hallo %@"}}})");
         code_ = "void f() { showText(LOC(\"alert.incmaks\")); LOC( \"shop.price\", 5); }\n"
@@ -62,6 +63,7 @@ protected:
         writeEnciphered("initData/Units/Workers_v3.json", catalogue_);
         writeEnciphered("initData/Locales/Dialogs/Dialog_1.json", dialogLocales_);
         writeText(res_ / "GameResources/units/u1.png", "png");
+        writeText(res_ / "GameResources/units/workers/1/avatar.png", "png");
         writeText(src_ / "GameViews/View.cpp", code_);
         for (const auto& [rel, text] : raw_) {
             writeText(res_ / rel, text);

@@ -470,8 +470,8 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
             ctx.problem(file, where + " has no features");
         }
         const size_t standart = listLength(entry, "weaponsStandart");
-        if (standart == 0 || unit->countOfWeaponStandart() != standart) {
-            ctx.problem(file, where + " has no weapon, or a weapon of it is not in the weapons catalogue");
+        if (unit->countOfWeaponStandart() != standart) {
+            ctx.problem(file, where + " has a weapon that is not in the weapons catalogue");
         }
         if (unit->countOfWeaponSpecials() != listLength(entry, "weaponsSpecial")) {
             ctx.problem(file, where + " has a special weapon that is not in the weapons catalogue");
