@@ -118,7 +118,8 @@ TEST_F(SdlBackendTest, DemoScreenShowsKnownPixelsAndIsSavedAsPng)
     EXPECT_GT(glyph, 500) << "solid glyph pixels";
     EXPECT_GT(panel, glyph) << "the panel shows between the glyphs";
 
-    const auto png = std::filesystem::current_path() / "screens" / "demo_screen.png";
+    // kept in the build tree, beside its resource folder
+    const auto png = engine::resourceDir().parent_path() / "screens" / "demo_screen.png";
     ASSERT_TRUE(backend->saveScreenshot(engine::displayRoot(), png));
     EXPECT_GT(std::filesystem::file_size(png), 5000u);
     EXPECT_EQ(backend->takeGlErrors(), "");
