@@ -1,5 +1,6 @@
 #include "GameModel/ManagerObjects.hpp"
 
+#include "BusinessLayer/GameObjects/SkeletonLoader.hpp"
 #include "Utils/Locales.hpp"
 
 #include <engine/files.hpp>
@@ -378,4 +379,11 @@ std::optional<Record> ManagerObjects::getBookById(const std::string& id)
 std::optional<Record> ManagerObjects::getShopData()
 {
     return loadResourceFile("initData/Shop_v3.json", false);
+}
+
+void ManagerObjects::backgroundLoadSpineAnimations()
+{
+    const Record params{
+        {"fileName", "GameResources/units/ships/1/"}, {"jsonFile", "rocket1.json"}, {"atlasFile", "rocket1.atlas"}};
+    loadSkeletonObject(params, nullptr);
 }

@@ -74,8 +74,9 @@ public:
     std::optional<Record> getBookById(const std::string& id);
     std::optional<Record> getShopData();
 
-    // Preloads the first ship's skeleton; nothing to load until skeleton objects exist.
-    void backgroundLoadSpineAnimations() {}
+    // Preloads the first ship's skeleton through the interface kit's loader, so its first display does not
+    // wait; the object is dropped and the kit keeps the skeleton data.
+    void backgroundLoadSpineAnimations();
 
     ClassTable& classTable() { return classTable_; }
     const std::shared_ptr<UniqIdSet>& uniqIds() const { return uniqIds_; }

@@ -1,4 +1,5 @@
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
+#include "BusinessLayer/GameObjects/SkeletonLoader.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Locales.hpp"
@@ -307,6 +308,23 @@ TEST_F(ShippedReagentsTest, ShippedReagentsAreComponentsThatComeBackFromTheirSav
     ASSERT_EQ(restored.size(), 1u);
     EXPECT_EQ(restored[0]->uniqId(), reagent->uniqId());
     EXPECT_EQ(restored[0]->typeId(), "2");
+}
+
+TEST_F(ShippedReagentsTest, TheFirstShipsSkeletonIsPreloadedOnceThroughTheKitsLoader)
+{
+    std::vector<Record> loaded;
+    skeletonObjectLoader() = [&](const Record& params, SkeletonAnimationRule) {
+        loaded.push_back(params);
+        return std::shared_ptr<SkeletonObject>();
+    };
+    objects().backgroundLoadSpineAnimations();
+    skeletonObjectLoader() = nullptr;
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]["fileName"], "GameResources/units/ships/1/");
+    EXPECT_EQ(loaded[0]["jsonFile"], "rocket1.json");
+    EXPECT_EQ(loaded[0]["atlasFile"], "rocket1.atlas");
+    // Without a loader there is nothing to preload, and nothing fails.
+    objects().backgroundLoadSpineAnimations();
 }
 
 } // namespace
