@@ -671,6 +671,9 @@ void walk(const DisplayObject& o, DrawVisitor& visitor, const Matrix& parentFram
         return;
     }
     const auto& g = static_cast<const Group&>(o);
+    if (g.mask) {
+        visitor.pushMask(g, state);
+    }
     const auto clip = g.clipBounds();
     if (clip) {
         visitor.pushClip(g, *clip, state);
@@ -682,6 +685,9 @@ void walk(const DisplayObject& o, DrawVisitor& visitor, const Matrix& parentFram
     }
     if (clip) {
         visitor.popClip();
+    }
+    if (g.mask) {
+        visitor.popMask();
     }
 }
 

@@ -19,6 +19,20 @@ bool defineEffect(const EffectDefinition& definition)
     if (definition.category.empty() || definition.name.empty() || definition.fragment.empty()) {
         return false;
     }
+    for (const auto& p : definition.uniforms) {
+        const size_t n = p.defaultValue.size();
+        if (p.name.empty() || n == 0 || (n > 4 && n != 9)) {
+            return false;
+        }
+    }
+    for (const auto& p : definition.vertexData) {
+        if (p.name.empty() || p.defaultValue.size() != 1) {
+            return false;
+        }
+    }
+    if (definition.vertexData.size() > 4) {
+        return false;
+    }
     effects()[definition.fullName()] = definition;
     return true;
 }

@@ -89,7 +89,9 @@ struct Paint {
     }
 };
 
-// An image mask: white shows, black hides; placed relative to the object's centre.
+// An image mask: white shows, black hides, and nothing shows outside the mask image. Placed relative to the
+// object's centre (a group's origin), one content unit per pixel of the file, times xScale and yScale. A mask
+// inside a masked group takes the group's place for what it covers.
 struct Mask {
     std::string image;
     int imageWidth = 0, imageHeight = 0;
@@ -156,10 +158,11 @@ public:
     // True once removed from its group (or when an ancestor was).
     bool isRemoved() const { return removed_; }
 
-    // An image keeps its picture and takes the colour as its tint; anything else is filled with it.
+    // An image (or a mesh with an image fill) keeps its picture and takes the colour as its tint; anything else
+    // is filled with it.
     void setFillColor(float r, float g, float b, float a = 1)
     {
-        if (kind_ == ObjectKind::image) {
+        if (kind_ == ObjectKind::image || (kind_ == ObjectKind::mesh && fill.kind == Paint::Kind::image)) {
             tint = {r, g, b, a};
         } else {
             fill = Paint::solid({r, g, b, a});
@@ -373,6 +376,9 @@ public:
     std::vector<uint32_t> indices;
     bool geometryDirty = true;
     void update() { geometryDirty = true; }
+    // Where the mesh must stand for its vertices to show where they were computed: the vertices are drawn in
+    // the mesh's own frame as they are (not centred), so this is always (0, 0).
+    Point vertexOffset() const { return {0, 0}; }
     Bounds localBounds() const override;
     bool containsLocal(float lx, float ly) const override;
 };
@@ -438,6 +444,9 @@ public:
     // A container or scroll view starts clipping to `clip` (in the group's own frame, `state.world`).
     virtual void pushClip(const Group& group, const Bounds& clip, const DrawState& state) = 0;
     virtual void popClip() = 0;
+    // A group with a mask: its mask covers what its children draw until popMask (leaves carry their own).
+    virtual void pushMask(const DisplayObject&, const DrawState&) {}
+    virtual void popMask() {}
 };
 
 // Walks the visible tree from `root` in draw order (bottom first). Snapshots are handed to draw() whole, their

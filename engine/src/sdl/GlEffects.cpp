@@ -225,7 +225,7 @@ std::vector<UniformValue> EffectPrograms::uniforms(const std::string& fullName, 
 
 namespace engine::sdl {
 
-double SdlRenderer::effectSeconds() const { return effectTime_ ? *effectTime_ : runtime::timeMs() / 1000.0; }
+double SdlRenderer::effectSeconds() const { return runtime::timeMs() / 1000.0; }
 
 bool SdlRenderer::beginEffect(const DisplayObject& object, const TexturePtr& ownTexture)
 {

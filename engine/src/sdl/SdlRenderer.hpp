@@ -56,8 +56,6 @@ public:
     void popMask() override;
 
     EffectPrograms& effects() { return effects_; }
-    // The running time effects see, in seconds; by default the frame clock's.
-    void setEffectTime(std::optional<double> seconds) { effectTime_ = seconds; }
 
 private:
     void drawShape(const DisplayObject& object, const DrawState& state, float radius);
@@ -94,7 +92,6 @@ private:
     float pixelScale_ = 1.0f;
     EffectPrograms effects_;
     GradientCache gradients_;
-    std::optional<double> effectTime_;
     std::unordered_map<const Snapshot*, Canvas> canvases_;
     // the clips open while walking (their quads, to unmark them) and the masks in force
     std::vector<std::array<Vertex, 4>> clipQuads_;
