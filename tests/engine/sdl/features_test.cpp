@@ -301,6 +301,19 @@ TEST_F(FeaturesTest, ImageMasksShowWhiteHideBlackAndScale)
     EXPECT_FALSE(group->setMask("no/such/mask.png"));
     EXPECT_FALSE(group->mask);
     ASSERT_TRUE(group->setMask(maskPath));
+    // effects and meshes are masked the same way
+    engine::EffectDefinition solid;
+    solid.category = "generator";
+    solid.name = "solid";
+    solid.fragment = "vec4 kernel(vec2 texCoord) { return colorScale(vec4(0.2, 0.4, 0.6, 1.0)); }";
+    ASSERT_TRUE(engine::defineEffect(solid));
+    auto effect = engine::newRect(&engine::displayRoot(), 200, 500, 200, 200);
+    effect->fill = engine::Paint::effectFill("generator.custom.solid");
+    ASSERT_TRUE(effect->setMask(maskPath));
+    auto mesh = engine::newMesh(&engine::displayRoot(), {500, 400, 700, 400, 700, 600, 500, 600}, {},
+                                {0, 1, 2, 0, 2, 3});
+    mesh->fill = engine::Paint::solid({1, 1, 0, 1});
+    ASSERT_TRUE(mesh->setMask(maskPath));
     render("mask");
 
     expectAt(200, 200, {255, 128, 0, 255}, 2, "mask centre");
@@ -314,6 +327,10 @@ TEST_F(FeaturesTest, ImageMasksShowWhiteHideBlackAndScale)
     expectAt(990, 200, {0, 255, 0, 255}, 2, "group: first child");
     expectAt(1010, 200, {0, 0, 255, 255}, 2, "group: second child");
     expectAt(1030, 200, {0, 0, 0, 255}, 2, "group: masked off");
+    expectAt(200, 500, {51, 102, 153, 255}, 2, "effect inside the mask");
+    expectAt(225, 500, {0, 0, 0, 255}, 2, "effect masked off");
+    expectAt(600, 500, {255, 255, 0, 255}, 2, "mesh inside the mask");
+    expectAt(600, 475, {0, 0, 0, 255}, 2, "mesh masked off");
 }
 
 // A kernel that paints its texture coordinate and its parameters, to read them back from pixels.
