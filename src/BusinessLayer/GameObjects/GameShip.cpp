@@ -248,8 +248,7 @@ SkeletonAnimationType GameShip::attackAnimationType() const
 
 Record GameShip::spineSlotFirePointNames() const
 {
-    const Record* names = engine::findField(viewParams(), "spineSlotFirePointNames");
-    return names && names->is_array() ? *names : Record::array({"firepoint"});
+    return engine::getArray(viewParams(), "spineSlotFirePointNames", Record::array({"firepoint"}));
 }
 
 const std::map<std::string, SkeletonAnimationType>& GameShip::spineAnimationTypes()

@@ -58,6 +58,7 @@ WeaponList GameUnit::buildWeapons(const Record& entries, const Record* savedWeap
     if (!model || !model->objects || !entries.is_array()) {
         return weapons;
     }
+    std::map<std::pair<std::string, std::optional<std::string>>, size_t> seen;
     for (const Record& entry : entries) {
         if (!entry.is_object()) {
             continue;
@@ -75,9 +76,13 @@ WeaponList GameUnit::buildWeapons(const Record& entries, const Record* savedWeap
         if (const Record* params = engine::findField(entry, "params")) {
             record["params"] = *params;
         }
+        // The n-th entry of one weapon kind takes the n-th saved weapon of that kind, so two equal weapons keep
+        // their own values and uniqIds.
+        const size_t rank = seen[{*id, typeId}]++;
         if (savedWeapons && savedWeapons->is_array()) {
+            size_t match = 0;
             for (const Record& saved : *savedWeapons) {
-                if (idOf(saved, "id") != id || idOf(saved, "typeId") != typeId) {
+                if (idOf(saved, "id") != id || idOf(saved, "typeId") != typeId || match++ != rank) {
                     continue;
                 }
                 if (const Record* params = engine::findField(saved, "params")) {
@@ -86,6 +91,7 @@ WeaponList GameUnit::buildWeapons(const Record& entries, const Record* savedWeap
                 if (const auto uniqId = idOf(saved, "uniqId"); uniqId && restoreUniqIds) {
                     record["uniqId"] = *uniqId;
                 }
+                break;
             }
         }
         Record records = Record::array();
@@ -297,8 +303,7 @@ SkeletonAnimationType GameUnit::attackAnimationType(std::optional<int64_t> btnke
 
 Record GameUnit::spineSlotFirePointNames() const
 {
-    const Record* names = engine::findField(viewParams(), "spineSlotFirePointNames");
-    return names && names->is_array() ? *names : Record::array({"firepoint"});
+    return engine::getArray(viewParams(), "spineSlotFirePointNames", Record::array({"firepoint"}));
 }
 
 InfoViewParams GameUnit::infoViewParams()

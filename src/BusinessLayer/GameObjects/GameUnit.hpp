@@ -20,8 +20,8 @@ public:
 
     static GameObjectPtr newWithData(GameObjectInit init);
 
-    // The weapons of catalogue entries {id, typeId, params, soundParams}; a saved weapon of the same id and type
-    // id (the last such) gives its params, and its uniqId when `restoreUniqIds`. Unknown weapons are left out.
+    // The weapons of catalogue entries {id, typeId, params, soundParams}; the saved weapon of the same id and type
+    // id, in turn, gives its params, and its uniqId when `restoreUniqIds`. Unknown weapons are left out.
     static WeaponList buildWeapons(const Record& entries, const Record* savedWeapons, bool restoreUniqIds);
 
     Record dataForSave() override;
