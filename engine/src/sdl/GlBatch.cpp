@@ -263,7 +263,7 @@ void DrawList::addQuad(const Vertex quad[4])
     ++commands_.back().quadCount;
 }
 
-void DrawList::addTriangles(const Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount)
+void DrawList::addTriangles(const MeshVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount)
 {
     if (vertexCount == 0 || indexCount < 3) {
         return;
@@ -373,25 +373,23 @@ GlBatch::GlBatch()
                  indices.data(), GL_STATIC_DRAW);
     iboQuads_ = quadsPerFlush;
 
-    // Meshes keep their own vertices and 32-bit indices.
+    // Meshes keep their own slimmer vertices and 32-bit indices; the shape attributes they lack read as 0.
     glGenVertexArrays(1, &meshVao_);
     glGenBuffers(1, &meshVbo_);
     glGenBuffers(1, &meshIbo_);
     glBindVertexArray(meshVao_);
     glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+    const GLsizei meshStride = sizeof(MeshVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, meshStride, reinterpret_cast<void*>(offsetof(MeshVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, lx)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, halfW)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, meshStride, reinterpret_cast<void*>(offsetof(MeshVertex, u)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, stroke)));
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, meshStride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glVertexAttrib2f(2, 0, 0);
+    glVertexAttrib4f(3, 0, 0, 0, 0);
+    glVertexAttrib4f(5, 0, 0, 0, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
     glBindVertexArray(0);
 }
@@ -441,7 +439,7 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
     if (!list.meshVertices().empty()) {
         glBindVertexArray(meshVao_);
         glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
-        const size_t bytes = list.meshVertices().size() * sizeof(Vertex);
+        const size_t bytes = list.meshVertices().size() * sizeof(MeshVertex);
         if (bytes > meshVboCapacity_) {
             meshVboCapacity_ = std::max(bytes, meshVboCapacity_ * 2);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshVboCapacity_), nullptr, GL_STREAM_DRAW);

@@ -25,6 +25,14 @@ struct Vertex {
     bool operator==(const Vertex&) const = default;
 };
 
+// A mesh vertex: meshes need no shape of their own.
+struct MeshVertex {
+    float x, y;
+    float u, v;
+    uint8_t color[4];
+    bool operator==(const MeshVertex&) const = default;
+};
+
 struct Texture;
 using TexturePtr = std::shared_ptr<Texture>;
 
@@ -134,11 +142,11 @@ public:
                         std::vector<UniformValue> uniforms);
     // Indexed triangles over the vertices given (indices count from the first of them); after setState or
     // setEffectState, they go into a triangle command of that state.
-    void addTriangles(const Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount);
+    void addTriangles(const MeshVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount);
 
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<DrawCommand>& commands() const { return commands_; }
-    const std::vector<Vertex>& meshVertices() const { return meshVertices_; }
+    const std::vector<MeshVertex>& meshVertices() const { return meshVertices_; }
     const std::vector<uint32_t>& meshIndices() const { return meshIndices_; }
     const std::vector<std::vector<UniformValue>>& uniformSets() const { return uniformSets_; }
     bool operator==(const DrawList& other) const
@@ -168,7 +176,7 @@ private:
     }
     std::vector<Vertex> vertices_;
     std::vector<DrawCommand> commands_;
-    std::vector<Vertex> meshVertices_;
+    std::vector<MeshVertex> meshVertices_;
     std::vector<uint32_t> meshIndices_;
     std::vector<std::vector<UniformValue>> uniformSets_;
     uint8_t clipDepth_ = 0;

@@ -38,11 +38,11 @@ void SdlRenderer::drawMesh(const Mesh& mesh, const DrawState& state)
     if (indices.empty()) {
         return;
     }
-    thread_local std::vector<Vertex> vertices;
-    vertices.assign(vertexCount, Vertex{});
+    thread_local std::vector<MeshVertex> vertices;
+    vertices.assign(vertexCount, MeshVertex{});
     const Matrix& m = state.world;
     for (size_t i = 0; i < vertexCount; ++i) {
-        Vertex& v = vertices[i];
+        MeshVertex& v = vertices[i];
         const Point p = m.apply(mesh.vertices[i * 2], mesh.vertices[i * 2 + 1]);
         v.x = p.x;
         v.y = p.y;
