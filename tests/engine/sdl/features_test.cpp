@@ -269,6 +269,17 @@ TEST_F(FeaturesTest, SnapshotCanvasKeepsItsPictureAndErasesHoles)
     render("snapshot_erased_redrawn");
     expectAt(300, 350, {255, 255, 255, 255}, 2, "circle hole after a redraw");
     expectAt(400, 350, {128, 128, 128, 255}, 2, "dark after a redraw");
+
+    // The window shows a canvas redrawn under an otherwise still frame.
+    backend->present(engine::displayRoot());
+    backend->present(engine::displayRoot());
+    EXPECT_FALSE(backend->lastFrame().drawn);
+    band->fill = engine::Paint::solid({0, 1, 0, 1});
+    backend->present(engine::displayRoot());
+    EXPECT_FALSE(backend->lastFrame().drawn) << "not invalidated: nothing to draw";
+    snap->invalidate();
+    backend->present(engine::displayRoot());
+    EXPECT_TRUE(backend->lastFrame().drawn);
 }
 
 TEST_F(FeaturesTest, ImageMasksShowWhiteHideBlackAndScale)
@@ -430,6 +441,12 @@ vec4 kernel(vec2 texCoord) {
     expectAt(150, 550, {255, 0, 0, 255}, 2, "a whole width shows it unshifted");
     expectAt(450, 550, {0, 255, 0, 255}, 2, "a whole width shows it unshifted");
     expectAt(750, 150, {128, 0, 0, 255}, 2, "the tint scales the colour");
+
+    // An effect that does not depend on time leaves a still frame still.
+    backend->present(engine::displayRoot());
+    engine::runtime::beginFrame();
+    backend->present(engine::displayRoot());
+    EXPECT_FALSE(backend->lastFrame().drawn);
 }
 
 TEST_F(FeaturesTest, CompositeEffectReadsBothImagesAndABrokenKernelFallsBackOnce)
