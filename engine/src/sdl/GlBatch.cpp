@@ -238,27 +238,35 @@ void DrawList::setEffectState(const TexturePtr& texture, const TexturePtr& textu
     uniformSets_.push_back(std::move(uniforms));
 }
 
+void DrawList::continueAs(CommandOp op)
+{
+    DrawCommand& last = commands_.back();
+    if (last.op == op) {
+        return;
+    }
+    if (drawsSomething(last) && isEmpty(last)) {
+        last.op = op;
+        last.firstQuad = static_cast<uint32_t>(vertices_.size() / 4);
+        last.firstIndex = static_cast<uint32_t>(meshIndices_.size());
+        return;
+    }
+    // The same state goes on in a command of the other kind (a clip's state is no object's).
+    const DrawCommand state = last;
+    DrawCommand& next = startCommand(op);
+    next.texture = state.texture;
+    next.texture2 = state.texture2;
+    next.blend = state.blend;
+    next.shape = state.shape;
+    next.program = state.program;
+    next.uniforms = drawsSomething(state) ? state.uniforms : -1;
+}
+
 void DrawList::addQuad(const Vertex quad[4])
 {
     if (commands_.empty()) {
         setState(nullptr, Blend::normal);
     }
-    if (commands_.back().op != CommandOp::quads) {
-        DrawCommand& last = commands_.back();
-        if (drawsSomething(last) && isEmpty(last)) {
-            last.op = CommandOp::quads;
-        } else {
-            // The same state goes on in a command of quads.
-            const DrawCommand state = last;
-            DrawCommand& next = startCommand(CommandOp::quads);
-            next.texture = state.texture;
-            next.texture2 = state.texture2;
-            next.blend = state.blend;
-            next.shape = state.shape;
-            next.program = state.program;
-            next.uniforms = state.op == CommandOp::triangles ? state.uniforms : -1;
-        }
-    }
+    continueAs(CommandOp::quads);
     vertices_.insert(vertices_.end(), quad, quad + 4);
     ++commands_.back().quadCount;
 }
@@ -271,22 +279,7 @@ void DrawList::addTriangles(const MeshVertex* vertices, size_t vertexCount, cons
     if (commands_.empty()) {
         setState(nullptr, Blend::normal);
     }
-    if (commands_.back().op != CommandOp::triangles) {
-        DrawCommand& last = commands_.back();
-        if (drawsSomething(last) && isEmpty(last)) {
-            last.op = CommandOp::triangles;
-            last.firstIndex = static_cast<uint32_t>(meshIndices_.size());
-        } else {
-            const DrawCommand state = last;
-            DrawCommand& next = startCommand(CommandOp::triangles);
-            next.texture = state.texture;
-            next.texture2 = state.texture2;
-            next.blend = state.blend;
-            next.shape = state.shape;
-            next.program = state.program;
-            next.uniforms = state.op == CommandOp::quads ? state.uniforms : -1;
-        }
-    }
+    continueAs(CommandOp::triangles);
     const auto base = static_cast<uint32_t>(meshVertices_.size());
     meshVertices_.insert(meshVertices_.end(), vertices, vertices + vertexCount);
     for (size_t i = 0; i < indexCount; ++i) {

@@ -169,6 +169,8 @@ public:
 
 private:
     DrawCommand& startCommand(CommandOp op);
+    // Makes the last command one of that kind, starting a new one with its state where it already draws.
+    void continueAs(CommandOp op);
     bool sticksTo(const DrawCommand& command) const
     {
         return command.clipDepth == clipDepth_ && command.mask == mask_ &&
