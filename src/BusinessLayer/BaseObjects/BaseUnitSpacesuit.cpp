@@ -56,7 +56,8 @@ void BaseUnitSpacesuit::buildMissions(const Record& table)
             const std::string key = std::to_string(level);
             if (const Record* title = engine::findField(titles, key); title && title->is_string()) {
                 description.titleData = title->get<std::string>();
-            } else if (const Record* fallback = engine::findField(titles, "default"); fallback && fallback->is_string()) {
+            } else if (const Record* fallback = engine::findField(titles, "default");
+                       fallback && fallback->is_string()) {
                 description.titleData = fallback->get<std::string>();
             }
             OptionLevel built = OptionLevel::createUpdateOptionWithData(description, "missions", mission);

@@ -236,9 +236,8 @@ std::shared_ptr<SkeletonObject> GameShip::loadSpineObject()
 
 double GameShip::playAnimation(SkeletonAnimationTarget& target, const SkeletonAnimationType& type, bool loop)
 {
-    return playAnimationWithScale(target, type, loop, [&type](const std::string& name) {
-        return name == type.name && type.t ? *type.t : 0.2;
-    });
+    return playAnimationWithScale(
+        target, type, loop, [&type](const std::string& name) { return name == type.name && type.t ? *type.t : 0.2; });
 }
 
 SkeletonAnimationType GameShip::attackAnimationType() const

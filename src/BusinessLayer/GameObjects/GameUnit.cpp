@@ -274,11 +274,11 @@ double GameUnit::playAnimation(SkeletonAnimationTarget& target, const SkeletonAn
 const std::map<std::string, SkeletonAnimationType>& GameUnit::spineAnimationTypes()
 {
     static const std::map<std::string, SkeletonAnimationType> types = {
-        {"idle", {"idle", std::nullopt}},     {"walk", {"walk", std::nullopt}},
-        {"walk2", {"walk2", std::nullopt}},   {"death", {"death", std::nullopt}},
-        {"damage", {"damage", std::nullopt}}, {"attack1", {"attack1", std::nullopt}},
-        {"attack2", {"attack2", std::nullopt}}, {"defense", {"defence", std::nullopt}},
-        {"repair", {"repair", std::nullopt}}, {"heal", {"heal", std::nullopt}},
+        {"idle", {"idle", std::nullopt}},           {"walk", {"walk", std::nullopt}},
+        {"walk2", {"walk2", std::nullopt}},         {"death", {"death", std::nullopt}},
+        {"damage", {"damage", std::nullopt}},       {"attack1", {"attack1", std::nullopt}},
+        {"attack2", {"attack2", std::nullopt}},     {"defense", {"defence", std::nullopt}},
+        {"repair", {"repair", std::nullopt}},       {"heal", {"heal", std::nullopt}},
         {"invisible", {"invisible", std::nullopt}}, {"scan", {"scan", std::nullopt}},
         {"claw", {"claw", std::nullopt}},
     };
@@ -313,8 +313,8 @@ InfoViewParams GameUnit::infoViewParams()
     params.showUpdateButton = true;
     params.showRepairButton = true;
     params.customSelectOptionView = true;
-    for (const char* option : {"armor", "damage", "accuracy", "response", "speed", "shootsCount", "attackDistance",
-                               "capacity", "life"}) {
+    for (const char* option :
+         {"armor", "damage", "accuracy", "response", "speed", "shootsCount", "attackDistance", "capacity", "life"}) {
         const std::string key = "unit_infoOption_" + std::string(option) + "_dscrp";
         params.customDescriptionViewParams[option] = LOC(key);
     }

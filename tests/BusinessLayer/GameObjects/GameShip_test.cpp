@@ -1,6 +1,6 @@
 #include "BusinessLayer/GameObjects/GameContainer.hpp"
-#include "BusinessLayer/GameObjects/ShopGameShip.hpp"
 #include "BusinessLayer/GameObjects/ShipFixture.hpp"
+#include "BusinessLayer/GameObjects/ShopGameShip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,12 +97,13 @@ TEST_F(GameShipTest, ASavedShipMissingPartsFallsBackToTheCatalogue)
     auto ship = startShip();
     ASSERT_TRUE(ship);
     // No module records, one weapon record of another type, one of a matching type without params.
-    const Record saved{{"id", "1"},
-                       {"uniqId", "4242"},
-                       {"params",
-                        {{"customParams", {{"currentGeneratedValue", 1}}},
-                         {"weaponsStandart", Record::array({Record{{"id", "1"}, {"typeId", "9"}, {"uniqId", "11"}},
-                                                            Record{{"id", "1"}, {"typeId", "2"}, {"uniqId", "12"}}})}}}};
+    const Record saved{
+        {"id", "1"},
+        {"uniqId", "4242"},
+        {"params",
+         {{"customParams", {{"currentGeneratedValue", 1}}},
+          {"weaponsStandart", Record::array({Record{{"id", "1"}, {"typeId", "9"}, {"uniqId", "11"}},
+                                             Record{{"id", "1"}, {"typeId", "2"}, {"uniqId", "12"}}})}}}};
     auto again = reloaded(saved);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->uniqId(), "4242");
@@ -269,6 +270,29 @@ TEST_F(GameShipTest, RunningUpgradeOfTheGunOrTheStock)
     infoViewEventFinder() = nullptr;
     ASSERT_TRUE(events);
     EXPECT_EQ(events->upgradeEvent, event);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameShipTest, EmbryoNamesGoRoundThirty)
+{
+    auto ship = startShip();
+    ASSERT_TRUE(ship);
+    GameModuleBuildings& buildings = *ship->buildings();
+    struct Case {
+        Record index;
+        const char* name;
+        int64_t next;
+    };
+    for (const Case& c : {Case{29, "e30", 30}, Case{30, "e1", 1}, Case{1, "e2", 2}, Case{"7", "e8", 8}}) {
+        buildings.customParams()["embriNameIndex"] = c.index;
+        EXPECT_EQ(buildings.generateEmbriName(), c.name) << c.index;
+        EXPECT_EQ(buildings.customParams()["embriNameIndex"], c.next);
+    }
+    EXPECT_EQ(buildings.unitType()->name, "buildings");
+    EXPECT_EQ(buildings.dataForSave()["params"]["capacity"], (Record{{"human", Record::array()}}));
 }
 
 } // namespace

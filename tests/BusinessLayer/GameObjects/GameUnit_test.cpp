@@ -116,17 +116,22 @@ TEST_F(GameUnitTest, WeaponsFromTheCatalogueAndTheSave)
     EXPECT_EQ(fresh->generation(), 2);
 
     // Two entries of one weapon take the saved weapons of that kind in turn; a special weapon takes only params.
-    const Record saved{{"id", "1"},
-                       {"class", "soldiers"},
-                       {"uniqId", "700"},
-                       {"params",
-                        {{"weaponsStandart",
-                          Record::array({Record{{"id", "1"}, {"typeId", "1"}, {"uniqId", "501"},
-                                                {"params", {{"features", {{"damage", "5~6"}}}}}},
-                                         Record{{"id", "1"}, {"typeId", "1"}, {"uniqId", "502"},
-                                                {"params", {{"features", {{"damage", "7~8"}}}}}}})},
-                         {"weaponsSpecial", Record::array({Record{{"id", "2"}, {"typeId", "1"}, {"uniqId", "503"},
-                                                                  {"params", {{"features", {{"damage", "9~9"}}}}}}})}}}};
+    const Record saved{
+        {"id", "1"},
+        {"class", "soldiers"},
+        {"uniqId", "700"},
+        {"params",
+         {{"weaponsStandart",
+           Record::array(
+               {Record{
+                    {"id", "1"}, {"typeId", "1"}, {"uniqId", "501"}, {"params", {{"features", {{"damage", "5~6"}}}}}},
+                Record{{"id", "1"},
+                       {"typeId", "1"},
+                       {"uniqId", "502"},
+                       {"params", {{"features", {{"damage", "7~8"}}}}}}})},
+          {"weaponsSpecial",
+           Record::array({Record{
+               {"id", "2"}, {"typeId", "1"}, {"uniqId", "503"}, {"params", {{"features", {{"damage", "9~9"}}}}}}})}}}};
     auto units = objects().gameUnits(GameUnitsParams{Record::array({saved}), ""});
     ASSERT_EQ(units.size(), 1u);
     auto restored = std::dynamic_pointer_cast<GameUnit>(units.front());
@@ -205,8 +210,8 @@ TEST_F(GameUnitTest, AttackAnimationsByButton)
         std::optional<int64_t> button;
         const char* name;
     };
-    for (const Case c : {Case{std::nullopt, "attack1"}, Case{1, "attack1"}, Case{2, "stab"}, Case{3, "attack1"},
-                         Case{0, "attack1"}}) {
+    for (const Case c :
+         {Case{std::nullopt, "attack1"}, Case{1, "attack1"}, Case{2, "stab"}, Case{3, "attack1"}, Case{0, "attack1"}}) {
         EXPECT_EQ(unit->attackAnimationType(c.button).name, c.name) << c.button.value_or(-1);
     }
     EXPECT_EQ(GameUnit::spineAnimationTypes().at("defense").name, "defence");
@@ -290,8 +295,8 @@ TEST_F(GameUnitTest, ImmortalPartners)
         bool immortal;
     };
     for (const Case c : {Case{"gray", "1", true}, Case{"soldiers", "34", true}, Case{"soldiers", "3", false},
-                         Case{"pandalorec", "3", true}, Case{"pandalorec", "4", true},
-                         Case{"pandalorec", "34", false}, Case{"spacesuits", "1", false}}) {
+                         Case{"pandalorec", "3", true}, Case{"pandalorec", "4", true}, Case{"pandalorec", "34", false},
+                         Case{"spacesuits", "1", false}}) {
         auto unit = build(c.family, c.id);
         ASSERT_TRUE(unit) << c.family << " " << c.id;
         EXPECT_EQ(isUnitImmortal(*unit), c.immortal) << c.family << " " << c.id;

@@ -78,10 +78,7 @@ public:
     bool hasAnimationByName(const std::string& name) const override { return names_.count(name) != 0; }
     void setTimeScale(double scale) override { timeScale = scale; }
     void clearTracks() override { ++clears; }
-    void setAnimationByName(int track, const std::string& name, bool loop) override
-    {
-        played = {track, name, loop};
-    }
+    void setAnimationByName(int track, const std::string& name, bool loop) override { played = {track, name, loop}; }
     double longestTrackDuration() const override { return 1.5; }
 
     struct Played {
@@ -107,9 +104,10 @@ protected:
         res_.write("initData/Units/Spacesuits_v4.json", kSpacesuits);
         res_.write("initData/Units/Embrions.json", kSpacesuits);
         res_.write("initData/Units/Gray_v3.json", kSpacesuits);
-        res_.write("initData/Units/Pandalorec.json", Record{{"objects", {{"3", {{"features", {{"armor", 1}}}}},
-                                                                          {"4", {{"features", {{"armor", 1}}}}},
-                                                                          {"34", {{"features", {{"armor", 1}}}}}}}});
+        res_.write("initData/Units/Pandalorec.json", Record{{"objects",
+                                                             {{"3", {{"features", {{"armor", 1}}}}},
+                                                              {"4", {{"features", {{"armor", 1}}}}},
+                                                              {"34", {{"features", {{"armor", 1}}}}}}}});
         res_.write("initData/Resources/Containers.json", kContainers);
         res_.write("initData/Resources/Components_v4.json", kComponents);
         res_.write("initData/Resources/Missions.json", kMissions);
