@@ -377,6 +377,17 @@ TEST_F(FeaturesTest, GeneratorEffectSeesItsCoordinatesParametersAndTime)
     tuned->setEffectParam("mainColor", std::vector<float>{1, 0, 1});
     tuned->setEffectParam("params", std::vector<float>{0, 0.25f, 0, 0.75f});
     tuned->alpha = 0.5f;
+    // a vertex kernel moves the object by its parameter
+    engine::EffectDefinition moved;
+    moved.category = "generator";
+    moved.name = "moved";
+    moved.uniforms = {{"shift", {0}}};
+    moved.vertex = "vec2 vertexKernel(vec2 position) { return position + vec2(shift, 0.0); }";
+    moved.fragment = "vec4 kernel(vec2 texCoord) { return colorScale(vec4(1.0, 1.0, shift / 200.0, 1.0)); }";
+    ASSERT_TRUE(engine::defineEffect(moved));
+    auto mover = engine::newRect(&engine::displayRoot(), 300, 650, 100, 100);
+    mover->fill = engine::Paint::effectFill("generator.custom.moved");
+    mover->setEffectParam("shift", 100);
     render("effect_generator");
 
     expectAt(110, 110, {5, 26, 0, 255}, 4, "near the top-left corner");
@@ -386,6 +397,8 @@ TEST_F(FeaturesTest, GeneratorEffectSeesItsCoordinatesParametersAndTime)
     expectAt(300, 450, {64, 0, 0, 255}, 3, "a quarter second");
     expectAt(900, 250, {128, 0, 128, 255}, 2, "given colour at half alpha");
     expectAt(900, 350, {32, 96, 64, 255}, 3, "matrix filled column by column over its defaults");
+    expectAt(300, 650, {0, 0, 0, 255}, 1, "moved away by the vertex kernel");
+    expectAt(400, 650, {255, 255, 128, 255}, 2, "moved right");
 
     // Time-dependent effects draw anew every frame.
     backend->present(engine::displayRoot());
