@@ -34,8 +34,6 @@ public:
     // The uniform values of the program for one fill at a time in seconds.
     std::vector<UniformValue> uniforms(const std::string& fullName, bool masked, const Paint& fill,
                                        double seconds) const;
-    // The compile reports written so far, for tests.
-    size_t reportCount() const { return reported_.size(); }
 
 private:
     struct Compiled {

@@ -55,8 +55,6 @@ public:
     void pushMask(const DisplayObject& object, const DrawState& state) override;
     void popMask() override;
 
-    EffectPrograms& effects() { return effects_; }
-
 private:
     void drawShape(const DisplayObject& object, const DrawState& state, float radius);
     void drawImage(const ImageRect& image, const DrawState& state);
