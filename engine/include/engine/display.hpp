@@ -277,8 +277,10 @@ protected:
 };
 
 // Draws its group into an off-screen canvas of width x height, shown as an image. The renderer redraws the
-// canvas when `invalidated` is set and clears the flag. With canvasMode the children of `canvas` are drawn over
-// what the canvas already holds (an "erase" blend cuts holes) and then moved into `group` by commitCanvas().
+// canvas when `invalidated` is set and clears the flag. After invalidateCanvas() the children of `canvas` are
+// drawn over what the canvas already holds (an "erase" blend cuts holes), and the renderer then moves them into
+// `group` (commitCanvas()), so a later full redraw draws them again. The picture keeps the canvas's own pixels
+// (width x height at the display scale) until it is invalidated.
 class Snapshot : public Group {
 public:
     Snapshot();
