@@ -10,7 +10,7 @@ namespace {
 
 enum class Side { none, a, empty };
 
-struct RowSpec {
+struct RowDef {
     const char* view;
     bool showSidePanel;
     Side side;
@@ -21,7 +21,7 @@ struct RowSpec {
 };
 
 // view, side menu, side options, resource panel, fade, back key closes window
-constexpr RowSpec kRows[] = {
+constexpr RowDef kRows[] = {
     {"GameViews.ComicsView", false, Side::none, false, -1, false},
     {"GameViews.StartComicsView", false, Side::none, false, -1, false},
     {"GameViews.menu", false, Side::none, false, -1, false},
@@ -70,20 +70,20 @@ PanelsConfig buildDefaults()
     config.sidePanelButtons["system"] = SidePanelButtonOption{"doBackEvent", std::nullopt, std::nullopt};
     config.sidePanelButtons["orbit"] = SidePanelButtonOption{"doLand", std::nullopt, std::nullopt};
 
-    for (const RowSpec& spec : kRows) {
+    for (const RowDef& def : kRows) {
         PanelViewRow row;
-        row.view = spec.view;
-        row.showSidePanel = spec.showSidePanel;
-        if (spec.side == Side::a) {
+        row.view = def.view;
+        row.showSidePanel = def.showSidePanel;
+        if (def.side == Side::a) {
             row.sidePanelOptions = SidePanelOptions{"a", {"menu", "shop"}};
-        } else if (spec.side == Side::empty) {
+        } else if (def.side == Side::empty) {
             row.sidePanelOptions = SidePanelOptions{"", {}};
         }
-        row.showResourcePanel = spec.showResourcePanel;
-        if (spec.fade >= 0) {
-            row.resourcePanelOptions = ResourcePanelOptions{spec.fade == 1};
+        row.showResourcePanel = def.showResourcePanel;
+        if (def.fade >= 0) {
+            row.resourcePanelOptions = ResourcePanelOptions{def.fade == 1};
         }
-        if (spec.manualOnPressClose) {
+        if (def.manualOnPressClose) {
             row.manualOnPressClose = true;
         }
         config.views.push_back(std::move(row));

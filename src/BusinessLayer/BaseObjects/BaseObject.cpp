@@ -236,11 +236,11 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
         noteProblem("updates is not a record");
         return;
     }
-    const Record& specs = field(entryUpdates, group);
-    if (specs.is_null()) {
+    const Record& optionEntries = field(entryUpdates, group);
+    if (optionEntries.is_null()) {
         return;
     }
-    if (!specs.is_object()) {
+    if (!optionEntries.is_object()) {
         noteProblem("updates." + group + " is not a record");
         return;
     }
@@ -249,21 +249,21 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
     const bool fileHasGroup = fileGroup.is_object();
     const Record& fileTime = field(fileUpdates, "time");
 
-    for (const auto& [option, spec] : specs.items()) {
+    for (const auto& [option, optionEntry] : optionEntries.items()) {
         auto found = options.find(option);
         if (found == options.end()) {
             // Levels above an option that has no level 1 have nothing to stand on.
             continue;
         }
-        if (!spec.is_object()) {
+        if (!optionEntry.is_object()) {
             noteProblem("updates." + group + "." + option + " is not a record");
             continue;
         }
         std::vector<OptionLevel>& levels = found->second;
-        const Record& templ = fileHasGroup ? field(fileGroup, option) : spec;
+        const Record& templ = fileHasGroup ? field(fileGroup, option) : optionEntry;
 
         double countValue = 0;
-        if (const auto own = readNumber(field(spec, "count"))) {
+        if (const auto own = readNumber(field(optionEntry, "count"))) {
             countValue = *own;
         } else if (const auto fromTemplate = readNumber(field(templ, "count"))) {
             countValue = *fromTemplate;
@@ -274,9 +274,9 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
         }
         const int64_t total = static_cast<int64_t>(std::max(countValue, 0.0)) + 1;
 
-        const Record& ownPrice = field(spec, "price");
+        const Record& ownPrice = field(optionEntry, "price");
         const Record& price = ownPrice.is_object() ? ownPrice : field(templ, "price");
-        const Record& ownTimes = field(field(spec, "time"), "times");
+        const Record& ownTimes = field(field(optionEntry, "time"), "times");
 
         for (int64_t i = 2; i <= total; ++i) {
             const std::string key = std::to_string(i);
@@ -324,14 +324,14 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
             }
 
             Record value;
-            if (const Record* inc = engine::findField(spec, "inc")) {
+            if (const Record* inc = engine::findField(optionEntry, "inc")) {
                 const Record before = previous.resource.getValue();
                 if (before.is_number()) {
                     if (const auto next = step(before.get<double>(), *inc)) {
                         value = numberRecord(*next);
                     }
                 }
-            } else if (const Record* byLevel = engine::findField(spec, "values")) {
+            } else if (const Record* byLevel = engine::findField(optionEntry, "values")) {
                 value = field(*byLevel, key);
             }
 

@@ -150,7 +150,7 @@ TEST(BaseObjectLevels, ValuesTablesPricesTablesAndFileTemplates)
     EXPECT_TRUE(damage[2].value.is_null());
     EXPECT_EQ(numbers(damage, &LevelView::metals), (std::vector<double>{-1, 10, 30}));
 
-    // The file's template gives count and price where the entry's own spec lacks them.
+    // The file's template gives count and price where the entry's own record lacks them.
     const auto life = levelsOf(object, "life");
     EXPECT_EQ(numbers(life, &LevelView::value), (std::vector<double>{50, 100, 200}));
     EXPECT_EQ(numbers(life, &LevelView::metals), (std::vector<double>{-1, 7, 8}));
