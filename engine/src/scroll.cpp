@@ -80,17 +80,22 @@ void ScrollView::notify(const char* phase, const TouchEvent& event)
     }
 }
 
-void ScrollView::takeOver(const TouchEvent& event)
+void ScrollView::grab(const TouchEvent& event, float refX, float refY)
 {
     transition::cancel(scrolling_);
     tracked_ = event.id;
-    // as if the drag had started here: the content follows the whole way from the touch's start
-    refX_ = event.xStart;
-    refY_ = event.yStart;
+    refX_ = refX;
+    refY_ = refY;
     startX_ = content_->x;
     startY_ = content_->y;
     input::setFocus(this, event.id);
     notify("began", event);
+}
+
+void ScrollView::takeOver(const TouchEvent& event)
+{
+    // as if the drag had started here: the content follows the whole way from the touch's start
+    grab(event, event.xStart, event.yStart);
     follow(event);
 }
 
@@ -109,14 +114,7 @@ bool ScrollView::handleTouch(const TouchEvent& event)
 {
     switch (event.phase) {
     case TouchPhase::began:
-        transition::cancel(scrolling_);
-        tracked_ = event.id;
-        refX_ = event.x;
-        refY_ = event.y;
-        startX_ = content_->x;
-        startY_ = content_->y;
-        input::setFocus(this, event.id);
-        notify("began", event);
+        grab(event, event.x, event.y);
         return true;
     case TouchPhase::moved:
         if (tracked_ != event.id) {

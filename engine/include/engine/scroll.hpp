@@ -57,6 +57,8 @@ protected:
     explicit ScrollView(ObjectKind kind);
     bool handleTouch(const TouchEvent& event);
     void follow(const TouchEvent& event);
+    // Follows this touch from now on, the content moving by its distance from (refX, refY).
+    void grab(const TouchEvent& event, float refX, float refY);
     void notify(const char* phase, const TouchEvent& event);
     GroupPtr content_;
     std::shared_ptr<Rect> background_;
