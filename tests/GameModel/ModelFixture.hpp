@@ -8,6 +8,7 @@
 #include "GameModel/ResourcePanel.hpp"
 #include "Utils/FileUtils.hpp"
 #include "config.hpp"
+#include "support/ScopedEnv.hpp"
 
 #include <engine/files.hpp>
 #include <engine/random.hpp>
@@ -31,20 +32,13 @@ class ScopedResourceDir {
 public:
     ScopedResourceDir()
     {
-        if (const char* old = std::getenv("VORLUNE_RES_DIR")) {
-            previous_ = old;
-        }
         std::string pattern = (std::filesystem::temp_directory_path() / "vorlune-res-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
-        setenv("VORLUNE_RES_DIR", dir_.c_str(), 1);
+        env_.emplace("VORLUNE_RES_DIR", dir_.c_str());
     }
     ~ScopedResourceDir()
     {
-        if (previous_) {
-            setenv("VORLUNE_RES_DIR", previous_->c_str(), 1);
-        } else {
-            unsetenv("VORLUNE_RES_DIR");
-        }
+        env_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -69,7 +63,7 @@ public:
 
 private:
     std::filesystem::path dir_;
-    std::optional<std::string> previous_;
+    std::optional<ScopedEnv> env_;
 };
 
 inline void clearDocuments()

@@ -1,4 +1,5 @@
 #include "Utils/FileUtils.hpp"
+#include "support/ScopedEnv.hpp"
 
 #include <engine/base64.hpp>
 #include <engine/cipher.hpp>
@@ -156,14 +157,13 @@ TEST_F(FileUtilsTest, UnwritableDocumentsFolderShowsOneAlertPerSave)
 {
     // Runs as root in CI: a folder below a regular file is unwritable for anybody.
     writeRaw(docs / "plainfile", "x");
-    const std::string saved = std::getenv("VORLUNE_DATA_DIR");
-    setenv("VORLUNE_DATA_DIR", (docs / "plainfile" / "docs").c_str(), 1);
-
-    EXPECT_FALSE(saveObject({"GameShips", sampleRecord()}));
-    ASSERT_EQ(recorder->alerts.size(), 1u);
-    EXPECT_FALSE(saveObject({"GameGalaxy", sampleRecord(), true}));
-    EXPECT_FALSE(saveData("text", "user"));
-    setenv("VORLUNE_DATA_DIR", saved.c_str(), 1);
+    {
+        const ScopedEnv unwritable("VORLUNE_DATA_DIR", (docs / "plainfile" / "docs").c_str());
+        EXPECT_FALSE(saveObject({"GameShips", sampleRecord()}));
+        ASSERT_EQ(recorder->alerts.size(), 1u);
+        EXPECT_FALSE(saveObject({"GameGalaxy", sampleRecord(), true}));
+        EXPECT_FALSE(saveData("text", "user"));
+    }
 
     ASSERT_EQ(recorder->alerts.size(), 3u);
     for (const auto& alert : recorder->alerts) {

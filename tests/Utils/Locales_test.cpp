@@ -1,4 +1,6 @@
 #include "Utils/Locales.hpp"
+#include "support/ScopedEnv.hpp"
+#include "support/TestFolder.hpp"
 
 #include <engine/cipher.hpp>
 #include <engine/files.hpp>
@@ -71,17 +73,13 @@ class LocalesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("VORLUNE_RES_DIR");
-        previousRes = previous ? previous : "";
-        res = engine::documentsDir() /
-              ("res-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(res);
-        setenv("VORLUNE_RES_DIR", res.c_str(), 1);
+        res = testsupport::freshTestFolder();
+        resEnv.emplace("VORLUNE_RES_DIR", res.c_str());
         localesLanguage = "en";
     }
     void TearDown() override
     {
-        setenv("VORLUNE_RES_DIR", previousRes.c_str(), 1);
+        resEnv.reset();
         LOCALES_TABLE.clear();
         localesLanguage = "en";
     }
@@ -98,7 +96,7 @@ protected:
     }
 
     fs::path res;
-    std::string previousRes;
+    std::optional<ScopedEnv> resEnv;
 };
 
 const Record kInterface = {

@@ -1,6 +1,7 @@
 #include "datacheck/DataCheck.hpp"
 
 #include "Utils/FileUtils.hpp"
+#include "support/TestFolder.hpp"
 
 #include <engine/files.hpp>
 
@@ -22,8 +23,7 @@ class DataCheckFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::path(std::getenv("VORLUNE_DATA_DIR")) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root_);
+        root_ = testsupport::freshTestFolder();
         res_ = root_ / "res";
         src_ = root_ / "src";
         interface_ = Record::parse(R"({

@@ -1,4 +1,5 @@
 #include "Utils/FileUtils.hpp"
+#include "support/TestFolder.hpp"
 
 #include <engine/files.hpp>
 #include <engine/spine/atlas.hpp>
@@ -20,8 +21,7 @@ class ArtgenSkeletons : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::path(std::getenv("VORLUNE_DATA_DIR")) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
+        dir_ = testsupport::freshTestFolder();
         fs::create_directories(dir_ / "assets");
     }
 

@@ -1,5 +1,6 @@
 // The build tools run as the build runs them: as programs on files.
 #include "Utils/FileUtils.hpp"
+#include "support/TestFolder.hpp"
 
 #include <engine/files.hpp>
 
@@ -57,9 +58,7 @@ class ToolsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::path(std::getenv("VORLUNE_DATA_DIR")) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::freshTestFolder();
     }
     void write(const fs::path& path, const std::string& text)
     {

@@ -1,4 +1,4 @@
-#include "env_guard.hpp"
+#include "support/ScopedEnv.hpp"
 
 #include <engine/backend_settings.hpp>
 #include <engine/files.hpp>

@@ -1,4 +1,5 @@
-#include "env_guard.hpp"
+#include "support/ScopedEnv.hpp"
+#include "support/TestFolder.hpp"
 
 #include <engine/files.hpp>
 #include <engine/log.hpp>
@@ -18,9 +19,7 @@ class Prefs : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ =
-            fs::path(std::getenv("VORLUNE_DATA_DIR")) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(dir_);
+        dir_ = testsupport::freshTestFolder();
         env_.emplace("VORLUNE_DATA_DIR", dir_.c_str());
         prefs::reload();
     }
