@@ -117,7 +117,8 @@ TEST_F(SkeletonScreenTest, PosedPlaceholderSkeletonsStandUpright)
     pixels = backend->renderPixels(engine::displayRoot());
     ASSERT_EQ(pixels.size(), 1334u * 750u * 4u);
     EXPECT_EQ(backend->takeGlErrors(), "");
-    const auto png = std::filesystem::current_path() / "screens" / "skeleton_3x.png";
+    // kept in the build tree beside its resource folder, with the other screen pictures
+    const auto png = engine::resourceDir().parent_path() / "screens" / "skeleton_3x.png";
     ASSERT_TRUE(backend->saveScreenshot(engine::displayRoot(), png));
 
     const Rgba head = {0xf2, 0xd1, 0x6b, 255};
