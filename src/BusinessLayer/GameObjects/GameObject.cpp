@@ -286,9 +286,10 @@ bool GameObject::gameObjectSetCurrentValueForOption(const Record& value, const R
         }
     }
     option->resource.setValue(stored);
-    GameModel& model = GameModel::instance();
-    if (model.isMainResourceOption(type)) {
-        model.updateGamePanelValues(true, {type});
+    // Without a game model there is no panel to refresh; a setter never creates one.
+    GameModel* model = GameModel::existing();
+    if (model && model->isMainResourceOption(type)) {
+        model->updateGamePanelValues(true, {type});
     }
     return true;
 }

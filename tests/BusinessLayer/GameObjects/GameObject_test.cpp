@@ -163,6 +163,13 @@ TEST_F(GameObjectTest, SettingAMainResourceOptionRefreshesItsPanelCounter)
     EXPECT_TRUE(panel->calls[0].animated);
     object->setCurrentValueForOption(9, feature("armor"));
     EXPECT_EQ(panel->calls.size(), 1u);
+
+    // With the game over, setting a value neither refreshes a panel nor brings a new game model to life.
+    GameModel::resetInstance();
+    EXPECT_TRUE(object->setCurrentValueForOption(11, feature("metals")));
+    EXPECT_EQ(value(*object, "metals"), 11);
+    EXPECT_EQ(GameModel::existing(), nullptr);
+    EXPECT_EQ(panel->calls.size(), 1u);
 }
 
 TEST_F(GameObjectTest, KindAndContentsGoIntoTheSaveRecord)
