@@ -434,12 +434,15 @@ bool Mesh::containsLocal(float lx, float ly) const
         const float x0 = vertices[i0 * 2], y0 = vertices[i0 * 2 + 1];
         const float x1 = vertices[i1 * 2], y1 = vertices[i1 * 2 + 1];
         const float x2 = vertices[i2 * 2], y2 = vertices[i2 * 2 + 1];
+        // a triangle folded flat covers nothing
+        if ((x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0) == 0) {
+            continue;
+        }
         const float d1 = (lx - x1) * (y0 - y1) - (x0 - x1) * (ly - y1);
         const float d2 = (lx - x2) * (y1 - y2) - (x1 - x2) * (ly - y2);
         const float d3 = (lx - x0) * (y2 - y0) - (x2 - x0) * (ly - y0);
-        const bool neg = d1 < 0 || d2 < 0 || d3 < 0;
-        const bool pos = d1 > 0 || d2 > 0 || d3 > 0;
-        if (!(neg && pos)) {
+        // written so that a point at infinity (under a zero scale) gives NaN and is outside
+        if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) {
             return true;
         }
     }

@@ -210,3 +210,24 @@ TEST_F(TreeTest, MeshGeometryIsReplacedInPlace)
     EXPECT_EQ(hitTest(displayRoot(), 109, 9), m.get());
     EXPECT_NEAR(m->contentBounds().xMax, 120, 1e-3f);
 }
+
+TEST_F(TreeTest, CollapsedOrFlattenedMeshesTakeNoHits)
+{
+    // a triangle folded onto one point covers nothing
+    auto folded = newMesh(&displayRoot(), {5, 5, 5, 5, 5, 5}, {0, 0, 0, 0, 0, 0}, {0, 1, 2});
+    EXPECT_EQ(hitTest(displayRoot(), 5, 5), nullptr);
+    EXPECT_EQ(hitTest(displayRoot(), 600, 300), nullptr);
+    folded->removeSelf();
+
+    // a group scaled to nothing (the start of a pop-in) must not catch taps anywhere through its mesh
+    auto g = newGroup(&displayRoot());
+    g->x = 200;
+    auto m = newMesh(g.get(), {0, 0, 10, 0, 0, 10}, {0, 0, 1, 0, 0, 1}, {0, 1, 2});
+    for (const float s : {0.0f, 1.0f}) {
+        g->xScale = s;
+        g->yScale = s;
+        EXPECT_EQ(hitTest(displayRoot(), 600, 300), nullptr) << "scale " << s;
+        EXPECT_EQ(hitTest(displayRoot(), 50, 700), nullptr) << "scale " << s;
+    }
+    EXPECT_EQ(hitTest(displayRoot(), 202, 2), m.get());
+}
