@@ -361,13 +361,16 @@ void step(double now)
     const size_t n = s.recs.size();
     for (size_t i = 0; i < n; ++i) {
         Rec& r = *s.recs[i];
-        if (r.finished || r.paused || now + kEpsilon < r.begin) {
+        if (r.finished) {
             continue;
         }
         DisplayObjectPtr o = r.object.lock();
         if (!o || o->isRemoved()) {
-            // the object went away: end without callbacks
+            // the object went away: end without callbacks, paused or waiting for its delay as well
             r.finished = true;
+            continue;
+        }
+        if (r.paused || now + kEpsilon < r.begin) {
             continue;
         }
         if (!r.started) {

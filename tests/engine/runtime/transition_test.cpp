@@ -187,6 +187,25 @@ TEST(Transitions, EndQuietlyWhenTheirObjectIsRemovedOrFreed)
     EXPECT_TRUE(weakChild.expired());
     d.advanceMs(500);
     EXPECT_EQ(completed, 0);
+
+    // paused or still waiting out its delay: it ends with its object too, and lets go of its callbacks
+    auto held = std::make_shared<int>(0);
+    for (const bool pause : {true, false}) {
+        auto gone = newRect(&displayRoot(), 0, 0, 10, 10);
+        TransitionParams q;
+        q.x = 50;
+        q.delay = pause ? 0 : 10000;
+        q.onComplete = [held](DisplayObject&) { ++*held; };
+        Transition t = transition::to(gone, std::move(q));
+        if (pause) {
+            transition::pause(t);
+        }
+        gone->removeSelf();
+        d.frames(1);
+        EXPECT_FALSE(transition::isActive(t)) << (pause ? "paused" : "delayed");
+        EXPECT_EQ(held.use_count(), 1) << (pause ? "paused" : "delayed");
+    }
+    EXPECT_EQ(*held, 0);
 }
 
 TEST(Transitions, AnimateEffectParametersAndSurviveThrowingCallbacks)
