@@ -6,6 +6,7 @@
 #include "GameModel/ManagerServer.hpp"
 #include "GameModel/ManagerVideo.hpp"
 #include "GameModel/ResourcePanel.hpp"
+#include "Utils/Helpers.hpp"
 #include "Utils/Locales.hpp"
 #include "config.hpp"
 
@@ -21,13 +22,6 @@ std::unique_ptr<GameModel>& singleton()
 }
 
 constexpr double kDefaultCapacity = 1000;
-
-// Whole numbers are stored as such, so the save reads "250", not "250.0".
-Record numberRecord(double number)
-{
-    const bool whole = std::floor(number) == number && std::fabs(number) < 9.0e15;
-    return whole ? Record(static_cast<int64_t>(number)) : Record(number);
-}
 
 double numberOf(const Resource& resource)
 {

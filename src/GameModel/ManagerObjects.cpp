@@ -1,12 +1,12 @@
 #include "GameModel/ManagerObjects.hpp"
 
 #include "BusinessLayer/GameObjects/SkeletonLoader.hpp"
+#include "Utils/Helpers.hpp"
 #include "Utils/Locales.hpp"
 
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 
-#include <cmath>
 #include <exception>
 
 namespace {
@@ -335,8 +335,7 @@ Record ManagerObjects::gameMainResources()
         if (value.is_number()) {
             resources[name] = value;
         } else if (const auto number = value.is_string() ? engine::textToNumber(value.get<std::string>()) : std::nullopt) {
-            const bool whole = std::floor(*number) == *number && std::fabs(*number) < 9.0e15;
-            resources[name] = whole ? Record(static_cast<int64_t>(*number)) : Record(*number);
+            resources[name] = numberRecord(*number);
         } else {
             dropped += (dropped.empty() ? "" : ", ") + name;
         }

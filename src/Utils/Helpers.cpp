@@ -3,6 +3,7 @@
 #include <engine/utf8.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -121,6 +122,12 @@ SplitResult splitValue(std::string_view text)
         }
     }
     return {{0}, "+"};
+}
+
+Record numberRecord(double number)
+{
+    const bool whole = std::floor(number) == number && std::fabs(number) < 9.0e15;
+    return whole ? Record(static_cast<int64_t>(number)) : Record(number);
 }
 
 std::vector<std::string> splitByChar(std::string_view text, char separator)

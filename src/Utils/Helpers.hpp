@@ -25,6 +25,9 @@ struct SplitResult {
 // [3, 2] with ",", "7" is [7] with ":", and a text without numbers is [0] with "+".
 SplitResult splitValue(std::string_view text);
 
+// A number as a record, whole numbers as whole ones, so a save reads "250", not "250.0".
+Record numberRecord(double number);
+
 // The pieces between separators, empty ones included: "a--b" at '-' gives "a", "", "b".
 std::vector<std::string> splitByChar(std::string_view text, char separator);
 

@@ -3,6 +3,7 @@
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/UniqIdSet.hpp"
+#include "Utils/Helpers.hpp"
 
 #include <engine/log.hpp>
 #include <engine/random.hpp>
@@ -25,15 +26,6 @@ std::optional<double> readNumber(const Record& value)
         return engine::textToNumber(value.get_ref<const std::string&>());
     }
     return std::nullopt;
-}
-
-// Whole numbers stay whole in the records we build, so saves read "15", not "15.0".
-Record numberRecord(double number)
-{
-    if (std::floor(number) == number && std::fabs(number) < 9.0e15) {
-        return Record(static_cast<int64_t>(number));
-    }
-    return Record(number);
 }
 
 const Record& field(const Record& record, std::string_view key)

@@ -13,14 +13,6 @@ const Record& field(const Record& record, std::string_view key)
     return found ? *found : none;
 }
 
-Record numberRecord(double number)
-{
-    if (std::floor(number) == number && std::fabs(number) < 9.0e15) {
-        return Record(static_cast<int64_t>(number));
-    }
-    return Record(number);
-}
-
 std::optional<double> readNumber(const Record& value)
 {
     if (value.is_number()) {

@@ -1,10 +1,9 @@
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 
 #include "GameModel/GameModel.hpp"
+#include "Utils/Helpers.hpp"
 
 #include <engine/random.hpp>
-
-#include <cmath>
 
 namespace {
 
@@ -258,10 +257,7 @@ bool GameObject::gameObjectIncCurrentValueForOption(double delta, const Resource
     // A pattern is read first: a range counts as its mean.
     const double now = engine::asNumber(option->resource.getValue());
     const double next = now + delta;
-    return setCurrentValueForOption(std::floor(next) == next && std::fabs(next) < 9.0e15
-                                        ? Record(static_cast<int64_t>(next))
-                                        : Record(next),
-                                    type);
+    return setCurrentValueForOption(numberRecord(next), type);
 }
 
 bool GameObject::setCurrentValueForOption(const Record& value, const ResourceType* type)

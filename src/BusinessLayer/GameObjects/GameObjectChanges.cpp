@@ -1,6 +1,7 @@
 // Upgrades, repairs, converter values and implants of the live objects.
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
 #include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "Utils/Helpers.hpp"
 
 #include <cmath>
 
@@ -51,11 +52,7 @@ void GameObject::finishRepairForOptionType(const RepairRequest& request)
     if (!(amount > 0)) {
         return;
     }
-    const double next = now + amount;
-    setCurrentValueForOption(std::floor(next) == next && std::fabs(next) < 9.0e15
-                                 ? Record(static_cast<int64_t>(next))
-                                 : Record(next),
-                             request.option);
+    setCurrentValueForOption(numberRecord(now + amount), request.option);
 }
 
 void GameObject::finishUpdateConverter(const ConverterChange& change)

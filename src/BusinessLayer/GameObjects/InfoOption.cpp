@@ -15,15 +15,6 @@ double roundHalfUp(double value)
     return std::floor(value + 0.5);
 }
 
-// Whole numbers stay whole in the records we hand on.
-Record numberRecord(double number)
-{
-    if (std::floor(number) == number && std::fabs(number) < 9.0e15) {
-        return Record(static_cast<int64_t>(number));
-    }
-    return Record(number);
-}
-
 std::string rangeText(double low, double high)
 {
     return engine::numberToText(low) + "~" + engine::numberToText(high);
