@@ -61,25 +61,22 @@ std::shared_ptr<Record> ManagerObjects::getJsonData(const DataFileRef* file)
         engine::logLine("error");
         return nullptr;
     }
-    if (auto cached = _jsonDatas.find(file->jsonPath); cached != _jsonDatas.end()) {
-        return cached->second;
-    }
-    auto loaded = loadResourceFile("initData/" + file->jsonPath + ".json", file->iscleanfile);
-    if (!loaded) {
-        return nullptr;
-    }
-    auto data = std::make_shared<Record>(std::move(*loaded));
-    _jsonDatas.emplace(file->jsonPath, data);
-    return data;
+    return cachedResourceFile(file->jsonPath, "initData/" + file->jsonPath + ".json", file->iscleanfile);
 }
 
 std::shared_ptr<Record> ManagerObjects::genGalaxy()
 {
-    static const std::string key = "GenGalaxy/gen_galaxy.json";
+    static const std::string path = "GenGalaxy/gen_galaxy.json";
+    return cachedResourceFile(path, path, false);
+}
+
+std::shared_ptr<Record> ManagerObjects::cachedResourceFile(const std::string& key, const std::string& path,
+                                                           bool iscleanfile)
+{
     if (auto cached = _jsonDatas.find(key); cached != _jsonDatas.end()) {
         return cached->second;
     }
-    auto loaded = loadResourceFile(key, false);
+    auto loaded = loadResourceFile(path, iscleanfile);
     if (!loaded) {
         return nullptr;
     }

@@ -95,6 +95,8 @@ private:
     std::optional<std::map<std::string, GameObjectPtr>> buildListed(const std::string& family, const Record& listed,
                                                                    bool restoresIdentity);
     std::optional<Record> loadResourceFile(const std::string& path, bool iscleanfile);
+    // The decoded resource file at `path`, kept under `key` once it read cleanly.
+    std::shared_ptr<Record> cachedResourceFile(const std::string& key, const std::string& path, bool iscleanfile);
 
     std::map<std::string, std::shared_ptr<Record>> _jsonDatas;
     ClassTable classTable_;
