@@ -714,55 +714,32 @@ inline Point toLocal(const DisplayObject& o, float px, float py)
 
 inline bool takesHits(const DisplayObject& o) { return (o.isVisible && o.alpha > 0) || o.isHitTestable; }
 
-DisplayObject* hitWalk(DisplayObject& o, float px, float py)
+// Lists the objects under the point that take touches, topmost first; true when it stopped at the first one.
+bool hitCollect(DisplayObject& o, float px, float py, std::vector<DisplayObject*>& out, bool firstOnly)
 {
     if (!takesHits(o)) {
-        return nullptr;
-    }
-    const Point lp = toLocal(o, px, py);
-    if (!o.isGroup()) {
-        return o.containsLocal(lp.x, lp.y) ? &o : nullptr;
-    }
-    if (o.kind() == ObjectKind::snapshot) {
-        return o.containsLocal(lp.x, lp.y) ? &o : nullptr;
-    }
-    auto& g = static_cast<Group&>(o);
-    if (const auto clip = g.clipBounds(); clip && !clip->contains(lp.x, lp.y)) {
-        return nullptr;
-    }
-    const Point off = g.childOffset();
-    const float cx = lp.x - off.x;
-    const float cy = lp.y - off.y;
-    const auto& kids = g.children();
-    for (size_t i = kids.size(); i-- > 0;) {
-        if (DisplayObject* hit = hitWalk(*kids[i], cx, cy)) {
-            return hit;
-        }
-    }
-    return nullptr;
-}
-
-void hitCollect(DisplayObject& o, float px, float py, std::vector<DisplayObject*>& out)
-{
-    if (!takesHits(o)) {
-        return;
+        return false;
     }
     const Point lp = toLocal(o, px, py);
     if (!o.isGroup() || o.kind() == ObjectKind::snapshot) {
         if (o.containsLocal(lp.x, lp.y)) {
             out.push_back(&o);
+            return firstOnly;
         }
-        return;
+        return false;
     }
     auto& g = static_cast<Group&>(o);
     if (const auto clip = g.clipBounds(); clip && !clip->contains(lp.x, lp.y)) {
-        return;
+        return false;
     }
     const Point off = g.childOffset();
     const auto& kids = g.children();
     for (size_t i = kids.size(); i-- > 0;) {
-        hitCollect(*kids[i], lp.x - off.x, lp.y - off.y, out);
+        if (hitCollect(*kids[i], lp.x - off.x, lp.y - off.y, out, firstOnly)) {
+            return true;
+        }
     }
+    return false;
 }
 
 } // namespace
@@ -770,7 +747,7 @@ void hitCollect(DisplayObject& o, float px, float py, std::vector<DisplayObject*
 void detail::collectHits(Group& root, float x, float y, std::vector<DisplayObject*>& out)
 {
     out.clear();
-    hitCollect(root, x, y, out);
+    hitCollect(root, x, y, out, false);
 }
 
 void walkDraw(const DisplayObject& root, DrawVisitor& visitor, const DrawState& base)
@@ -781,7 +758,9 @@ void walkDraw(const DisplayObject& root, DrawVisitor& visitor, const DrawState& 
 DisplayObject* hitTest(Group& root, float x, float y)
 {
     // the root's own transform applies too
-    return hitWalk(root, x, y);
+    std::vector<DisplayObject*> hits;
+    hitCollect(root, x, y, hits, true);
+    return hits.empty() ? nullptr : hits.front();
 }
 
 } // namespace engine
