@@ -51,12 +51,13 @@ TTF_Font* openFont(const std::string& font, int size)
     if (!c.ready) {
         return nullptr;
     }
-    const std::string path = fontPath(font).string();
-    const auto key = std::make_pair(path, size);
+    // keyed by the name asked for in this resource folder, so a cached font costs no file look-up
+    const auto key = std::make_pair((resourceDir() / "fonts" / font).string(), size);
     auto it = c.fonts.find(key);
     if (it != c.fonts.end()) {
         return it->second;
     }
+    const std::string path = fontPath(font).string();
     TTF_Font* f = TTF_OpenFont(path.c_str(), size);
     if (f == nullptr && !c.warned) {
         c.warned = true;

@@ -22,14 +22,18 @@ std::string envValue(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-fs::path executableDir()
+// The program does not move while it runs: read its folder once.
+const fs::path& executableDir()
 {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) {
-        return fs::current_path(ec);
-    }
-    return exe.parent_path();
+    static const fs::path dir = [] {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (ec || exe.empty()) {
+            return fs::current_path(ec);
+        }
+        return exe.parent_path();
+    }();
+    return dir;
 }
 
 fs::path homeDir()
