@@ -87,17 +87,24 @@ std::optional<ParsedValue> Resource::parseValue(const engine::Record& raw)
     return ParsedValue{numbers[0], "x"};
 }
 
+const engine::Record& Resource::rawValue() const
+{
+    static const engine::Record none;
+    const engine::Record* raw = _data ? engine::findField(*_data, "value") : nullptr;
+    return raw ? *raw : none;
+}
+
 engine::Record Resource::getValue() const
 {
-    const engine::Record* raw = engine::findField(*_data, "value");
-    if (raw == nullptr || raw->is_null()) {
+    const engine::Record& raw = rawValue();
+    if (raw.is_null()) {
         return nullptr;
     }
-    const std::optional<ParsedValue> parsed = parseValue(*raw);
+    const std::optional<ParsedValue> parsed = parseValue(raw);
     if (parsed && parsed->number) {
         return *parsed->number;
     }
-    return *raw;
+    return raw;
 }
 
 void Resource::setValue(const engine::Record& raw)

@@ -37,6 +37,8 @@ public:
     std::string title() const;
     // The value read now: a number, the raw text when it is no pattern, or null when no value is stored.
     engine::Record getValue() const;
+    // The value as stored, a pattern unread (null when none is stored).
+    const engine::Record& rawValue() const;
     // Stores the raw value unchanged (a pattern stays a pattern).
     void setValue(const engine::Record& raw);
     // title + " = " + the text of getValue().

@@ -23,10 +23,5 @@ OptionLevel OptionLevel::createUpdateOptionWithData(const OptionLevelDescription
 
 const engine::Record& OptionLevel::rawValue() const
 {
-    static const engine::Record none;
-    if (!resource._data) {
-        return none;
-    }
-    const engine::Record* value = engine::findField(*resource._data, "value");
-    return value ? *value : none;
+    return resource.rawValue();
 }

@@ -14,16 +14,6 @@ Record valueRecord(const Record& value)
     return data;
 }
 
-const Record& rawValueOf(const Resource& resource)
-{
-    static const Record none;
-    if (!resource._data) {
-        return none;
-    }
-    const Record* value = engine::findField(*resource._data, "value");
-    return value ? *value : none;
-}
-
 } // namespace
 
 GameObject::GameObject(GameObjectInit init)
@@ -102,7 +92,7 @@ Record GameObject::gameObjectDataForSave()
         for (auto& [option, current] : options) {
             const std::vector<OptionLevel>* levels = _baseObject->levelsForOption(group, option);
             const bool manyLevels = levels && levels->size() > 1;
-            const Record& raw = rawValueOf(current.resource);
+            const Record& raw = current.resource.rawValue();
             if (!current.newDefaultValue.is_null() || manyLevels) {
                 if (current.newDefaultValue.is_string()) {
                     if (const auto number = engine::textToNumber(current.newDefaultValue.get_ref<const std::string&>())) {

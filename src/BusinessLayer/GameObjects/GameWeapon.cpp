@@ -104,8 +104,7 @@ DamageResult GameWeapon::calculateDamage(const DamageRequest& request)
     double distance = atLeastOne(request.distance);
 
     const Resource* current = getCurrentObjectForOption(ResourceTypes::type("features", "damage"));
-    const Record* rawValue = current && current->_data ? engine::findField(*current->_data, "value") : nullptr;
-    const auto range = rawValue ? rangeEnds(*rawValue) : std::nullopt;
+    const auto range = current ? rangeEnds(current->rawValue()) : std::nullopt;
     if (range) {
         const auto [a, b] = *range;
         const Record& matrix = attack();

@@ -26,13 +26,6 @@ bool isRangeText(const Record& raw)
            splitValue(raw.get_ref<const std::string&>()).pattern == "~";
 }
 
-const Record& rawOf(const Resource& resource)
-{
-    static const Record none;
-    const Record* value = resource._data ? engine::findField(*resource._data, "value") : nullptr;
-    return value ? *value : none;
-}
-
 bool isOption(const ResourceType* type, const char* name)
 {
     return type && type->parentType == "features" && type->name == name;
@@ -93,7 +86,7 @@ Record InfoOption::defaultAtCurrentOptionValue() const
     if (!max) {
         return nullptr;
     }
-    const Record& raw = rawOf(*max);
+    const Record& raw = max->rawValue();
     if (raw.is_number()) {
         return numberRecord(roundHalfUp(raw.get<double>()));
     }
@@ -108,7 +101,7 @@ Record InfoOption::defaultAtCurrentOptionValue() const
 Record InfoOption::currentOptionValue(const InfoOptionContext& context) const
 {
     const bool damage = isOption(type_, "damage");
-    const Record raw = rawOf(currentObjectForOption());
+    const Record raw = currentObjectForOption().rawValue();
     if (raw.is_null()) {
         return damage ? Record("1~2") : Record(0);
     }
