@@ -130,6 +130,18 @@ Record numberRecord(double number)
     return whole ? Record(static_cast<int64_t>(number)) : Record(number);
 }
 
+std::optional<double> readNumber(const Record& value)
+{
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
+    if (value.is_string()) {
+        return engine::textToNumber(value.get_ref<const std::string&>());
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> splitByChar(std::string_view text, char separator)
 {
     std::vector<std::string> pieces;

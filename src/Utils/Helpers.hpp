@@ -27,6 +27,8 @@ SplitResult splitValue(std::string_view text);
 
 // A number as a record, whole numbers as whole ones, so a save reads "250", not "250.0".
 Record numberRecord(double number);
+// A finite number, or a text that reads as one; nothing for anything else.
+std::optional<double> readNumber(const Record& value);
 
 // The pieces between separators, empty ones included: "a--b" at '-' gives "a", "", "b".
 std::vector<std::string> splitByChar(std::string_view text, char separator);

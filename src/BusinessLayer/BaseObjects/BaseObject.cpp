@@ -9,24 +9,11 @@
 #include <engine/random.hpp>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // A malformed catalogue cannot make us build millions of levels.
 constexpr int64_t kMaxLevels = 1000;
-
-std::optional<double> readNumber(const Record& value)
-{
-    if (value.is_number()) {
-        const double number = value.get<double>();
-        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-    }
-    if (value.is_string()) {
-        return engine::textToNumber(value.get_ref<const std::string&>());
-    }
-    return std::nullopt;
-}
 
 const Record& field(const Record& record, std::string_view key)
 {

@@ -13,18 +13,6 @@ const Record& field(const Record& record, std::string_view key)
     return found ? *found : none;
 }
 
-std::optional<double> readNumber(const Record& value)
-{
-    if (value.is_number()) {
-        const double number = value.get<double>();
-        return std::isfinite(number) ? std::optional(number) : std::nullopt;
-    }
-    if (value.is_string()) {
-        return engine::textToNumber(value.get_ref<const std::string&>());
-    }
-    return std::nullopt;
-}
-
 // The next step of an upgradable weapon value: a range a~b becomes (a+1)~(b+1), a number that number + 1.
 Record nextStep(const Record& value)
 {
