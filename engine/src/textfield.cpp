@@ -43,16 +43,18 @@ bool TextField::hasFocus() const { return textfield::focused() == this; }
 void TextField::type(const std::string& utf8)
 {
     std::string add;
+    size_t length = countChars(text_);
     // keep whole characters up to the limit
     for (size_t i = 0; i < utf8.size();) {
         size_t j = i + 1;
         while (j < utf8.size() && (static_cast<unsigned char>(utf8[j]) & 0xC0) == 0x80) {
             ++j;
         }
-        if (maxLength > 0 && countChars(text_ + add) >= static_cast<size_t>(maxLength)) {
+        if (maxLength > 0 && length >= static_cast<size_t>(maxLength)) {
             break;
         }
-        add += utf8.substr(i, j - i);
+        length += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 ? 1 : 0;
+        add.append(utf8, i, j - i);
         i = j;
     }
     if (add.empty()) {
