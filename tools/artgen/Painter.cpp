@@ -283,12 +283,17 @@ std::string paintImage(const Record& recipe, const std::string& path, int scale,
             drawLabel(cr, label, colourField(recipe, "labelColor", Colour{1, 1, 1, 1}), w, h);
         }
     }
-    cairo_surface_flush(surface.get());
+    return finishPng(surface.get(), cr);
+}
+
+std::string finishPng(cairo_surface_t* surface, cairo_t* cr)
+{
+    cairo_surface_flush(surface);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         throw ToolError(std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr)));
     }
     std::string png;
-    if (cairo_surface_write_to_png_stream(surface.get(), appendBytes, &png) != CAIRO_STATUS_SUCCESS) {
+    if (cairo_surface_write_to_png_stream(surface, appendBytes, &png) != CAIRO_STATUS_SUCCESS) {
         throw ToolError("PNG encoding failed");
     }
     return png;

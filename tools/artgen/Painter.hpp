@@ -3,6 +3,8 @@
 
 #include "common/ToolSupport.hpp"
 
+#include <cairo.h>
+
 #include <filesystem>
 #include <string>
 
@@ -11,5 +13,8 @@ namespace tools {
 // PNG bytes of an image entry drawn at `scale` times its size (1 for the entry's own file, 2 for its "@2x").
 // An entry with an SVG source renders that file instead of a shape. ToolError on a bad recipe.
 std::string paintImage(const Record& recipe, const std::string& path, int scale, const std::filesystem::path& svg);
+
+// PNG bytes of what `cr` drew on `surface`; ToolError when the drawing or the encoding failed.
+std::string finishPng(cairo_surface_t* surface, cairo_t* cr);
 
 } // namespace tools

@@ -237,12 +237,6 @@ cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length
     return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 using Surface = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
 
 Surface decodePng(const std::string& png)
@@ -414,15 +408,7 @@ std::string skeletonPage(const Record& recipe)
         cairo_set_source_surface(cr, picture.get(), part.x, part.y);
         cairo_paint(cr);
     }
-    cairo_surface_flush(page.get());
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        throw ToolError(std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr)));
-    }
-    std::string png;
-    if (cairo_surface_write_to_png_stream(page.get(), appendBytes, &png) != CAIRO_STATUS_SUCCESS) {
-        throw ToolError("PNG encoding failed");
-    }
-    return png;
+    return finishPng(page.get(), cr);
 }
 
 void makeSkeleton(const Record& recipe, const fs::path& outDir)
