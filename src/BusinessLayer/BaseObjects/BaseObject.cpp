@@ -391,23 +391,22 @@ bool BaseObject::hasDefaultOption(const ResourceType* type) const
     return type && levelsForOption(type->parentType, type->name) != nullptr;
 }
 
-namespace {
-std::vector<const ResourceType*> featureList(std::initializer_list<const char*> names)
+std::vector<const ResourceType*> BaseObject::features(std::initializer_list<const char*> names)
 {
     std::vector<const ResourceType*> list;
+    list.reserve(names.size());
     for (const char* name : names) {
         list.push_back(ResourceTypes::type("features", name));
     }
     return list;
 }
-} // namespace
 
 std::vector<const ResourceType*> BaseObject::shopUnitInfoOptions() const
 {
-    return featureList({"armor", "speed", "response", "accuracy", "damage", "attackDistance"});
+    return features({"armor", "speed", "response", "accuracy", "damage", "attackDistance"});
 }
 
 std::vector<const ResourceType*> BaseObject::battleArrangeInfoOptions() const
 {
-    return featureList({"armor", "life", "speed", "response", "accuracy", "damage", "hill"});
+    return features({"armor", "life", "speed", "response", "accuracy", "damage", "hill"});
 }

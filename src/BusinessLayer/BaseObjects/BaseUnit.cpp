@@ -29,16 +29,6 @@ const BaseData& BaseUnit::withSingleShot(const BaseData& data)
     return data;
 }
 
-std::vector<const ResourceType*> BaseUnit::features(std::initializer_list<const char*> names)
-{
-    std::vector<const ResourceType*> list;
-    list.reserve(names.size());
-    for (const char* name : names) {
-        list.push_back(ResourceTypes::type("features", name));
-    }
-    return list;
-}
-
 std::vector<const ResourceType*> BaseUnit::arrangeWithoutHill()
 {
     return features({"armor", "life", "speed", "response", "accuracy", "damage"});

@@ -5,7 +5,6 @@
 #include "BusinessLayer/BaseObjects/BaseObject.hpp"
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 class BaseUnit : public BaseObject {
@@ -23,8 +22,6 @@ public:
     int64_t _generation = 0;
 
 protected:
-    // Feature types by name, in the order given.
-    static std::vector<const ResourceType*> features(std::initializer_list<const char*> names);
     // The arrange list of the races that do not heal.
     static std::vector<const ResourceType*> arrangeWithoutHill();
 
