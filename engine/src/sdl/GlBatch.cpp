@@ -457,6 +457,13 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices().data());
     }
 
+    // Only clips use the stencil, so it is cleared only for a list that has them; depth goes with it, so the
+    // packed depth-stencil buffer is cleared whole instead of read back around the stencil bits.
+    const bool clips = std::any_of(list.commands().begin(), list.commands().end(),
+                                   [](const DrawCommand& c) { return c.op == CommandOp::clipPush; });
+    if (clips) {
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -203,7 +203,7 @@ public:
     }
 
     // Draws the list into the bound framebuffer; the view is the content rectangle that fills the viewport.
-    // Returns the number of draw calls.
+    // Clears the stencil first when the list clips. Returns the number of draw calls.
     int draw(const DrawList& list, float viewLeft, float viewTop, float viewW, float viewH);
 
 private:

@@ -130,7 +130,7 @@ void SdlRenderer::drawSnapshot(const Snapshot& snapshot, const DrawState& state)
         if (redraw) {
             const Color& c = snapshot.clearColor;
             glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-            glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glClear(GL_COLOR_BUFFER_BIT);
             if (snapshot.group) {
                 walkDraw(*snapshot.group, *this);
                 batch_.draw(list_, -w / 2, -h / 2, w, h);
@@ -138,7 +138,6 @@ void SdlRenderer::drawSnapshot(const Snapshot& snapshot, const DrawState& state)
         }
         if (addCanvas) {
             list_.clear();
-            glClear(GL_STENCIL_BUFFER_BIT);
             walkDraw(*snapshot.canvas, *this);
             batch_.draw(list_, -w / 2, -h / 2, w, h);
             // What was drawn into the canvas stays with the picture: a later redraw draws it again.

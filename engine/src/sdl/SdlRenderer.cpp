@@ -67,7 +67,7 @@ void SdlRenderer::build(const DisplayObject& root, float pixelScale)
 int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
 {
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     const int calls = batch_.draw(list_, viewLeft, viewTop, viewW, viewH);
     offscreenChanged_ = false;
     texts_.endFrame();
@@ -87,7 +87,7 @@ bool SdlRenderer::renderTo(RenderTarget& target, const DisplayObject& root)
     build(root, 1.0f);
     target.bind();
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     batch_.draw(list_, 0, 0, static_cast<float>(target.width()), static_cast<float>(target.height()));
     texts_.endFrame();
     RenderTarget::unbind();
