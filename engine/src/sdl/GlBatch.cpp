@@ -101,6 +101,31 @@ void main() {
 
 constexpr uint32_t quadsPerFlush = 16384;
 
+// Points the quad attributes at the bound vertex buffer, starting at the vertex given.
+void pointQuadAttributes(size_t firstVertex)
+{
+    const GLsizei stride = sizeof(Vertex);
+    const char* base = reinterpret_cast<const char*>(firstVertex * sizeof(Vertex));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, lx));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, halfW));
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, color));
+    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, stroke));
+}
+
+// Writes the data into the bound buffer, which grows (to at least twice its size) when it is too small.
+template <typename T>
+void upload(GLenum target, const std::vector<T>& data, size_t& capacity)
+{
+    const size_t bytes = data.size() * sizeof(T);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data.data());
+}
+
 } // namespace
 
 void premultiply(const float rgba[4], float alpha, uint8_t out[4])
@@ -338,20 +363,10 @@ GlBatch::GlBatch()
     glGenBuffers(1, &ibo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, lx)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, halfW)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, stroke)));
+    for (GLuint attribute = 0; attribute <= 5; ++attribute) {
+        glEnableVertexAttribArray(attribute);
+    }
+    pointQuadAttributes(0);
 
     std::vector<uint16_t> indices;
     indices.reserve(quadsPerFlush * 6);
@@ -432,29 +447,13 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
     if (!list.meshVertices().empty()) {
         glBindVertexArray(meshVao_);
         glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
-        const size_t bytes = list.meshVertices().size() * sizeof(MeshVertex);
-        if (bytes > meshVboCapacity_) {
-            meshVboCapacity_ = std::max(bytes, meshVboCapacity_ * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshVboCapacity_), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.meshVertices().data());
-        const size_t indexBytes = list.meshIndices().size() * sizeof(uint32_t);
-        if (indexBytes > meshIboCapacity_) {
-            meshIboCapacity_ = std::max(indexBytes, meshIboCapacity_ * 2);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshIboCapacity_), nullptr,
-                         GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), list.meshIndices().data());
+        upload(GL_ARRAY_BUFFER, list.meshVertices(), meshVboCapacity_);
+        upload(GL_ELEMENT_ARRAY_BUFFER, list.meshIndices(), meshIboCapacity_);
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (!list.vertices().empty()) {
-        const size_t bytes = list.vertices().size() * sizeof(Vertex);
-        if (bytes > vboCapacity_) {
-            vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices().data());
+        upload(GL_ARRAY_BUFFER, list.vertices(), vboCapacity_);
     }
 
     // Only clips use the stencil, so it is cleared only for a list that has them; depth goes with it, so the
@@ -506,15 +505,7 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
         uint32_t done = 0;
         while (done < quadCount) {
             const uint32_t count = std::min(quadCount - done, iboQuads_);
-            const size_t firstVertex = (static_cast<size_t>(firstQuad) + done) * 4;
-            const GLsizei stride = sizeof(Vertex);
-            const char* base = reinterpret_cast<const char*>(firstVertex * sizeof(Vertex));
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
-            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, lx));
-            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, halfW));
-            glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, color));
-            glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, stroke));
+            pointQuadAttributes((static_cast<size_t>(firstQuad) + done) * 4);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
             ++calls;
             done += count;
