@@ -58,6 +58,7 @@ void SdlRenderer::build(const DisplayObject& root, float pixelScale)
     pixelScale_ = pixelScale;
     textures_.setDisplayScale(pixelScale);
     list_.clear();
+    builtDrawn_ = false;
     clipQuads_.clear();
     masks_.clear();
     std::erase_if(canvases_, [](const auto& entry) { return entry.second.owner.expired(); });
@@ -72,8 +73,7 @@ int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
     offscreenChanged_ = false;
     texts_.endFrame();
     drawn_.swap(list_);
-    // Keep the built list too, so changed() answers for it until the next build.
-    list_ = drawn_;
+    builtDrawn_ = true;
     return calls;
 }
 

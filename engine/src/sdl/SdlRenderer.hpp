@@ -35,7 +35,7 @@ public:
     void build(const DisplayObject& root, float pixelScale);
     // True when the list just built differs from the last one drawn.
     // An off-screen canvas redrawn since the last draw counts as a change too.
-    bool changed() const { return offscreenChanged_ || !(list_ == drawn_); }
+    bool changed() const { return offscreenChanged_ || (!builtDrawn_ && !(list_ == drawn_)); }
     // Clears the bound framebuffer to black and draws the built list over the content rectangle given; the
     // text cache does its housekeeping after it. Returns the draw calls made.
     int draw(float viewLeft, float viewTop, float viewW, float viewH);
@@ -46,8 +46,8 @@ public:
 
     TextureCache& textures() { return textures_; }
     TextCache& texts() { return texts_; }
-    size_t quadCount() const { return list_.vertices().size() / 4; }
-    size_t commandCount() const { return list_.commands().size(); }
+    size_t quadCount() const { return built().vertices().size() / 4; }
+    size_t commandCount() const { return built().commands().size(); }
 
     void draw(const DisplayObject& object, const DrawState& state) override;
     void pushClip(const Group& group, const Bounds& clip, const DrawState& state) override;
@@ -84,8 +84,11 @@ private:
     GlBatch batch_;
     TextureCache textures_;
     TextCache texts_;
+    // The list built last; once drawn it is drawn_ (list_ then holds an older frame until the next build).
+    const DrawList& built() const { return builtDrawn_ ? drawn_ : list_; }
     DrawList list_;
     DrawList drawn_;
+    bool builtDrawn_ = false;
     std::unordered_map<std::string, std::string> fontFiles_;
     float pixelScale_ = 1.0f;
     EffectPrograms effects_;
