@@ -29,6 +29,12 @@ struct FontCache {
             }
         }
         fonts.clear();
+        // give back our start of the font library, so the next font opened starts it again
+        if (ready && alive) {
+            TTF_Quit();
+        }
+        ready = false;
+        initTried = false;
     }
 };
 
@@ -43,7 +49,8 @@ TTF_Font* openFont(const std::string& font, int size)
     FontCache& c = cache();
     if (!c.initTried) {
         c.initTried = true;
-        c.ready = TTF_WasInit() != 0 || TTF_Init() == 0;
+        // always counted, so a renderer that starts and stops the library too cannot pull it from under our fonts
+        c.ready = TTF_Init() == 0;
         if (!c.ready) {
             logLine(std::string("text: the font library did not start: ") + TTF_GetError());
         }
