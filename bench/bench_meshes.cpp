@@ -1,24 +1,9 @@
 // 200 image-filled meshes of 60 triangles each whose vertices are replaced every frame (as posed skeletons
 // do), drawn at 1334 x 750 with the GPU's work finished.
-#include <engine/demo_screen.hpp>
-#include <engine/display.hpp>
-#include <engine/runtime.hpp>
-#include <engine/sdl_backend.hpp>
-#include <engine/text.hpp>
-
-#include <GLES3/gl3.h>
-#include <benchmark/benchmark.h>
+#include "GlBenchWindow.hpp"
 
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <vector>
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libSDL2\nleak:libGLX\nleak:libEGL\nleak:libgallium\nleak:libLLVM\nleak:swrast_dri\n"
-           "leak:libdrm\nleak:libglapi\nleak:libfontconfig\nleak:libfreetype\nleak:libX11\nleak:libxcb\n";
-}
 
 namespace {
 
@@ -28,21 +13,16 @@ constexpr int kRows = 5;
 constexpr float kCell = 10;
 
 struct Scene {
-    std::shared_ptr<engine::SdlBackend> backend;
+    GlBenchWindow window{"vorlune-bench-mesh.png"};
     std::vector<std::shared_ptr<engine::Mesh>> meshes;
     bool ok = false;
 
     Scene()
     {
-        backend = std::make_shared<engine::SdlBackend>();
-        if (!backend->start(engine::BackendConfig{})) {
+        if (!window.ok) {
             return;
         }
-        engine::setBackend(backend);
-        const std::string picture = (std::filesystem::temp_directory_path() / "vorlune-bench-mesh.png").string();
-        if (!engine::demo::writeDemoPicture(picture)) {
-            return;
-        }
+        const std::string& picture = window.picture;
         std::vector<float> uvs;
         std::vector<uint32_t> indices;
         for (int r = 0; r <= kRows; ++r) {
@@ -86,14 +66,7 @@ struct Scene {
         }
     }
 
-    ~Scene()
-    {
-        meshes.clear();
-        engine::runtime::resetEngine();
-        engine::setBackend(nullptr);
-        backend->shutdown();
-        engine::text::closeFonts();
-    }
+    ~Scene() { meshes.clear(); }
 };
 
 Scene& scene()
@@ -112,11 +85,10 @@ void BM_MeshesReplacedEveryFrame(benchmark::State& state)
     int frame = 0;
     for (auto _ : state) {
         s.pose(++frame);
-        s.backend->present(engine::displayRoot());
-        glFinish();
+        s.window.presentAndFinish();
     }
-    state.counters["drawCalls"] = s.backend->lastFrame().drawCalls;
-    state.counters["drawn"] = s.backend->lastFrame().drawn ? 1 : 0;
+    state.counters["drawCalls"] = s.window.backend->lastFrame().drawCalls;
+    state.counters["drawn"] = s.window.backend->lastFrame().drawn ? 1 : 0;
 }
 BENCHMARK(BM_MeshesReplacedEveryFrame)->Unit(benchmark::kMillisecond);
 

@@ -1,42 +1,23 @@
 // The renderer on one frame of 2,000 image quads and 100 texts at 1334 x 750: drawn (with the GPU's work
 // finished) and still (walked and found unchanged, nothing drawn).
-#include <engine/demo_screen.hpp>
-#include <engine/display.hpp>
-#include <engine/runtime.hpp>
-#include <engine/sdl_backend.hpp>
-#include <engine/text.hpp>
-
-#include <GLES3/gl3.h>
-#include <benchmark/benchmark.h>
+#include "GlBenchWindow.hpp"
 
 #include <cstdio>
-#include <filesystem>
-#include <memory>
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libSDL2\nleak:libGLX\nleak:libEGL\nleak:libgallium\nleak:libLLVM\nleak:swrast_dri\n"
-           "leak:libdrm\nleak:libglapi\nleak:libfontconfig\nleak:libfreetype\nleak:libX11\nleak:libxcb\n";
-}
+#include <vector>
 
 namespace {
 
 struct Scene {
-    std::shared_ptr<engine::SdlBackend> backend;
+    GlBenchWindow window{"vorlune-bench-picture.png"};
     std::vector<std::shared_ptr<engine::ImageRect>> images;
     bool ok = false;
 
     Scene()
     {
-        backend = std::make_shared<engine::SdlBackend>();
-        if (!backend->start(engine::BackendConfig{})) {
+        if (!window.ok) {
             return;
         }
-        engine::setBackend(backend);
-        const std::string picture = (std::filesystem::temp_directory_path() / "vorlune-bench-picture.png").string();
-        if (!engine::demo::writeDemoPicture(picture)) {
-            return;
-        }
+        const std::string& picture = window.picture;
         engine::Group& root = engine::displayRoot();
         for (int i = 0; i < 2000; ++i) {
             auto image = engine::newImageRect(&root, picture, 32, 32);
@@ -62,14 +43,7 @@ struct Scene {
         ok = true;
     }
 
-    ~Scene()
-    {
-        images.clear();
-        engine::runtime::resetEngine();
-        engine::setBackend(nullptr);
-        backend->shutdown();
-        engine::text::closeFonts();
-    }
+    ~Scene() { images.clear(); }
 };
 
 Scene& scene()
@@ -90,11 +64,10 @@ void BM_FrameDrawn(benchmark::State& state)
         // every frame moves one object, so every frame is drawn
         shift = shift > 0 ? 0.0f : 0.5f;
         s.images.front()->x += shift;
-        s.backend->present(engine::displayRoot());
-        glFinish();
+        s.window.presentAndFinish();
     }
-    state.counters["quads"] = static_cast<double>(s.backend->lastFrame().quads);
-    state.counters["drawCalls"] = s.backend->lastFrame().drawCalls;
+    state.counters["quads"] = static_cast<double>(s.window.backend->lastFrame().quads);
+    state.counters["drawCalls"] = s.window.backend->lastFrame().drawCalls;
 }
 BENCHMARK(BM_FrameDrawn)->Unit(benchmark::kMillisecond);
 
@@ -105,10 +78,10 @@ void BM_FrameStill(benchmark::State& state)
         state.SkipWithError("no GL window");
         return;
     }
-    s.backend->present(engine::displayRoot());
+    s.window.backend->present(engine::displayRoot());
     for (auto _ : state) {
-        s.backend->present(engine::displayRoot());
-        benchmark::DoNotOptimize(s.backend->lastFrame().drawn);
+        s.window.backend->present(engine::displayRoot());
+        benchmark::DoNotOptimize(s.window.backend->lastFrame().drawn);
     }
 }
 BENCHMARK(BM_FrameStill)->Unit(benchmark::kMillisecond);
