@@ -35,6 +35,9 @@ protected:
         config.title = "backend test";
         ASSERT_TRUE(testvideo::openWithFallback([&] { return backend->start(config); })) << backend->error();
         engine::setBackend(backend);
+        // window events of the windows earlier tests in this process opened and closed are not this test's
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         picture = (engine::documentsDir() / "picture.png").string();
         ASSERT_TRUE(engine::demo::writeDemoPicture(picture));
     }
