@@ -45,7 +45,7 @@ protected:
     // Draws the display tree, saves it as screens/<name>.png and keeps its pixels.
     void render(const std::string& name)
     {
-        const auto png = engine::resourceDir().parent_path() / "screens" / (name + ".png");
+        const auto png = std::filesystem::current_path() / "screens" / (name + ".png");
         ASSERT_TRUE(backend->saveScreenshot(engine::displayRoot(), png));
         EXPECT_TRUE(std::filesystem::exists(png));
         pixels = backend->renderPixels(engine::displayRoot());
