@@ -2,7 +2,10 @@
 // program behaves the same whether CTest, a debugger or a developer starts it:
 // - each test process gets its own empty documents folder, removed at exit;
 // - SDL runs without a display or sound card, and the resource folder is the build's own;
-// - LeakSanitizer ignores what SDL and Mesa keep until exit (never our own code).
+// - LeakSanitizer ignores what SDL and Mesa keep until exit (never our own code);
+// - Mesa's software renderer draws on the calling thread and keeps no shader-cache thread, so no driver thread
+//   is alive when LeakSanitizer stops the process at exit (its tracer can crash on threads that are parked in
+//   the driver, failing a test that passed).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,6 +43,8 @@ int main(int argc, char** argv)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("VORLUNE_RES_DIR", VORLUNE_TEST_RES_DIR, 0);
     setenv("VORLUNE_SOURCE_DIR", VORLUNE_TEST_PROJECT_DIR, 0);
 
