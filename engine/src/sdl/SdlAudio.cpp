@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine::sdl {
@@ -23,36 +24,34 @@ void SDLCALL onChannelFinished(int sdlChannel)
     finishedChannels.push_back(sdlChannel + 1);
 }
 
+// An effect, decoded whole when it loads.
 class MixSound : public Sound {
 public:
-    MixSound(std::string name, bool stream, std::filesystem::path file, Mix_Chunk* chunk)
-        : Sound(std::move(name), stream), file_(std::move(file)), chunk_(chunk)
-    {
-    }
-    ~MixSound() override
-    {
-        if (chunk_ != nullptr) {
-            Mix_FreeChunk(chunk_);
-        }
-    }
-    // Streams decode on first use; a file that cannot be decoded then stays silent.
-    Mix_Chunk* chunk()
-    {
-        if (chunk_ == nullptr && !failed_) {
-            chunk_ = Mix_LoadWAV(file_.string().c_str());
-            if (chunk_ == nullptr) {
-                failed_ = true;
-                logLine("audio: cannot decode " + name() + ": " + Mix_GetError());
-            }
-        }
-        return chunk_;
-    }
+    MixSound(std::string name, Mix_Chunk* chunk) : Sound(std::move(name), false), chunk_(chunk) {}
+    ~MixSound() override { Mix_FreeChunk(chunk_); }
+    Mix_Chunk* chunk() const { return chunk_; }
+
+private:
+    Mix_Chunk* chunk_;
+};
+
+// Music keeps only its file: every play opens a decoder of its own.
+class StreamSound : public Sound {
+public:
+    StreamSound(std::string name, std::filesystem::path file) : Sound(std::move(name), true), file_(std::move(file)) {}
+    const std::filesystem::path& file() const { return file_; }
 
 private:
     std::filesystem::path file_;
-    Mix_Chunk* chunk_;
-    bool failed_ = false;
 };
+
+// The carrier's samples; the mixer copies them before the music writes over the copy, so they stay silent.
+std::array<uint8_t, 16384> carrierSilence{};
+
+void SDLCALL feedMusic(int, void* buffer, int bytes, void* stream)
+{
+    static_cast<MusicStream*>(stream)->read(static_cast<uint8_t*>(buffer), bytes);
+}
 
 int toMixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
@@ -73,15 +72,27 @@ std::shared_ptr<Audio> SdlAudio::open()
     }
     Mix_AllocateChannels(channelCount);
     Mix_ChannelFinished(onChannelFinished);
-    return std::shared_ptr<Audio>(new SdlAudio());
+    AudioSpec spec;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&spec.rate, &format, &spec.channels);
+    spec.format = format;
+    Mix_Chunk* carrier = Mix_QuickLoad_RAW(carrierSilence.data(), static_cast<Uint32>(carrierSilence.size()));
+    if (carrier == nullptr) {
+        logLine(std::string("audio: music cannot play (") + Mix_GetError() + ")");
+    }
+    return std::shared_ptr<Audio>(new SdlAudio(spec, carrier));
 }
 
 SdlAudio::~SdlAudio()
 {
     Mix_ChannelFinished(nullptr);
     Mix_HaltChannel(-1);
+    // The halt above unhooked every stream from the mixer.
     for (auto& slot : slots_) {
-        slot.sound.reset();
+        slot = Slot{};
+    }
+    if (carrier_ != nullptr) {
+        Mix_FreeChunk(carrier_);
     }
     Mix_CloseAudio();
     Mix_Quit();
@@ -101,7 +112,7 @@ SoundPtr SdlAudio::loadSound(const std::string& path)
         logLine("audio: cannot decode " + path + ": " + Mix_GetError());
         return nullptr;
     }
-    return std::make_shared<MixSound>(path, false, file, chunk);
+    return std::make_shared<MixSound>(path, chunk);
 }
 
 SoundPtr SdlAudio::loadStream(const std::string& path)
@@ -110,22 +121,29 @@ SoundPtr SdlAudio::loadStream(const std::string& path)
     if (path.empty() || !fileExists(file)) {
         return nullptr;
     }
-    return std::make_shared<MixSound>(path, true, file, nullptr);
+    std::string error;
+    if (!MusicDecoder::open(file, error)) {
+        logLine("audio: cannot decode " + path + ": " + error);
+        return nullptr;
+    }
+    return std::make_shared<StreamSound>(path, file);
 }
 
 int SdlAudio::play(const SoundPtr& sound, const PlayOptions& options)
 {
+    if (!sound || options.channel > channelCount) {
+        return 0;
+    }
+    if (sound->isStream()) {
+        return playStream(sound, options);
+    }
     auto* mix = dynamic_cast<MixSound*>(sound.get());
-    if (mix == nullptr || mix->chunk() == nullptr || options.channel > channelCount) {
+    if (mix == nullptr) {
         return 0;
     }
     int channel = options.channel;
-    if (channel > 0 && Mix_Playing(channel - 1) != 0) {
-        slots_[channel].stopRequested = true;
-        Mix_HaltChannel(channel - 1);
-    }
     if (channel > 0) {
-        drainFinished(channel);
+        takeChannel(channel);
     }
     const int loops = options.loops < 0 ? -1 : options.loops;
     const int sdlChannel = options.fadeIn > 0
@@ -138,8 +156,54 @@ int SdlAudio::play(const SoundPtr& sound, const PlayOptions& options)
     if (options.channel <= 0) {
         drainFinished(channel);
     }
-    slots_[channel] = Slot{sound, options.onComplete, false};
+    slots_[channel] = Slot{sound, options.onComplete, false, nullptr};
     return channel;
+}
+
+int SdlAudio::playStream(const SoundPtr& sound, const PlayOptions& options)
+{
+    auto* music = dynamic_cast<StreamSound*>(sound.get());
+    if (music == nullptr || carrier_ == nullptr) {
+        return 0;
+    }
+    std::string error;
+    std::unique_ptr<MusicStream> stream = MusicStream::open(music->file(), spec_, options.loops, error);
+    if (!stream) {
+        logLine("audio: cannot decode " + sound->name() + ": " + error);
+        return 0;
+    }
+    stream->fadeIn(options.fadeIn);
+    int channel = options.channel;
+    if (channel > 0) {
+        takeChannel(channel);
+    }
+    // The carrier loops for ever; the stream itself counts the loops and says when it has ended.
+    const int sdlChannel = Mix_PlayChannel(channel - 1, carrier_, -1);
+    if (sdlChannel < 0) {
+        return 0;
+    }
+    channel = sdlChannel + 1;
+    if (options.channel <= 0) {
+        drainFinished(channel);
+    }
+    if (Mix_RegisterEffect(sdlChannel, feedMusic, nullptr, stream.get()) == 0) {
+        logLine("audio: cannot play " + sound->name() + ": " + Mix_GetError());
+        Mix_HaltChannel(sdlChannel);
+        drainFinished(channel);
+        return 0;
+    }
+    slots_[channel] = Slot{sound, options.onComplete, false, std::move(stream)};
+    return channel;
+}
+
+void SdlAudio::takeChannel(int channel)
+{
+    if (Mix_Playing(channel - 1) != 0) {
+        const MusicStream* stream = slots_[channel].stream.get();
+        slots_[channel].stopRequested = !(stream != nullptr && stream->ended() && stream->completed());
+        Mix_HaltChannel(channel - 1);
+    }
+    drainFinished(channel);
 }
 
 void SdlAudio::stop(int channel)
@@ -167,9 +231,13 @@ void SdlAudio::fadeOut(int channel, int ms)
     for (int c = 1; c <= channelCount; ++c) {
         if (channel == 0 || c == channel) {
             slots_[c].stopRequested = true;
+            if (slots_[c].stream) {
+                slots_[c].stream->fadeOut(ms);
+            } else {
+                Mix_FadeOutChannel(c - 1, ms);
+            }
         }
     }
-    Mix_FadeOutChannel(channel - 1, ms);
 }
 
 void SdlAudio::setVolume(float volume, int channel)
@@ -200,10 +268,30 @@ void SdlAudio::reserveChannels(int count)
 
 bool SdlAudio::isChannelPlaying(int channel) const
 {
-    return channel > 0 && channel <= channelCount && Mix_Playing(channel - 1) != 0;
+    if (channel <= 0 || channel > channelCount || Mix_Playing(channel - 1) == 0) {
+        return false;
+    }
+    const MusicStream* stream = slots_[channel].stream.get();
+    return stream == nullptr || !stream->ended();
 }
 
-void SdlAudio::update() { drainFinished(0); }
+void SdlAudio::update()
+{
+    // A stream that has ended keeps its channel running silently until here, where the main thread halts it.
+    for (int c = 1; c <= channelCount; ++c) {
+        Slot& slot = slots_[c];
+        if (!slot.stream || !slot.stream->ended() || Mix_Playing(c - 1) == 0) {
+            continue;
+        }
+        const std::string error = slot.stream->takeError();
+        if (!error.empty()) {
+            logLine("audio: cannot decode " + slot.sound->name() + ": " + error);
+        }
+        slot.stopRequested = slot.stopRequested || !slot.stream->completed();
+        Mix_HaltChannel(c - 1);
+    }
+    drainFinished(0);
+}
 
 void SdlAudio::drainFinished(int onlyChannel)
 {

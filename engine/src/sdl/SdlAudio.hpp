@@ -1,12 +1,16 @@
 #pragma once
-// Audio on SDL2_mixer. Music streams are decoded on their first play and mixed on channels like effects, so two
-// tracks can cross-fade on their reserved channels.
+// Audio on SDL2_mixer. Effects are decoded whole and played on channels. Music streams are decoded a piece at a
+// time while they play, each by its own decoder feeding a reserved channel, so two tracks can cross-fade.
+
+#include "MusicStream.hpp"
 
 #include <engine/audio.hpp>
 
 #include <memory>
 #include <mutex>
 #include <vector>
+
+struct Mix_Chunk;
 
 namespace engine::sdl {
 
@@ -30,16 +34,24 @@ public:
     void update() override;
 
 private:
-    SdlAudio() = default;
+    SdlAudio(const AudioSpec& spec, Mix_Chunk* carrier) : spec_(spec), carrier_(carrier) {}
     struct Slot {
         SoundPtr sound;
         std::function<void(bool)> onComplete;
         bool stopRequested = false;
+        // The music feeding this channel; the channel is halted before it goes.
+        std::unique_ptr<MusicStream> stream;
     };
+    int playStream(const SoundPtr& sound, const PlayOptions& options);
+    // Frees `channel` for a new play, reporting its old sound as stopped.
+    void takeChannel(int channel);
     void finish(int channel, bool completed);
     void drainFinished(int onlyChannel);
 
     std::vector<Slot> slots_ = std::vector<Slot>(channelCount + 1);
+    AudioSpec spec_;
+    // A silent looping chunk that keeps a music channel running; the stream writes over its sound.
+    Mix_Chunk* carrier_;
     int reserved_ = 0;
     float master_ = 1.0f;
 };
