@@ -48,6 +48,8 @@ public:
     // Loads a file of the resource folder (a relative path with its extension); nullptr when it is missing or
     // cannot be decoded, so the caller knows at once.
     virtual SoundPtr loadSound(const std::string& path) = 0;
+    // Music: decoded a piece at a time while it plays, each play with a decoder of its own, so two tracks (or one
+    // track twice) can cross-fade on two channels.
     virtual SoundPtr loadStream(const std::string& path) = 0;
     // Returns the channel it plays on, or 0 when nothing could play.
     virtual int play(const SoundPtr& sound, const PlayOptions& options) = 0;

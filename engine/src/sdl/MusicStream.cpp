@@ -23,6 +23,8 @@ void scale(uint8_t* frame, int samples, double gain)
 
 void scaleFrame(SDL_AudioFormat format, uint8_t* frame, int samples, double gain)
 {
+    // Rounding in a long fade may step a hair outside [0, 1]; a sample must never leave its range.
+    gain = std::clamp(gain, 0.0, 1.0);
     switch (format) {
     case AUDIO_S16SYS:
         scale<int16_t>(frame, samples, gain);
@@ -159,7 +161,8 @@ void MusicStream::applyFade(uint8_t* out, int bytes)
             gain_ = endAfterFade_ ? 0.0 : 1.0;
             if (endAfterFade_) {
                 end(false);
-                std::memset(out + at + frameBytes, silenceByte(out_.format), static_cast<size_t>(bytes - at - frameBytes));
+                std::memset(out + at + frameBytes, silenceByte(out_.format),
+                            static_cast<size_t>(bytes - at - frameBytes));
                 return;
             }
         }
