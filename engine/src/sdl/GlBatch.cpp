@@ -100,6 +100,8 @@ void main() {
 )";
 
 constexpr uint32_t quadsPerFlush = 16384;
+// Triangles sent between two flushes (a quad counts two).
+constexpr uint32_t trianglesPerFlush = 4000;
 
 // Points the quad attributes at the bound vertex buffer, starting at the vertex given.
 void pointQuadAttributes(size_t firstVertex)
@@ -307,8 +309,11 @@ void DrawList::addTriangles(const MeshVertex* vertices, size_t vertexCount, cons
     continueAs(CommandOp::triangles);
     const auto base = static_cast<uint32_t>(meshVertices_.size());
     meshVertices_.insert(meshVertices_.end(), vertices, vertices + vertexCount);
+    const size_t first = meshIndices_.size();
+    meshIndices_.resize(first + indexCount);
+    uint32_t* out = meshIndices_.data() + first;
     for (size_t i = 0; i < indexCount; ++i) {
-        meshIndices_.push_back(base + indices[i]);
+        out[i] = base + indices[i];
     }
     commands_.back().indexCount += static_cast<uint32_t>(indexCount);
 }
@@ -470,6 +475,15 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
     glActiveTexture(GL_TEXTURE0);
 
     int calls = 0;
+    // A software rasteriser starts on what is flushed while the rest is still being sent.
+    uint32_t pending = 0;
+    const auto submitted = [&](uint32_t triangles) {
+        pending += triangles;
+        if (pending >= trianglesPerFlush) {
+            glFlush();
+            pending = 0;
+        }
+    };
     unsigned boundProgram = ~0u;
     GLuint boundTexture = ~0u;
     GLuint boundTexture2 = ~0u;
@@ -504,11 +518,13 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
     const auto drawQuads = [&](uint32_t firstQuad, uint32_t quadCount) {
         uint32_t done = 0;
         while (done < quadCount) {
-            const uint32_t count = std::min(quadCount - done, iboQuads_);
+            const uint32_t room = std::max((trianglesPerFlush - pending) / 2, 1u);
+            const uint32_t count = std::min({quadCount - done, iboQuads_, room});
             pointQuadAttributes((static_cast<size_t>(firstQuad) + done) * 4);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
             ++calls;
             done += count;
+            submitted(count * 2);
         }
     };
     for (const DrawCommand& command : list.commands()) {
@@ -577,9 +593,16 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
                 glBindVertexArray(meshVao_);
                 meshVaoBound = true;
             }
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(static_cast<size_t>(command.firstIndex) * sizeof(uint32_t)));
-            ++calls;
+            uint32_t done = 0;
+            while (done < command.indexCount) {
+                const uint32_t count = std::min(command.indexCount - done, trianglesPerFlush * 3 - pending * 3);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>((static_cast<size_t>(command.firstIndex) + done) *
+                                                             sizeof(uint32_t)));
+                ++calls;
+                done += count;
+                submitted(count / 3);
+            }
         } else {
             useQuadVao();
             drawQuads(command.firstQuad, command.quadCount);

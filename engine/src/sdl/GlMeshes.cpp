@@ -2,6 +2,8 @@
 // replaced in place shows on the next frame.
 #include "SdlRenderer.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace engine::sdl {
@@ -26,37 +28,48 @@ void SdlRenderer::drawMesh(const Mesh& mesh, const DrawState& state)
     if (color[3] == 0 && mesh.blendMode != BlendMode::erase) {
         return;
     }
-    // Triangles naming a vertex the mesh does not have are left out.
-    thread_local std::vector<uint32_t> indices;
-    indices.clear();
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
-        if (a < vertexCount && b < vertexCount && c < vertexCount) {
-            indices.insert(indices.end(), {a, b, c});
-        }
+    // Triangles naming a vertex the mesh does not have are left out; most meshes have none, and their
+    // indices go in as they are.
+    const size_t indexCount = mesh.indices.size() / 3 * 3;
+    uint32_t highest = 0;
+    for (size_t i = 0; i < indexCount; ++i) {
+        highest = std::max(highest, mesh.indices[i]);
     }
-    if (indices.empty()) {
+    const uint32_t* indices = mesh.indices.data();
+    size_t kept = indexCount;
+    thread_local std::vector<uint32_t> valid;
+    if (highest >= vertexCount) {
+        valid.clear();
+        for (size_t i = 0; i < indexCount; i += 3) {
+            const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+            if (a < vertexCount && b < vertexCount && c < vertexCount) {
+                valid.insert(valid.end(), {a, b, c});
+            }
+        }
+        indices = valid.data();
+        kept = valid.size();
+    }
+    if (kept == 0) {
         return;
     }
     thread_local std::vector<MeshVertex> vertices;
-    vertices.assign(vertexCount, MeshVertex{});
+    vertices.resize(vertexCount);
     const Matrix& m = state.world;
+    const size_t withUv = std::min(vertexCount, mesh.uvs.size() / 2);
     for (size_t i = 0; i < vertexCount; ++i) {
         MeshVertex& v = vertices[i];
         const Point p = m.apply(mesh.vertices[i * 2], mesh.vertices[i * 2 + 1]);
         v.x = p.x;
         v.y = p.y;
-        if (i * 2 + 1 < mesh.uvs.size()) {
-            v.u = mesh.uvs[i * 2];
-            v.v = mesh.uvs[i * 2 + 1];
-        }
-        std::copy(color, color + 4, v.color);
+        v.u = i < withUv ? mesh.uvs[i * 2] : 0.0f;
+        v.v = i < withUv ? mesh.uvs[i * 2 + 1] : 0.0f;
+        std::memcpy(v.color, color, 4);
     }
     const TexturePtr texture = textured ? textures_.get(fill.image) : textures_.white();
     if (!(!fill.effect.empty() && beginEffect(mesh, texture))) {
         list_.setState(texture, toBlend(mesh.blendMode));
     }
-    list_.addTriangles(vertices.data(), vertices.size(), indices.data(), indices.size());
+    list_.addTriangles(vertices.data(), vertices.size(), indices, kept);
 }
 
 } // namespace engine::sdl

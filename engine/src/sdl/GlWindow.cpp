@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine::sdl {
 
 GlWindow::GlWindow(const WindowOptions& options)
@@ -16,6 +20,12 @@ GlWindow::GlWindow(const WindowOptions& options)
     // unloaded before exit hides what it keeps from the leak checker's library suppressions.
     static const bool driverLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     (void)driverLoaded;
+#if defined(__GLIBC__)
+    // A software GL driver takes its frame's scene memory from the heap and frees it after every frame; kept
+    // instead of handed back to the system, it is not faulted in again, page by page, on the next frame.
+    static const bool heapKept = mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
+    (void)heapKept;
+#endif
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
