@@ -101,7 +101,7 @@ void main() {
 
 constexpr uint32_t quadsPerFlush = 16384;
 // Triangles sent between two flushes (a quad counts two).
-constexpr uint32_t trianglesPerFlush = 4000;
+constexpr uint32_t trianglesPerFlush = 6000;
 
 // Points the quad attributes at the bound vertex buffer, starting at the vertex given.
 void pointQuadAttributes(size_t firstVertex)
