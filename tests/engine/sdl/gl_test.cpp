@@ -237,6 +237,76 @@ TEST_F(GlTest, TransformsPlaceQuadsAndOneBatchPerState)
     expectNear(at(120, 50), {0, 0, 0, 255});
 }
 
+// Long runs of mesh triangles and quads go to the driver in pieces: each triangle is added to black exactly once
+// (a lost piece leaves black, a doubled one full colour), and what follows still lands on top.
+TEST_F(GlTest, LongRunsOfTrianglesAndQuadsDrawEveryPieceOnceAndInOrder)
+{
+    const uint8_t halfRed[4] = {128, 0, 0, 128};
+    const uint8_t halfGreen[4] = {0, 128, 0, 128};
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    const uint8_t opaque[4] = {255, 255, 255, 255};
+    DrawList list;
+    // the left half: a mesh of 2 x 1 cells, two triangles each (10000 triangles)
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    for (int y = 0; y <= 100; ++y) {
+        for (int x = 0; x <= 50; ++x) {
+            vertices.push_back(MeshVertex{static_cast<float>(x * 2), static_cast<float>(y), 0.5f, 0.5f,
+                                          {halfRed[0], halfRed[1], halfRed[2], halfRed[3]}});
+        }
+    }
+    for (uint32_t y = 0; y < 100; ++y) {
+        for (uint32_t x = 0; x < 50; ++x) {
+            const uint32_t a = y * 51 + x;
+            const uint32_t b = a + 51;
+            indices.insert(indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+        }
+    }
+    list.setState(white, Blend::add);
+    list.addTriangles(vertices.data(), vertices.size(), indices.data(), indices.size());
+    // the right half: one quad per pixel (20000 triangles)
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 100; x < 200; ++x) {
+            const auto fx = static_cast<float>(x);
+            const auto fy = static_cast<float>(y);
+            addImageQuad(list, Affine{}, fx, fy, fx + 1, fy + 1, UvRect{}, halfGreen);
+        }
+    }
+    // then an opaque quad across both halves, and a mesh over that
+    list.setState(white, Blend::normal);
+    addImageQuad(list, Affine{}, 90, 40, 110, 60, UvRect{}, blue);
+    const MeshVertex square[4] = {{95, 45, 0.5f, 0.5f, {255, 255, 255, 255}},
+                                  {105, 45, 0.5f, 0.5f, {255, 255, 255, 255}},
+                                  {105, 55, 0.5f, 0.5f, {255, 255, 255, 255}},
+                                  {95, 55, 0.5f, 0.5f, {255, 255, 255, 255}}};
+    const uint32_t squareIndices[6] = {0, 1, 2, 0, 2, 3};
+    list.addTriangles(square, 4, squareIndices, 6);
+    render(list);
+
+    const auto inside = [](int x, int y, int x0, int y0, int x1, int y1) {
+        return x >= x0 && x < x1 && y >= y0 && y < y1;
+    };
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const uint8_t* want = inside(x, y, 95, 45, 105, 55)   ? opaque
+                                  : inside(x, y, 90, 40, 110, 60) ? blue
+                                  : x < 100                       ? halfRed
+                                                                  : halfGreen;
+            const Rgba got = at(x, y);
+            bool same = true;
+            for (int i = 0; i < 3; ++i) {
+                same = same && std::abs(got[i] - want[i]) <= 2;
+            }
+            if (!same && wrong++ == 0) {
+                ADD_FAILURE() << "first wrong pixel at " << x << "," << y << ": (" << got[0] << "," << got[1] << ","
+                              << got[2] << ")";
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(GlTest, ScreenshotPngHoldsTheFrameTopRowFirst)
 {
     DrawList list;
