@@ -477,6 +477,7 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
     int calls = 0;
     // A software rasteriser starts on what is flushed while the rest is still being sent.
     uint32_t pending = 0;
+    const auto room = [&] { return trianglesPerFlush - pending; };
     const auto submitted = [&](uint32_t triangles) {
         pending += triangles;
         if (pending >= trianglesPerFlush) {
@@ -518,8 +519,7 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
     const auto drawQuads = [&](uint32_t firstQuad, uint32_t quadCount) {
         uint32_t done = 0;
         while (done < quadCount) {
-            const uint32_t room = std::max((trianglesPerFlush - pending) / 2, 1u);
-            const uint32_t count = std::min({quadCount - done, iboQuads_, room});
+            const uint32_t count = std::min({quadCount - done, iboQuads_, std::max(room() / 2, 1u)});
             pointQuadAttributes((static_cast<size_t>(firstQuad) + done) * 4);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
             ++calls;
@@ -595,7 +595,7 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
             }
             uint32_t done = 0;
             while (done < command.indexCount) {
-                const uint32_t count = std::min(command.indexCount - done, trianglesPerFlush * 3 - pending * 3);
+                const uint32_t count = std::min(command.indexCount - done, room() * 3);
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                                reinterpret_cast<const void*>((static_cast<size_t>(command.firstIndex) + done) *
                                                              sizeof(uint32_t)));

@@ -9,6 +9,12 @@
 
 namespace engine::sdl {
 
+// Bytes in one frame (a sample for every channel) of PCM.
+inline int audioFrameBytes(SDL_AudioFormat format, int channels)
+{
+    return channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+}
+
 class MusicDecoder {
 public:
     virtual ~MusicDecoder() = default;
@@ -20,7 +26,7 @@ public:
     SDL_AudioFormat format() const { return format_; }
     int channels() const { return channels_; }
     int rate() const { return rate_; }
-    int frameBytes() const { return channels_ * static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8); }
+    int frameBytes() const { return audioFrameBytes(format_, channels_); }
 
     // Decodes at most `bytes` bytes of whole frames into `out`: the count, 0 at the end, -1 on an error (see
     // error()).

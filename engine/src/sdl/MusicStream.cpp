@@ -50,6 +50,8 @@ void scaleFrame(SDL_AudioFormat format, uint8_t* frame, int samples, double gain
 
 uint8_t silenceByte(SDL_AudioFormat format) { return format == AUDIO_U8 ? 0x80 : 0; }
 
+std::string conversionError() { return std::string("cannot convert its sound (") + SDL_GetError() + ")"; }
+
 } // namespace
 
 std::unique_ptr<MusicStream> MusicStream::open(const std::filesystem::path& file, const AudioSpec& out, int loops,
@@ -63,7 +65,7 @@ std::unique_ptr<MusicStream> MusicStream::open(const std::filesystem::path& file
                                                     decoder->rate(), out.format, static_cast<Uint8>(out.channels),
                                                     out.rate);
     if (converter == nullptr) {
-        error = std::string("cannot convert its sound (") + SDL_GetError() + ")";
+        error = conversionError();
         return nullptr;
     }
     return std::unique_ptr<MusicStream>(new MusicStream(std::move(decoder), out, loops, converter));
@@ -92,7 +94,7 @@ int MusicStream::fill(uint8_t* out, int bytes)
         if (SDL_AudioStreamAvailable(converter_) > 0) {
             const int got = SDL_AudioStreamGet(converter_, out + written, bytes - written);
             if (got <= 0) {
-                error_ = std::string("cannot convert its sound (") + SDL_GetError() + ")";
+                error_ = conversionError();
                 end(false);
                 break;
             }
@@ -134,7 +136,7 @@ bool MusicStream::decodePiece()
         return true;
     }
     if (SDL_AudioStreamPut(converter_, piece_.data(), got) != 0) {
-        error_ = std::string("cannot convert its sound (") + SDL_GetError() + ")";
+        error_ = conversionError();
         end(false);
         return false;
     }
@@ -150,7 +152,7 @@ void MusicStream::applyFade(uint8_t* out, int bytes)
         return;
     }
     const int samples = out_.channels;
-    const int frameBytes = samples * static_cast<int>(SDL_AUDIO_BITSIZE(out_.format) / 8);
+    const int frameBytes = audioFrameBytes(out_.format, samples);
     for (int at = 0; at + frameBytes <= bytes; at += frameBytes) {
         scaleFrame(out_.format, out + at, samples, gain_);
         if (fadeFramesLeft_ == 0) {
