@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache python3 openssl
+    build-essential cmake ninja-build pkg-config ccache python3 openssl clang-format
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libvorbis-dev libmpg123-dev
     nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
     libcairo2-dev librsvg2-dev sox libsox-fmt-all

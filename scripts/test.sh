@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
+bash scripts/format-check.sh
 
 jobs=$(nproc)
 cmake --preset ci

@@ -56,7 +56,10 @@ void setBackend(std::shared_ptr<Backend> backend)
     setNativeServices(current() ? current()->nativeServices() : nullptr);
 }
 
-Backend* currentBackend() { return current().get(); }
+Backend* currentBackend()
+{
+    return current().get();
+}
 
 void runFrame(Backend& backend)
 {

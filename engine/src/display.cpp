@@ -22,7 +22,10 @@ Bounds emptyBounds()
     return {inf, inf, -inf, -inf};
 }
 
-bool isEmpty(const Bounds& b) { return b.xMin > b.xMax || b.yMin > b.yMax; }
+bool isEmpty(const Bounds& b)
+{
+    return b.xMin > b.xMax || b.yMin > b.yMax;
+}
 
 void addPoint(Bounds& b, Point p)
 {
@@ -45,7 +48,10 @@ Bounds transformBounds(const Matrix& m, const Bounds& b)
     return out;
 }
 
-Bounds anchoredBox(float w, float h, float ax, float ay) { return {-ax * w, -ay * h, (1 - ax) * w, (1 - ay) * h}; }
+Bounds anchoredBox(float w, float h, float ax, float ay)
+{
+    return {-ax * w, -ay * h, (1 - ax) * w, (1 - ay) * h};
+}
 
 } // namespace
 
@@ -86,11 +92,16 @@ BlendMode blendModeFromName(const std::string& name)
 const char* blendModeName(BlendMode mode)
 {
     switch (mode) {
-    case BlendMode::add: return "add";
-    case BlendMode::multiply: return "multiply";
-    case BlendMode::screen: return "screen";
-    case BlendMode::erase: return "erase";
-    case BlendMode::normal: break;
+    case BlendMode::add:
+        return "add";
+    case BlendMode::multiply:
+        return "multiply";
+    case BlendMode::screen:
+        return "screen";
+    case BlendMode::erase:
+        return "erase";
+    case BlendMode::normal:
+        break;
     }
     return "normal";
 }
@@ -98,10 +109,14 @@ const char* blendModeName(BlendMode mode)
 const char* touchPhaseName(TouchPhase phase)
 {
     switch (phase) {
-    case TouchPhase::began: return "began";
-    case TouchPhase::moved: return "moved";
-    case TouchPhase::ended: return "ended";
-    case TouchPhase::cancelled: return "cancelled";
+    case TouchPhase::began:
+        return "began";
+    case TouchPhase::moved:
+        return "moved";
+    case TouchPhase::ended:
+        return "ended";
+    case TouchPhase::cancelled:
+        return "cancelled";
     }
     return "began";
 }
@@ -200,9 +215,15 @@ Matrix DisplayObject::worldMatrix() const
     return parent_->worldMatrix() * Matrix::translate(off.x, off.y) * localMatrix();
 }
 
-Point DisplayObject::localToContent(float lx, float ly) const { return worldMatrix().apply(lx, ly); }
+Point DisplayObject::localToContent(float lx, float ly) const
+{
+    return worldMatrix().apply(lx, ly);
+}
 
-Point DisplayObject::contentToLocal(float cx, float cy) const { return worldMatrix().inverse().apply(cx, cy); }
+Point DisplayObject::contentToLocal(float cx, float cy) const
+{
+    return worldMatrix().inverse().apply(cx, cy);
+}
 
 Bounds DisplayObject::contentBounds() const
 {
@@ -214,9 +235,15 @@ Bounds DisplayObject::contentBounds() const
     return b;
 }
 
-Bounds DisplayObject::localBounds() const { return anchoredBox(width, height, anchorX, anchorY); }
+Bounds DisplayObject::localBounds() const
+{
+    return anchoredBox(width, height, anchorX, anchorY);
+}
 
-bool DisplayObject::containsLocal(float lx, float ly) const { return localBounds().contains(lx, ly); }
+bool DisplayObject::containsLocal(float lx, float ly) const
+{
+    return localBounds().contains(lx, ly);
+}
 
 Group* DisplayObject::findTakeOverAncestor(int levels) const
 {
@@ -241,7 +268,10 @@ Group::~Group()
     }
 }
 
-void Group::insert(DisplayObjectPtr child) { insert(children_.size(), std::move(child)); }
+void Group::insert(DisplayObjectPtr child)
+{
+    insert(children_.size(), std::move(child));
+}
 
 void Group::insert(size_t index, DisplayObjectPtr child)
 {
@@ -361,9 +391,15 @@ Point Group::childOffset() const
 
 // ---- Container ----
 
-Bounds Container::localBounds() const { return anchoredBox(width, height, anchorX, anchorY); }
+Bounds Container::localBounds() const
+{
+    return anchoredBox(width, height, anchorX, anchorY);
+}
 
-bool Container::containsLocal(float, float) const { return false; }
+bool Container::containsLocal(float, float) const
+{
+    return false;
+}
 
 Point Container::childOffset() const
 {
@@ -373,7 +409,10 @@ Point Container::childOffset() const
     return {(0.5f - anchorX) * width, (0.5f - anchorY) * height};
 }
 
-std::optional<Bounds> Container::clipBounds() const { return anchoredBox(width, height, anchorX, anchorY); }
+std::optional<Bounds> Container::clipBounds() const
+{
+    return anchoredBox(width, height, anchorX, anchorY);
+}
 
 // ---- Snapshot ----
 
@@ -394,11 +433,20 @@ void Snapshot::commitCanvas()
     canvasInvalidated = false;
 }
 
-Bounds Snapshot::localBounds() const { return anchoredBox(width, height, anchorX, anchorY); }
+Bounds Snapshot::localBounds() const
+{
+    return anchoredBox(width, height, anchorX, anchorY);
+}
 
-bool Snapshot::containsLocal(float lx, float ly) const { return localBounds().contains(lx, ly); }
+bool Snapshot::containsLocal(float lx, float ly) const
+{
+    return localBounds().contains(lx, ly);
+}
 
-Point Snapshot::childOffset() const { return {(0.5f - anchorX) * width, (0.5f - anchorY) * height}; }
+Point Snapshot::childOffset() const
+{
+    return {(0.5f - anchorX) * width, (0.5f - anchorY) * height};
+}
 
 // ---- shapes ----
 
@@ -464,7 +512,11 @@ Bounds Line::localBounds() const
 
 // ---- Text ----
 
-Text::Text() : DisplayObject(ObjectKind::text) { fill = Paint::solid({1, 1, 1, 1}); relayout(); }
+Text::Text() : DisplayObject(ObjectKind::text)
+{
+    fill = Paint::solid({1, 1, 1, 1});
+    relayout();
+}
 
 void Text::setText(const std::string& t)
 {
@@ -535,7 +587,10 @@ GroupPtr displayRootPtr()
     return root;
 }
 
-Group& displayRoot() { return *displayRootPtr(); }
+Group& displayRoot()
+{
+    return *displayRootPtr();
+}
 
 namespace {
 
@@ -549,7 +604,10 @@ template <class T> std::shared_ptr<T> place(Group* parent, std::shared_ptr<T> ob
 
 } // namespace
 
-std::shared_ptr<Group> newGroup(Group* parent) { return place(parent, std::make_shared<Group>()); }
+std::shared_ptr<Group> newGroup(Group* parent)
+{
+    return place(parent, std::make_shared<Group>());
+}
 
 std::shared_ptr<Container> newContainer(Group* parent, float width, float height)
 {
@@ -712,7 +770,10 @@ inline Point toLocal(const DisplayObject& o, float px, float py)
             o.yScale != 0 ? dy / o.yScale : std::numeric_limits<float>::infinity()};
 }
 
-inline bool takesHits(const DisplayObject& o) { return (o.isVisible && o.alpha > 0) || o.isHitTestable; }
+inline bool takesHits(const DisplayObject& o)
+{
+    return (o.isVisible && o.alpha > 0) || o.isHitTestable;
+}
 
 // Lists the objects under the point that take touches, topmost first; true when it stopped at the first one.
 bool hitCollect(DisplayObject& o, float px, float py, std::vector<DisplayObject*>& out, bool firstOnly)

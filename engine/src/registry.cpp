@@ -21,9 +21,15 @@ Registry& reg()
 
 } // namespace
 
-void registerModule(const std::string& path, ModuleFactory factory) { reg().factories[path] = std::move(factory); }
+void registerModule(const std::string& path, ModuleFactory factory)
+{
+    reg().factories[path] = std::move(factory);
+}
 
-bool isRegistered(const std::string& path) { return reg().factories.count(path) != 0; }
+bool isRegistered(const std::string& path)
+{
+    return reg().factories.count(path) != 0;
+}
 
 std::shared_ptr<Module> load(const std::string& path)
 {
@@ -47,11 +53,20 @@ std::shared_ptr<Module> load(const std::string& path)
     return instance;
 }
 
-bool isLoaded(const std::string& path) { return reg().loaded.count(path) != 0; }
+bool isLoaded(const std::string& path)
+{
+    return reg().loaded.count(path) != 0;
+}
 
-void forget(const std::string& path) { reg().loaded.erase(path); }
+void forget(const std::string& path)
+{
+    reg().loaded.erase(path);
+}
 
-void forgetAll() { reg().loaded.clear(); }
+void forgetAll()
+{
+    reg().loaded.clear();
+}
 
 void unregisterAll()
 {

@@ -79,9 +79,15 @@ template <class F> void each(Kind kind, F&& fn)
 
 } // namespace
 
-double timeMs() { return static_cast<double>(state().frame) * 1000.0 / 60.0; }
+double timeMs()
+{
+    return static_cast<double>(state().frame) * 1000.0 / 60.0;
+}
 
-uint64_t frameCount() { return state().frame; }
+uint64_t frameCount()
+{
+    return state().frame;
+}
 
 ListenerId addEnterFrame(std::function<void(const FrameEvent&)> fn)
 {

@@ -94,7 +94,10 @@ GroupPtr stagePtr()
     return s.stage;
 }
 
-Group& stage() { return *stagePtr(); }
+Group& stage()
+{
+    return *stagePtr();
+}
 
 bool gotoScene(const std::string& path, const SceneOptions& options)
 {
@@ -211,18 +214,30 @@ void removeScene(const std::string& path)
     }
 }
 
-std::string currentSceneName() { return ss().currentName; }
+std::string currentSceneName()
+{
+    return ss().currentName;
+}
 
-std::string previousSceneName() { return ss().previousName; }
+std::string previousSceneName()
+{
+    return ss().previousName;
+}
 
-std::shared_ptr<Scene> currentScene() { return ss().current; }
+std::shared_ptr<Scene> currentScene()
+{
+    return ss().current;
+}
 
 std::shared_ptr<Scene> getScene(const std::string& path)
 {
     return modules::isLoaded(path) ? std::dynamic_pointer_cast<Scene>(modules::load(path)) : nullptr;
 }
 
-bool isChanging() { return ss().fade.active; }
+bool isChanging()
+{
+    return ss().fade.active;
+}
 
 } // namespace scenes
 

@@ -37,7 +37,10 @@ void ScrollView::layout()
     background_->height = height;
 }
 
-Point ScrollView::childOffset() const { return {-anchorX * width, -anchorY * height}; }
+Point ScrollView::childOffset() const
+{
+    return {-anchorX * width, -anchorY * height};
+}
 
 float ScrollView::minX() const
 {
@@ -137,7 +140,10 @@ bool ScrollView::handleTouch(const TouchEvent& event)
 
 // ---- TableView ----
 
-TableView::TableView() : ScrollView(ObjectKind::scrollView) { horizontalScrollDisabled = true; }
+TableView::TableView() : ScrollView(ObjectKind::scrollView)
+{
+    horizontalScrollDisabled = true;
+}
 
 TableRow& TableView::insertRow(float rowHeight, Record params)
 {

@@ -4,7 +4,10 @@ namespace engine {
 
 namespace {
 
-Color toDisplay(const spine::Color& c) { return Color{c.r, c.g, c.b, c.a}; }
+Color toDisplay(const spine::Color& c)
+{
+    return Color{c.r, c.g, c.b, c.a};
+}
 
 } // namespace
 
@@ -63,8 +66,8 @@ void SkeletonGroup::redraw()
         if (item.page == nullptr) {
             continue;
         }
-        const bool joins = first != nullptr && item.page == first->page && item.blend == first->blend &&
-                           item.color == first->color;
+        const bool joins =
+            first != nullptr && item.page == first->page && item.blend == first->blend && item.color == first->color;
         if (!joins) {
             if (used == meshes_.size()) {
                 auto fresh = std::make_shared<Mesh>();

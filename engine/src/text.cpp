@@ -74,7 +74,10 @@ TTF_Font* openFont(const std::string& font, int size)
     return f;
 }
 
-int pointSize(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+int pointSize(float size)
+{
+    return std::max(1, static_cast<int>(std::lround(size)));
+}
 
 float measure(TTF_Font* f, const std::string& s, float size)
 {
@@ -180,8 +183,8 @@ Layout layout(const std::string& text, const std::string& font, float size, floa
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
-        wrapParagraph(f, size, text.substr(start, nl == std::string::npos ? std::string::npos : nl - start),
-                      wrapWidth, out);
+        wrapParagraph(f, size, text.substr(start, nl == std::string::npos ? std::string::npos : nl - start), wrapWidth,
+                      out);
         if (nl == std::string::npos) {
             break;
         }
@@ -202,6 +205,9 @@ float lineWidth(const std::string& text, const std::string& font, float size)
     return measure(openFont(font, pointSize(size)), text, size);
 }
 
-void closeFonts() { cache().close(); }
+void closeFonts()
+{
+    cache().close();
+}
 
 } // namespace engine::text

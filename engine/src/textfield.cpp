@@ -34,11 +34,20 @@ void emit(TextField& f, const char* phase, const std::string& typed = {})
 
 } // namespace
 
-TextField::TextField() : DisplayObject(ObjectKind::textField) { fill = Paint::solid({1, 1, 1, 1}); }
+TextField::TextField() : DisplayObject(ObjectKind::textField)
+{
+    fill = Paint::solid({1, 1, 1, 1});
+}
 
-void TextField::setText(const std::string& value) { text_ = value; }
+void TextField::setText(const std::string& value)
+{
+    text_ = value;
+}
 
-bool TextField::hasFocus() const { return textfield::focused() == this; }
+bool TextField::hasFocus() const
+{
+    return textfield::focused() == this;
+}
 
 void TextField::type(const std::string& utf8)
 {
@@ -77,7 +86,10 @@ void TextField::backspace()
     emit(*this, "editing");
 }
 
-void TextField::submit() { emit(*this, "submitted"); }
+void TextField::submit()
+{
+    emit(*this, "submitted");
+}
 
 std::shared_ptr<TextField> newTextField(Group* parent, float x, float y, float width, float height)
 {
@@ -120,6 +132,9 @@ void setFocus(TextField* field)
 
 } // namespace textfield
 
-void detail::resetTextFields() { focusRef().reset(); }
+void detail::resetTextFields()
+{
+    focusRef().reset();
+}
 
 } // namespace engine

@@ -51,7 +51,10 @@ Timer performWithDelay(double delayMs, TimerCallback fn, int iterations)
     return Timer{id};
 }
 
-void cancel(Timer t) { ts().timers.erase(t.id); }
+void cancel(Timer t)
+{
+    ts().timers.erase(t.id);
+}
 
 void pause(Timer t)
 {
@@ -71,7 +74,10 @@ void resume(Timer t)
     }
 }
 
-bool isActive(Timer t) { return ts().timers.count(t.id) != 0; }
+bool isActive(Timer t)
+{
+    return ts().timers.count(t.id) != 0;
+}
 
 bool isPaused(Timer t)
 {
@@ -113,9 +119,15 @@ void runDue(double nowMs)
     }
 }
 
-void cancelAll() { ts().timers.clear(); }
+void cancelAll()
+{
+    ts().timers.clear();
+}
 
-size_t count() { return ts().timers.size(); }
+size_t count()
+{
+    return ts().timers.size();
+}
 
 } // namespace timer
 

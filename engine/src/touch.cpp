@@ -188,7 +188,10 @@ void text(const std::string& utf8)
     }
 }
 
-void reset() { detail::resetTouches(); }
+void reset()
+{
+    detail::resetTouches();
+}
 
 } // namespace input
 

@@ -14,17 +14,35 @@ constexpr float kBack = 1.70158f;
 // frame times are fractions of a ms: a time that lands on a frame counts as reached
 constexpr double kEpsilon = 1e-6;
 
-float inQuad(float t) { return t * t; }
-float outQuad(float t) { return t * (2 - t); }
-float inQuart(float t) { return t * t * t * t; }
+float inQuad(float t)
+{
+    return t * t;
+}
+float outQuad(float t)
+{
+    return t * (2 - t);
+}
+float inQuart(float t)
+{
+    return t * t * t * t;
+}
 float outQuart(float t)
 {
     const float u = 1 - t;
     return 1 - u * u * u * u;
 }
-float inExpo(float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
-float outExpo(float t) { return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t); }
-float inBack(float t) { return t * t * ((kBack + 1) * t - kBack); }
+float inExpo(float t)
+{
+    return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+}
+float outExpo(float t)
+{
+    return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+}
+float inBack(float t)
+{
+    return t * t * ((kBack + 1) * t - kBack);
+}
 float outBack(float t)
 {
     const float u = t - 1;
@@ -36,11 +54,11 @@ float outBack(float t)
 Easing easingFromName(const std::string& raw)
 {
     static const std::pair<const char*, Easing> names[] = {
-        {"linear", Easing::linear},       {"inQuad", Easing::inQuad},       {"outQuad", Easing::outQuad},
-        {"inOutQuad", Easing::inOutQuad}, {"outInQuad", Easing::outInQuad}, {"inSine", Easing::inSine},
-        {"outSine", Easing::outSine},     {"inOutSine", Easing::inOutSine}, {"inQuart", Easing::inQuart},
+        {"linear", Easing::linear},       {"inQuad", Easing::inQuad},         {"outQuad", Easing::outQuad},
+        {"inOutQuad", Easing::inOutQuad}, {"outInQuad", Easing::outInQuad},   {"inSine", Easing::inSine},
+        {"outSine", Easing::outSine},     {"inOutSine", Easing::inOutSine},   {"inQuart", Easing::inQuart},
         {"outQuart", Easing::outQuart},   {"inOutQuart", Easing::inOutQuart}, {"inExpo", Easing::inExpo},
-        {"outExpo", Easing::outExpo},     {"inOutExpo", Easing::inOutExpo}, {"inBack", Easing::inBack},
+        {"outExpo", Easing::outExpo},     {"inOutExpo", Easing::inOutExpo},   {"inBack", Easing::inBack},
         {"outBack", Easing::outBack},     {"inOutBack", Easing::inOutBack},
     };
     std::string name = raw;
@@ -59,26 +77,41 @@ float ease(Easing easing, float t)
 {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (easing) {
-    case Easing::linear: return t;
-    case Easing::inQuad: return inQuad(t);
-    case Easing::outQuad: return outQuad(t);
-    case Easing::inOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    case Easing::outInQuad: return t < 0.5f ? outQuad(2 * t) * 0.5f : 0.5f + inQuad(2 * t - 1) * 0.5f;
-    case Easing::inSine: return t >= 1 ? 1 : 1 - std::cos(t * kPi * 0.5f);
-    case Easing::outSine: return std::sin(t * kPi * 0.5f);
-    case Easing::inOutSine: return t >= 1 ? 1 : -(std::cos(kPi * t) - 1) * 0.5f;
-    case Easing::inQuart: return inQuart(t);
-    case Easing::outQuart: return outQuart(t);
-    case Easing::inOutQuart: return t < 0.5f ? 8 * inQuart(t) : 1 - 8 * inQuart(1 - t);
-    case Easing::inExpo: return inExpo(t);
-    case Easing::outExpo: return outExpo(t);
+    case Easing::linear:
+        return t;
+    case Easing::inQuad:
+        return inQuad(t);
+    case Easing::outQuad:
+        return outQuad(t);
+    case Easing::inOutQuad:
+        return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Easing::outInQuad:
+        return t < 0.5f ? outQuad(2 * t) * 0.5f : 0.5f + inQuad(2 * t - 1) * 0.5f;
+    case Easing::inSine:
+        return t >= 1 ? 1 : 1 - std::cos(t * kPi * 0.5f);
+    case Easing::outSine:
+        return std::sin(t * kPi * 0.5f);
+    case Easing::inOutSine:
+        return t >= 1 ? 1 : -(std::cos(kPi * t) - 1) * 0.5f;
+    case Easing::inQuart:
+        return inQuart(t);
+    case Easing::outQuart:
+        return outQuart(t);
+    case Easing::inOutQuart:
+        return t < 0.5f ? 8 * inQuart(t) : 1 - 8 * inQuart(1 - t);
+    case Easing::inExpo:
+        return inExpo(t);
+    case Easing::outExpo:
+        return outExpo(t);
     case Easing::inOutExpo:
         if (t <= 0 || t >= 1) {
             return t;
         }
         return t < 0.5f ? std::pow(2.0f, 20 * t - 10) * 0.5f : (2 - std::pow(2.0f, -20 * t + 10)) * 0.5f;
-    case Easing::inBack: return inBack(t);
-    case Easing::outBack: return outBack(t);
+    case Easing::inBack:
+        return inBack(t);
+    case Easing::outBack:
+        return outBack(t);
     case Easing::inOutBack: {
         const float s = kBack * 1.525f;
         if (t < 0.5f) {
@@ -142,15 +175,24 @@ TransitionState& st()
 float* field(DisplayObject& o, int p)
 {
     switch (p) {
-    case pX: return &o.x;
-    case pY: return &o.y;
-    case pXScale: return &o.xScale;
-    case pYScale: return &o.yScale;
-    case pAlpha: return &o.alpha;
-    case pRotation: return &o.rotation;
-    case pWidth: return &o.width;
-    case pHeight: return &o.height;
-    default: return nullptr;
+    case pX:
+        return &o.x;
+    case pY:
+        return &o.y;
+    case pXScale:
+        return &o.xScale;
+    case pYScale:
+        return &o.yScale;
+    case pAlpha:
+        return &o.alpha;
+    case pRotation:
+        return &o.rotation;
+    case pWidth:
+        return &o.width;
+    case pHeight:
+        return &o.height;
+    default:
+        return nullptr;
     }
 }
 
@@ -217,9 +259,8 @@ Transition start(const DisplayObjectPtr& object, TransitionParams&& params, bool
     r->id = st().nextId++;
     r->object = object;
     r->raw = object.get();
-    const std::optional<float>* given[kPropCount] = {&params.x,     &params.y,        &params.xScale,
-                                                     &params.yScale, &params.alpha,    &params.rotation,
-                                                     &params.width,  &params.height};
+    const std::optional<float>* given[kPropCount] = {&params.x,     &params.y,        &params.xScale, &params.yScale,
+                                                     &params.alpha, &params.rotation, &params.width,  &params.height};
     for (int p = 0; p < kPropCount; ++p) {
         if (*given[p]) {
             r->ch[p].on = true;
@@ -291,7 +332,10 @@ void resumeRec(Rec& r)
 
 namespace transition {
 
-Transition to(const DisplayObjectPtr& object, TransitionParams params) { return start(object, std::move(params), false); }
+Transition to(const DisplayObjectPtr& object, TransitionParams params)
+{
+    return start(object, std::move(params), false);
+}
 
 Transition from(const DisplayObjectPtr& object, TransitionParams params)
 {
@@ -316,14 +360,38 @@ void cancel(const std::string& tag)
     compact();
 }
 
-void pause(Transition t) { forEach([&](Rec& r) { return r.id == t.id; }, pauseRec); }
-void pause(const DisplayObject* object) { forEach([&](Rec& r) { return r.raw == object; }, pauseRec); }
-void pause(const std::string& tag) { forEach([&](Rec& r) { return r.tag == tag; }, pauseRec); }
-void resume(Transition t) { forEach([&](Rec& r) { return r.id == t.id; }, resumeRec); }
-void resume(const DisplayObject* object) { forEach([&](Rec& r) { return r.raw == object; }, resumeRec); }
-void resume(const std::string& tag) { forEach([&](Rec& r) { return r.tag == tag; }, resumeRec); }
-void pauseAll() { forEach([](Rec&) { return true; }, pauseRec); }
-void resumeAll() { forEach([](Rec&) { return true; }, resumeRec); }
+void pause(Transition t)
+{
+    forEach([&](Rec& r) { return r.id == t.id; }, pauseRec);
+}
+void pause(const DisplayObject* object)
+{
+    forEach([&](Rec& r) { return r.raw == object; }, pauseRec);
+}
+void pause(const std::string& tag)
+{
+    forEach([&](Rec& r) { return r.tag == tag; }, pauseRec);
+}
+void resume(Transition t)
+{
+    forEach([&](Rec& r) { return r.id == t.id; }, resumeRec);
+}
+void resume(const DisplayObject* object)
+{
+    forEach([&](Rec& r) { return r.raw == object; }, resumeRec);
+}
+void resume(const std::string& tag)
+{
+    forEach([&](Rec& r) { return r.tag == tag; }, resumeRec);
+}
+void pauseAll()
+{
+    forEach([](Rec&) { return true; }, pauseRec);
+}
+void resumeAll()
+{
+    forEach([](Rec&) { return true; }, resumeRec);
+}
 
 void cancelAll()
 {

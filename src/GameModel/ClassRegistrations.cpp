@@ -51,7 +51,8 @@ void registerFamilyClasses(ClassTable& table)
                      ClassTable::gameClass<GameUnit>());
     table.setClasses(Table::catalogue, "embrions", ClassTable::baseClass<BaseUnitEmbrion>(),
                      ClassTable::gameClass<GameUnit>());
-    table.setClasses(Table::catalogue, "gray", ClassTable::baseClass<BaseUnitGray>(), ClassTable::gameClass<GameUnit>());
+    table.setClasses(Table::catalogue, "gray", ClassTable::baseClass<BaseUnitGray>(),
+                     ClassTable::gameClass<GameUnit>());
     table.setClasses(Table::catalogue, "beast", ClassTable::baseClass<BaseUnitBeast>(),
                      ClassTable::gameClass<GameUnit>());
     table.setClasses(Table::catalogue, "flora", ClassTable::baseClass<BaseUnitFlora>(),
@@ -68,8 +69,10 @@ void registerFamilyClasses(ClassTable& table)
                      ClassTable::gameClass<GameUnit>());
     table.setClasses(Table::catalogue, "hodun", ClassTable::baseClass<BaseUnitHodun>(),
                      ClassTable::gameClass<GameUnit>());
-    table.setClasses(Table::catalogue, "slug", ClassTable::baseClass<BaseUnitSlug>(), ClassTable::gameClass<GameUnit>());
-    table.setClasses(Table::catalogue, "zavr", ClassTable::baseClass<BaseUnitZavr>(), ClassTable::gameClass<GameUnit>());
+    table.setClasses(Table::catalogue, "slug", ClassTable::baseClass<BaseUnitSlug>(),
+                     ClassTable::gameClass<GameUnit>());
+    table.setClasses(Table::catalogue, "zavr", ClassTable::baseClass<BaseUnitZavr>(),
+                     ClassTable::gameClass<GameUnit>());
     table.setClasses(Table::catalogue, "pandalorec", ClassTable::baseClass<BaseUnitPandalorec>(),
                      ClassTable::gameClass<GameUnit>());
 }

@@ -36,13 +36,11 @@ public:
     // The rows of the game's families, with the classes registered so far.
     static ClassTable defaults();
 
-    template <class B>
-    static BaseClassFactory baseClass()
+    template <class B> static BaseClassFactory baseClass()
     {
         return [](const BaseData& data) -> std::unique_ptr<BaseObject> { return std::make_unique<B>(data); };
     }
-    template <class G>
-    static GameClassFactory gameClass()
+    template <class G> static GameClassFactory gameClass()
     {
         return [](GameObjectInit init) -> GameObjectPtr { return std::make_shared<G>(std::move(init)); };
     }

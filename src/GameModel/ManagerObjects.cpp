@@ -188,9 +188,8 @@ std::vector<GameObjectPtr> ManagerObjects::gameBuildings(const GameUnitsParams& 
     return buildObjects(ClassTable::Table::building, params);
 }
 
-std::optional<std::map<std::string, GameObjectPtr>> ManagerObjects::buildListed(const std::string& family,
-                                                                              const Record& listed,
-                                                                              bool restoresIdentity)
+std::optional<std::map<std::string, GameObjectPtr>>
+ManagerObjects::buildListed(const std::string& family, const Record& listed, bool restoresIdentity)
 {
     const FamilyRow* row = classTable_.row(ClassTable::Table::catalogue, family);
     const FamilyRow* classes = classTable_.classesFor(ClassTable::Table::catalogue, family);
@@ -331,7 +330,8 @@ Record ManagerObjects::gameMainResources()
     for (auto& [name, value] : saved->items()) {
         if (value.is_number()) {
             resources[name] = value;
-        } else if (const auto number = value.is_string() ? engine::textToNumber(value.get<std::string>()) : std::nullopt) {
+        } else if (const auto number =
+                       value.is_string() ? engine::textToNumber(value.get<std::string>()) : std::nullopt) {
             resources[name] = numberRecord(*number);
         } else {
             dropped += (dropped.empty() ? "" : ", ") + name;

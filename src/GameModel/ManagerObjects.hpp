@@ -93,7 +93,7 @@ private:
     // Objects of a family listed as key -> {id, uniqId?, params?} (the ships or galaxy of a save or start file);
     // with restoresIdentity the saved uniqId and params reach the catalogue object and base data.
     std::optional<std::map<std::string, GameObjectPtr>> buildListed(const std::string& family, const Record& listed,
-                                                                   bool restoresIdentity);
+                                                                    bool restoresIdentity);
     std::optional<Record> loadResourceFile(const std::string& path, bool iscleanfile);
     // The decoded resource file at `path`, kept under `key` once it read cleanly.
     std::shared_ptr<Record> cachedResourceFile(const std::string& key, const std::string& path, bool iscleanfile);

@@ -109,8 +109,8 @@ const PanelViewRow* PanelsConfig::rowForView(const std::string& view) const
     return nullptr;
 }
 
-void applyPanelsConfig(const PanelsConfig& config, const PanelsParams& params, ResourcePanel* panel,
-                       SideMenu* sidemenu, bool tutorialActive)
+void applyPanelsConfig(const PanelsConfig& config, const PanelsParams& params, ResourcePanel* panel, SideMenu* sidemenu,
+                       bool tutorialActive)
 {
     const PanelViewRow* row = config.rowForView(params.view);
     if (!row) {

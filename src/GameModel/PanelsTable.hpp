@@ -82,5 +82,5 @@ struct CurrentActiveViewData {
 
 // Shows or hides the two panels as the row of params.view says (both stay as they are without a row); while
 // the tutorial runs the side menu is hidden. Either panel may be null (not created yet).
-void applyPanelsConfig(const PanelsConfig& config, const PanelsParams& params, ResourcePanel* panel,
-                       SideMenu* sidemenu, bool tutorialActive);
+void applyPanelsConfig(const PanelsConfig& config, const PanelsParams& params, ResourcePanel* panel, SideMenu* sidemenu,
+                       bool tutorialActive);

@@ -21,16 +21,15 @@ TutorialLength readLength(const Record& record, const char* key, const std::stri
     return {};
 }
 
-double readNumber(const Record& record, const char* key, double fallback, const std::string& where,
-                  Problems& problems)
+double readNumber(const Record& record, const char* key, double fallback, const std::string& where, Problems& problems)
 {
     const Record* value = engine::findField(record, key);
     if (!value || value->is_null()) {
         return fallback;
     }
     if (value->is_number() || value->is_string()) {
-        if (auto length = TutorialLength::fromRecord(*value); length && length->halfWidths == 0 &&
-                                                              length->halfHeights == 0) {
+        if (auto length = TutorialLength::fromRecord(*value);
+            length && length->halfWidths == 0 && length->halfHeights == 0) {
             return length->number;
         }
     }

@@ -25,8 +25,7 @@ struct SaveObjectParams {
 };
 
 struct LoadObjectParams {
-    LoadObjectParams(std::string name, std::optional<std::filesystem::path> folder = std::nullopt,
-                     bool clean = false)
+    LoadObjectParams(std::string name, std::optional<std::filesystem::path> folder = std::nullopt, bool clean = false)
         : fileName(std::move(name)), directory(std::move(folder)), iscleanfile(clean)
     {
     }
@@ -42,8 +41,7 @@ std::string encodeObject(const Record& record, bool iscleanfile = false);
 std::optional<Record> decodeObject(std::string_view text, bool iscleanfile = false);
 
 // Encodes a record and replaces the file at `path` with it (written beside and renamed). Shows no alert.
-engine::WriteResult writeObjectFile(const std::filesystem::path& path, const Record& record,
-                                    bool iscleanfile = false);
+engine::WriteResult writeObjectFile(const std::filesystem::path& path, const Record& record, bool iscleanfile = false);
 
 // Writes a record to the documents folder (or `folder`). A failed write shows the "File Error!" alert and
 // leaves the old file whole; false then. Nothing happens (true) when there is no fileData.

@@ -43,8 +43,7 @@ std::string usub(std::string_view text, int64_t first, int64_t last = -1);
 bool pointIsInside(double x, double y, double x1, double y1, double x2, double y2);
 // The same for records {x, y} and {x1, y1, x2, y2}.
 bool pointIsInside(const Record& point, const Record& rect);
-template <class Point, class Rect>
-bool pointIsInside(const Point& point, const Rect& rect)
+template <class Point, class Rect> bool pointIsInside(const Point& point, const Rect& rect)
 {
     return pointIsInside(point.x, point.y, rect.x1, rect.y1, rect.x2, rect.y2);
 }
@@ -66,8 +65,7 @@ FillColors getColors(const std::array<double, 4>& color);
 // repetitions still fire. `iterations` 0 or -1 repeats forever.
 engine::Timer performWithDelay(double delayMs, engine::TimerCallback fn, int iterations = 1);
 // The same on a scene's timer scope, cancelled with the scene.
-engine::Timer performWithDelay(engine::TimerScope& scope, double delayMs, engine::TimerCallback fn,
-                               int iterations = 1);
+engine::Timer performWithDelay(engine::TimerScope& scope, double delayMs, engine::TimerCallback fn, int iterations = 1);
 // Transitions whose onComplete runs protected the same way.
 engine::Transition transitionTo(const engine::DisplayObjectPtr& object, engine::TransitionParams params);
 engine::Transition transitionFrom(const engine::DisplayObjectPtr& object, engine::TransitionParams params);

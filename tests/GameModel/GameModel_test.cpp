@@ -26,11 +26,11 @@ protected:
     {
         ResourceChangeResult seen;
         int count = 0;
-        const ResourceChangeResult returned = model().incMainResources(
-            {std::move(batch), [&](const ResourceChangeResult& result) {
-                 seen = result;
-                 ++count;
-             }});
+        const ResourceChangeResult returned =
+            model().incMainResources({std::move(batch), [&](const ResourceChangeResult& result) {
+                                          seen = result;
+                                          ++count;
+                                      }});
         EXPECT_EQ(count, 1);
         EXPECT_EQ(returned.value, seen.value);
         if (calls) {
@@ -69,18 +69,48 @@ TEST_F(MainResourcesTest, BatchesAreCheckedWholeThenAppliedInOrderWithinTheCapac
     };
     const std::vector<Case> cases = {
         {"empty batch", base, {}, true, {}, nullptr, base, false},
-        {"two costs that fit alone", base, {amount("energy", -8), amount("energy", -8)}, true,
-         Added{{"energy", -8}, {"energy", -2}}, nullptr, with("energy", 0), true},
-        {"one entry below zero refuses all", base, {amount("metals", 5), amount("energy", -11)}, false, {}, "energy",
-         base, false},
-        {"gain cut at the capacity", with("energy", 990), {amount("energy", 50)}, true, Added{{"energy", 10}},
-         nullptr, with("energy", 1000), true},
+        {"two costs that fit alone",
+         base,
+         {amount("energy", -8), amount("energy", -8)},
+         true,
+         Added{{"energy", -8}, {"energy", -2}},
+         nullptr,
+         with("energy", 0),
+         true},
+        {"one entry below zero refuses all",
+         base,
+         {amount("metals", 5), amount("energy", -11)},
+         false,
+         {},
+         "energy",
+         base,
+         false},
+        {"gain cut at the capacity",
+         with("energy", 990),
+         {amount("energy", 50)},
+         true,
+         Added{{"energy", 10}},
+         nullptr,
+         with("energy", 1000),
+         true},
         {"0.4 rounds away", base, {amount("energy", 0.4)}, true, {}, nullptr, base, false},
         {"0.5 rounds up", base, {amount("energy", 0.5)}, true, Added{{"energy", 1}}, nullptr, with("energy", 11), true},
-        {"above a fallen capacity is cut down even by a gain", with("metals", 900), {amount("metals", 5)}, true,
-         Added{{"metals", -400}}, nullptr, with("metals", 500), true},
-        {"no stock value caps at 1000", with("science", 999), {amount("science", 7)}, true, Added{{"science", 1}},
-         nullptr, with("science", 1000), true},
+        {"above a fallen capacity is cut down even by a gain",
+         with("metals", 900),
+         {amount("metals", 5)},
+         true,
+         Added{{"metals", -400}},
+         nullptr,
+         with("metals", 500),
+         true},
+        {"no stock value caps at 1000",
+         with("science", 999),
+         {amount("science", 7)},
+         true,
+         Added{{"science", 1}},
+         nullptr,
+         with("science", 1000),
+         true},
         {"minerals are dropped", base, {amount("minerals", 40)}, true, {}, nullptr, base, false},
         {"an untyped entry is dropped", base, {Resource()}, true, {}, nullptr, base, false},
     };

@@ -174,8 +174,8 @@ TEST_F(ManagerObjectsTest, ShipsComeFromTheSaveOrTheStartData)
     };
     const std::vector<Case> cases = {
         {"no save", std::nullopt, std::nullopt, "1", "501"},
-        {"save without ship 1", Record::parse(R"({"currentId": "2", "ships": {"2": {"id": "2"}}})"), std::nullopt,
-         "1", "501"},
+        {"save without ship 1", Record::parse(R"({"currentId": "2", "ships": {"2": {"id": "2"}}})"), std::nullopt, "1",
+         "501"},
         {"damaged save", std::nullopt, "not base64 at all", "1", "501"},
         {"save", savedShips, std::nullopt, "2", "9001"},
         {"save encoded twice", Record(savedShips.dump()), std::nullopt, "2", "9001"},
@@ -212,8 +212,9 @@ TEST_F(ManagerObjectsTest, GalaxyComesFromTheSaveOrTheStartData)
     // The galaxy gets no base data.
     EXPECT_EQ(start.galaxy.at("1")->baseData(), nullptr);
 
-    fixture::writeSave("GameGalaxy",
-                       Record::parse(R"({"currentId": "1", "galaxy": {"1": {"id": "1", "params": {"features": {"visits": 4}}}}})"));
+    fixture::writeSave(
+        "GameGalaxy",
+        Record::parse(R"({"currentId": "1", "galaxy": {"1": {"id": "1", "params": {"features": {"visits": 4}}}}})"));
     GameGalaxyData saved = objects().gameGalaxy();
     EXPECT_EQ(saved.galaxy.at("1")->getCurrentObjectForOption(feature("visits"))->getValue(), 4);
 }

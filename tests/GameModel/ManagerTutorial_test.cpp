@@ -1,5 +1,5 @@
-#include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ManagerAnalytics.hpp"
+#include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ModelFixture.hpp"
 
 #include <engine/prefs.hpp>
@@ -152,7 +152,7 @@ TEST_F(ManagerTutorialTest, MalformedPartsOfAStepAreLeftOut)
         "circles": [{"callbackKey": "no coord"}],
         "rects": "not a list",
         "hand": {"pos_2": {"x": 0, "y": 0}}})"),
-                                              problems);
+                                               problems);
     ASSERT_TRUE(step);
     ASSERT_EQ(step->titles.size(), 1u);
     EXPECT_EQ(step->titles[0].text, "ok");

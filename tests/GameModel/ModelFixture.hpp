@@ -134,7 +134,10 @@ public:
         _capacity = CapacityMap{};
         (*_capacity)["modules"] = std::map<std::string, GameObjectPtr>{{"stock", stock}};
     }
-    GameObject& stock() { return *std::get<std::map<std::string, GameObjectPtr>>(_capacity->at("modules")).at("stock"); }
+    GameObject& stock()
+    {
+        return *std::get<std::map<std::string, GameObjectPtr>>(_capacity->at("modules")).at("stock");
+    }
 };
 
 // Gives a freshly reset GameModel an objects manager, the fixture ship classes and a recording panel.
@@ -162,8 +165,8 @@ protected:
 
     void registerFixtureShips()
     {
-        objects().classTable().setClasses(ClassTable::Table::catalogue, "ships",
-                                          ClassTable::baseClass<BaseObject>(), ClassTable::gameClass<FixtureShip>());
+        objects().classTable().setClasses(ClassTable::Table::catalogue, "ships", ClassTable::baseClass<BaseObject>(),
+                                          ClassTable::gameClass<FixtureShip>());
     }
 
     // A loaded ship whose stock holds these capacities (features), so the main resources have their caps.

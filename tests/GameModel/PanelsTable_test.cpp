@@ -130,9 +130,9 @@ TEST_F(PanelsTableTest, BackKeyFlagsFollowTheTable)
         }
     }
     const std::vector<std::string> expected = {
-        "OptionsView",       "OptionsSupport",        "InfoView",         "SaleShopView",  "ShipView",
-        "Stock.StockDetailView", "Shop.ShopDetailView", "CitadelView",   "ConfirmationView", "ConverterView",
-        "PersonalsView",     "FactoryView",           "PlitkaView",       "AlertView"};
+        "OptionsView",           "OptionsSupport",      "InfoView",    "SaleShopView",     "ShipView",
+        "Stock.StockDetailView", "Shop.ShopDetailView", "CitadelView", "ConfirmationView", "ConverterView",
+        "PersonalsView",         "FactoryView",         "PlitkaView",  "AlertView"};
     EXPECT_EQ(closing, expected);
     // Rows 24 and 25 carry empty side options.
     ASSERT_TRUE(config.rowForView("GameViews.Shop.ShopDetailView")->sidePanelOptions);

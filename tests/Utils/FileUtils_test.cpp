@@ -217,9 +217,18 @@ TEST(FileNames, OnlyPlainIdsBecomeFileNames)
         std::string id;
         bool plain;
     } cases[] = {
-        {"0", true},          {"17", true},     {"p3-12", true}, {"Gen_a", true}, {"", false},
-        {"../GameShips", false}, {"a/b", false}, {"1 2", false},  {"1.5", false}, {"ä", false},
-        {std::string("1\0", 2), false},          {"/etc", false},
+        {"0", true},
+        {"17", true},
+        {"p3-12", true},
+        {"Gen_a", true},
+        {"", false},
+        {"../GameShips", false},
+        {"a/b", false},
+        {"1 2", false},
+        {"1.5", false},
+        {"ä", false},
+        {std::string("1\0", 2), false},
+        {"/etc", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isPlainId(c.id), c.plain) << c.id;
@@ -263,9 +272,15 @@ TEST_F(FileUtilsTest, RandomAndMutatedFilesNeverCrashTheLoader)
             for (size_t n = 1 + pick(4); n > 0 && !data.empty(); --n) {
                 const size_t at = pick(data.size());
                 switch (pick(3)) {
-                case 0: data[at] = static_cast<char>(pick(256)); break;
-                case 1: data.insert(at, 1, alphabet[pick(alphabet.size())]); break;
-                default: data.erase(at, 1); break;
+                case 0:
+                    data[at] = static_cast<char>(pick(256));
+                    break;
+                case 1:
+                    data.insert(at, 1, alphabet[pick(alphabet.size())]);
+                    break;
+                default:
+                    data.erase(at, 1);
+                    break;
                 }
             }
             break;

@@ -16,18 +16,10 @@ TEST(SplitValue, SeparatorsAreTriedInOrder)
         std::vector<double> numbers;
         std::string pattern;
     } cases[] = {
-        {"3,2", {3, 2}, ","},
-        {"10:20", {10, 20}, ":"},
-        {"x1.5", {1.5}, "x"},
-        {"5~9", {5, 9}, "~"},
-        {"7", {7}, ":"},
-        {"-4:-1", {-4, -1}, ":"},
-        {"1,2:3", {3}, ":"},      // the piece 1,2 is no number
-        {"1,,2,", {1, 2}, ","},   // runs of separators give no empty pieces
-        {"abc", {0}, "+"},
-        {"", {0}, "+"},
-        {"a:b,c", {0}, "+"},
-        {"2x3", {2, 3}, "x"},
+        {"3,2", {3, 2}, ","},   {"10:20", {10, 20}, ":"}, {"x1.5", {1.5}, "x"}, {"5~9", {5, 9}, "~"},
+        {"7", {7}, ":"},        {"-4:-1", {-4, -1}, ":"}, {"1,2:3", {3}, ":"}, // the piece 1,2 is no number
+        {"1,,2,", {1, 2}, ","}, // runs of separators give no empty pieces
+        {"abc", {0}, "+"},      {"", {0}, "+"},           {"a:b,c", {0}, "+"},  {"2x3", {2, 3}, "x"},
     };
     for (const auto& c : cases) {
         const SplitResult result = splitValue(c.text);
@@ -72,7 +64,7 @@ TEST(PointIsInside, EdgesCountAndCornersMayComeInAnyOrder)
         double x, y, x1, y1, x2, y2;
         bool inside;
     } cases[] = {
-        {5, 5, 10, 10, 5, 5, true}, {7, 7, 0, 0, 10, 10, true},   {10, 0, 0, 0, 10, 10, true},
+        {5, 5, 10, 10, 5, 5, true},      {7, 7, 0, 0, 10, 10, true},   {10, 0, 0, 0, 10, 10, true},
         {10.01, 5, 0, 0, 10, 10, false}, {5, -1, 0, 0, 10, 10, false}, {3, 3, 3, 3, 3, 3, true},
     };
     for (const auto& c : cases) {
@@ -148,7 +140,13 @@ TEST_F(TimedHelpers, AFailingDelayedCallIsDroppedSilentlyAndKeepsRepeating)
 
     engine::TimerScope scope;
     int scoped = 0;
-    performWithDelay(scope, 50, [&](const engine::TimerEvent&) { ++scoped; throw 42; }, 0);
+    performWithDelay(
+        scope, 50,
+        [&](const engine::TimerEvent&) {
+            ++scoped;
+            throw 42;
+        },
+        0);
     advance(200);
     EXPECT_GE(scoped, 3);
     scope.cancelAll();
@@ -188,7 +186,8 @@ TEST_F(TimedHelpers, AFailingTransitionCompletionIsDroppedSilently)
 TEST_F(TimedHelpers, TheRegistryActsOnlyOnWhatIsRegistered)
 {
     int ticks = 0;
-    const engine::Timer running = performWithDelay(100, [&](const engine::TimerEvent&) { ++ticks; }, 0);
+    const engine::Timer running = performWithDelay(
+        100, [&](const engine::TimerEvent&) { ++ticks; }, 0);
     TimedRegistry::add(engine::Transition{7});
     EXPECT_TRUE(TimedRegistry::transitions.empty());
     // Nothing registered: suspend, resume and the removal of the game data leave running timers alone.

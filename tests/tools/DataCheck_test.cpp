@@ -154,7 +154,10 @@ TEST_F(DataCheckCases, AssetTheCodeNamesIsMissing)
 
 TEST_F(DataCheckCases, AssetTheDataNamesIsMissing)
 {
-    run([&] { catalogue_["objects"]["2"] = {{"icon", "GameResources/units/u2.png"}}; },
+    run(
+        [&] {
+            catalogue_["objects"]["2"] = {{"icon", "GameResources/units/u2.png"}};
+        },
         {"initData/Units/Workers_v3.json", "\"GameResources/units/u2.png\"", "missing"});
 }
 
@@ -167,10 +170,11 @@ TEST_F(DataCheckCases, AssetFolderTheDataNamesIsMissing)
 TEST_F(DataCheckCases, AssetPathLeavingTheResourceFolderIsRefused)
 {
     // The file exists, but outside res/: a path with ".." never counts as shipped.
-    run([&] {
-        writeText(root_ / "secret.png", "x");
-        catalogue_["objects"]["1"]["image"] = "GameResources/../../secret.png";
-    },
+    run(
+        [&] {
+            writeText(root_ / "secret.png", "x");
+            catalogue_["objects"]["1"]["image"] = "GameResources/../../secret.png";
+        },
         {"\"GameResources/../../secret.png\"", "missing"});
 }
 
@@ -193,7 +197,11 @@ TEST_F(DataCheckCases, DataFileShippedPlainWhereTheGameExpectsItEnciphered)
 
 TEST_F(DataCheckCases, MalformedPlainTextFile)
 {
-    run([&] { interface_ = Record(); raw_["initData/Locales/Interface.json"] = "{\"en\": {\"a\": \"b\",}}"; },
+    run(
+        [&] {
+            interface_ = Record();
+            raw_["initData/Locales/Interface.json"] = "{\"en\": {\"a\": \"b\",}}";
+        },
         {"initData/Locales/Interface.json", "not valid JSON"});
 }
 

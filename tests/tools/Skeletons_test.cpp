@@ -103,8 +103,8 @@ TEST_F(ArtgenSkeletons, OneFigureInEachVersionPosesAlikeInEveryAnimation)
         EXPECT_EQ(l.atlas->regions().size(), 3u);
     }
 
-    const std::vector<std::string> names = {"idle", "walk", "walk2", "death", "damage", "attack1", "attack2",
-                                            "defence", "repair", "heal", "invisible", "scan", "claw"};
+    const std::vector<std::string> names = {"idle",    "walk",   "walk2", "death",     "damage", "attack1", "attack2",
+                                            "defence", "repair", "heal",  "invisible", "scan",   "claw"};
     ASSERT_EQ(old.data->animations.size(), names.size());
     for (const std::string& name : names) {
         for (const Loaded* l : {&old, &v38, &v40}) {

@@ -56,10 +56,7 @@ ToolRun run(const std::vector<std::string>& args)
 
 class ToolsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = testsupport::freshTestFolder();
-    }
+    void SetUp() override { dir_ = testsupport::freshTestFolder(); }
     void write(const fs::path& path, const std::string& text)
     {
         fs::create_directories(path.parent_path());
@@ -71,9 +68,11 @@ protected:
 
 TEST_F(ToolsTest, PackdataEnciphersWithTheGameCodeAndCopiesPlainFiles)
 {
-    const std::string source = "{\n  \"objects\": {\"7\": {\"name\": \"Пушка\", \"power\": 2.5}},\n  \"updates\": {}\n}\n";
+    const std::string source =
+        "{\n  \"objects\": {\"7\": {\"name\": \"Пушка\", \"power\": 2.5}},\n  \"updates\": {}\n}\n";
     write(dir_ / "in.json", source);
-    ToolRun packed = run({VORLUNE_PACKDATA_EXE, (dir_ / "in.json").string(), (dir_ / "out/initData/Units/W.json").string()});
+    ToolRun packed =
+        run({VORLUNE_PACKDATA_EXE, (dir_ / "in.json").string(), (dir_ / "out/initData/Units/W.json").string()});
     ASSERT_EQ(packed.status, 0) << packed.output;
     // The game reads it back with its own loader from the resource folder.
     const std::optional<Record> record = loadObject({"initData/Units/W.json", dir_ / "out", false});
@@ -81,7 +80,8 @@ TEST_F(ToolsTest, PackdataEnciphersWithTheGameCodeAndCopiesPlainFiles)
     EXPECT_EQ(*record, Record::parse(source));
     EXPECT_EQ(read(dir_ / "out/initData/Units/W.json").find("objects"), std::string::npos);
 
-    ToolRun copied = run({VORLUNE_PACKDATA_EXE, "--plain", (dir_ / "in.json").string(), (dir_ / "plain.json").string()});
+    ToolRun copied =
+        run({VORLUNE_PACKDATA_EXE, "--plain", (dir_ / "in.json").string(), (dir_ / "plain.json").string()});
     ASSERT_EQ(copied.status, 0) << copied.output;
     EXPECT_EQ(read(dir_ / "plain.json"), source);
 }
@@ -140,8 +140,8 @@ TEST_F(ToolsTest, DatacheckProgramFailsOnAGap)
 {
     write(dir_ / "res/initData/Locales/Interface.json", R"({"en": {"a": "A"}, "ru": {"a": "А"}, "de": {}})");
     write(dir_ / "plain.txt", "# plain\ninitData/Locales/Interface.json\n");
-    const ToolRun r = run({VORLUNE_DATACHECK_EXE, "--res", (dir_ / "res").string(), "--plain-list",
-                       (dir_ / "plain.txt").string()});
+    const ToolRun r =
+        run({VORLUNE_DATACHECK_EXE, "--res", (dir_ / "res").string(), "--plain-list", (dir_ / "plain.txt").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("text key \"a\" is missing in de"), std::string::npos) << r.output;
 }

@@ -46,9 +46,8 @@ void requireSize(const Record& entry, const std::string& where)
 {
     const Record* size = engine::findField(entry, "size");
     const bool ok = size != nullptr && size->is_array() && size->size() == 2 && (*size)[0].is_number_integer() &&
-                    (*size)[1].is_number_integer() && (*size)[0].get<int64_t>() > 0 &&
-                    (*size)[1].get<int64_t>() > 0 && (*size)[0].get<int64_t>() <= 4096 &&
-                    (*size)[1].get<int64_t>() <= 4096;
+                    (*size)[1].is_number_integer() && (*size)[0].get<int64_t>() > 0 && (*size)[1].get<int64_t>() > 0 &&
+                    (*size)[0].get<int64_t>() <= 4096 && (*size)[1].get<int64_t>() <= 4096;
     if (!ok) {
         throw ToolError(where + ": \"size\" must be [width, height] in pixels, 1 to 4096");
     }

@@ -58,9 +58,15 @@ Figure figureOf(const Record& recipe)
     return f;
 }
 
-std::string stemOf(const std::string& path) { return fs::path(path).stem().string(); }
+std::string stemOf(const std::string& path)
+{
+    return fs::path(path).stem().string();
+}
 
-std::string pageName(const Record& recipe) { return stemOf(engine::getString(recipe, "path")) + ".png"; }
+std::string pageName(const Record& recipe)
+{
+    return stemOf(engine::getString(recipe, "path")) + ".png";
+}
 
 // ---- animations ----
 
@@ -82,11 +88,20 @@ struct Track {
 
 using Motion = std::vector<Track>;
 
-Key at(double time, std::vector<double> values, Curve curve = Curve::Linear) { return Key{time, std::move(values), {}, curve}; }
+Key at(double time, std::vector<double> values, Curve curve = Curve::Linear)
+{
+    return Key{time, std::move(values), {}, curve};
+}
 
-Key colorAt(double time, const char* color, Curve curve = Curve::Linear) { return Key{time, {}, color, curve}; }
+Key colorAt(double time, const char* color, Curve curve = Curve::Linear)
+{
+    return Key{time, {}, color, curve};
+}
 
-bool startsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
+bool startsWith(const std::string& text, const char* head)
+{
+    return text.rfind(head, 0) == 0;
+}
 
 // One plain motion per kind of animation, so each name is told apart on screen.
 Motion motionFor(const std::string& name, const Figure& f)
@@ -97,8 +112,9 @@ Motion motionFor(const std::string& name, const Figure& f)
                 {"color", "head", {colorAt(0, "ffffffff"), colorAt(1, "ffffff00")}}};
     }
     if (startsWith(name, "damage") || name == "defence") {
-        return {{"color", "body", {colorAt(0, "ff5050ff", Curve::Stepped), colorAt(0.15, "ffffffff")}},
-                {"translate", "body", {at(0, {0, 0}, Curve::Ease), at(0.2, {-0.08 * w, 0}, Curve::Ease), at(0.4, {0, 0})}}};
+        return {
+            {"color", "body", {colorAt(0, "ff5050ff", Curve::Stepped), colorAt(0.15, "ffffffff")}},
+            {"translate", "body", {at(0, {0, 0}, Curve::Ease), at(0.2, {-0.08 * w, 0}, Curve::Ease), at(0.4, {0, 0})}}};
     }
     if (name == "heal" || name == "repair") {
         return {{"color", "body", {colorAt(0, "ffffffff"), colorAt(0.3, "80ff80ff"), colorAt(0.6, "ffffffff")}}};
@@ -112,13 +128,18 @@ Motion motionFor(const std::string& name, const Figure& f)
     }
     if (startsWith(name, "walk")) {
         const double d = name == "walk" ? 0.8 : 1.0;
-        return {{"rotate", "body", {at(0, {0}, Curve::Ease), at(d / 4, {6}, Curve::Ease), at(3 * d / 4, {-6}, Curve::Ease), at(d, {0})}},
-                {"translate", "root", {at(0, {0, 0}, Curve::Ease), at(d / 2, {0, 0.04 * h}, Curve::Ease), at(d, {0, 0})}}};
+        return {
+            {"rotate",
+             "body",
+             {at(0, {0}, Curve::Ease), at(d / 4, {6}, Curve::Ease), at(3 * d / 4, {-6}, Curve::Ease), at(d, {0})}},
+            {"translate", "root", {at(0, {0, 0}, Curve::Ease), at(d / 2, {0, 0.04 * h}, Curve::Ease), at(d, {0, 0})}}};
     }
     if (name == "flight_left" || name == "flight_right") {
         const double side = name == "flight_left" ? -1.0 : 1.0;
         return {{"rotate", "body", {at(0, {0}, Curve::Ease), at(0.5, {-10 * side}, Curve::Ease), at(1, {0})}},
-                {"translate", "root", {at(0, {0, 0}, Curve::Ease), at(0.5, {0.1 * w * side, 0}, Curve::Ease), at(1, {0, 0})}}};
+                {"translate",
+                 "root",
+                 {at(0, {0, 0}, Curve::Ease), at(0.5, {0.1 * w * side, 0}, Curve::Ease), at(1, {0, 0})}}};
     }
     if (name == "landing_gear_on" || name == "landing_gear_off") {
         const double from = name == "landing_gear_on" ? 0.0 : -60.0;
@@ -126,9 +147,11 @@ Motion motionFor(const std::string& name, const Figure& f)
     }
     if (startsWith(name, "attack") || startsWith(name, "tap_") || name == "claw" || name == "bang" ||
         name == "lightning" || name == "sniper" || name == "top_bolids") {
-        Motion m = {{"rotate", "arm", {at(0, {0}, Curve::Stepped), at(0.1, {-45}, Curve::Ease), at(0.4, {25}), at(0.7, {0})}}};
+        Motion m = {
+            {"rotate", "arm", {at(0, {0}, Curve::Stepped), at(0.1, {-45}, Curve::Ease), at(0.4, {25}), at(0.7, {0})}}};
         if (name == "bang" || name == "lightning") {
-            m.push_back({"scale", "body", {at(0, {1, 1}, Curve::Ease), at(0.35, {1.4, 1.4}, Curve::Ease), at(0.7, {1, 1})}});
+            m.push_back(
+                {"scale", "body", {at(0, {1, 1}, Curve::Ease), at(0.35, {1.4, 1.4}, Curve::Ease), at(0.7, {1, 1})}});
         }
         return m;
     }
@@ -256,13 +279,13 @@ std::string defaultLabel(const std::string& path)
 std::vector<std::string> skeletonAnimationSet(const std::string& name)
 {
     if (name == "unit" || name == "building") {
-        return {"idle", "walk", "walk2", "death", "damage", "attack1", "attack2",
-                "defence", "repair", "heal", "invisible", "scan", "claw"};
+        return {"idle",    "walk",   "walk2", "death",     "damage", "attack1", "attack2",
+                "defence", "repair", "heal",  "invisible", "scan",   "claw"};
     }
     if (name == "ship") {
-        return {"flight_left", "flight_right", "flight_straight", "idle", "landing_gear_off",
-                "landing_gear_on", "tap_angar", "tap_engine", "tap_generator", "tap_konverter",
-                "tap_storage", "tap_windows", "top_bolids"};
+        return {"flight_left",     "flight_right", "flight_straight", "idle",          "landing_gear_off",
+                "landing_gear_on", "tap_angar",    "tap_engine",      "tap_generator", "tap_konverter",
+                "tap_storage",     "tap_windows",  "top_bolids"};
     }
     return {};
 }
@@ -310,19 +333,19 @@ Record skeletonRecord(const Record& recipe)
     const char* spine = version == Version::V40 ? "4.0.64" : version == Version::V38 ? "3.8.99" : "3.6.53";
 
     Record root = Record::object();
-    root["skeleton"] = {{"hash", sha256Hex(recipe.dump()).substr(0, 22)},
-                        {"spine", spine},
-                        {"x", -w / 2},
-                        {"y", 0},
-                        {"width", std::max(w / 2 + 0.3 * w + f.armLength, w)},
-                        {"height", h + head},
-                        {"images", "./"}};
+    root["skeleton"] = {
+        {"hash", sha256Hex(recipe.dump()).substr(0, 22)},      {"spine", spine},     {"x", -w / 2},   {"y", 0},
+        {"width", std::max(w / 2 + 0.3 * w + f.armLength, w)}, {"height", h + head}, {"images", "./"}};
     // Lopsided on purpose: the head leans right and the arm points up to the right.
     root["bones"] = Record::array({
         {{"name", "root"}},
         {{"name", "body"}, {"parent", "root"}, {"length", h}, {"rotation", 0}},
         {{"name", "head"}, {"parent", "body"}, {"x", 0.2 * w}, {"y", h + 0.3 * head}},
-        {{"name", "arm"}, {"parent", "body"}, {"x", 0.3 * w}, {"y", 0.65 * h}, {"rotation", 35},
+        {{"name", "arm"},
+         {"parent", "body"},
+         {"x", 0.3 * w},
+         {"y", 0.65 * h},
+         {"rotation", 35},
          {"length", f.armLength}},
         {{"name", "firepoint"}, {"parent", "arm"}, {"x", f.armLength}},
     });
@@ -368,7 +391,8 @@ std::string skeletonAtlas(const Record& recipe)
         }
         return out.str();
     }
-    out << "\n" << pageName(recipe) << "\nsize: " << f.pageW << "," << f.pageH
+    out << "\n"
+        << pageName(recipe) << "\nsize: " << f.pageW << "," << f.pageH
         << "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     for (const Region& r : regions) {
         out << r.name << "\n  rotate: false\n  xy: " << r.x << ", " << r.y << "\n  size: " << r.w << ", " << r.h
@@ -388,10 +412,13 @@ std::string skeletonPage(const Record& recipe)
             body[key] = *value;
         }
     }
-    const Record head = {{"size", {f.head, f.head}}, {"shape", "circle"}, {"fill", kHeadFill},
-                         {"fill2", kHeadFill}, {"label", ""}};
-    const Record arm = {{"size", {f.armLength, f.armThickness}}, {"shape", "rect"}, {"fill", kArmFill},
-                        {"fill2", kArmFill}, {"label", ""}};
+    const Record head = {
+        {"size", {f.head, f.head}}, {"shape", "circle"}, {"fill", kHeadFill}, {"fill2", kHeadFill}, {"label", ""}};
+    const Record arm = {{"size", {f.armLength, f.armThickness}},
+                        {"shape", "rect"},
+                        {"fill", kArmFill},
+                        {"fill2", kArmFill},
+                        {"label", ""}};
 
     Surface page(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, f.pageW, f.pageH), cairo_surface_destroy);
     std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cairo_create(page.get()), cairo_destroy);

@@ -35,7 +35,7 @@ double positive(const Record& record, const char* key, double fallback, double m
 
 const std::set<std::string>& waves()
 {
-    static const std::set<std::string> all = {"sine",  "square",     "triangle",   "sawtooth", "trapezium",
+    static const std::set<std::string> all = {"sine",  "square",     "triangle",  "sawtooth",  "trapezium",
                                               "pluck", "whitenoise", "pinknoise", "brownnoise"};
     return all;
 }
@@ -48,8 +48,8 @@ std::vector<std::string> synthArguments(const Record& recipe, const fs::path& wa
     if (rate < 8000) {
         throw ToolError("\"rate\" must be at least 8000");
     }
-    std::vector<std::string> args = {"sox", "-R", "-V1", "-n", "-r", std::to_string(rate), "-c", "1", "-b", "16",
-                                     wav.string()};
+    std::vector<std::string> args = {"sox", "-R", "-V1", "-n", "-r",        std::to_string(rate),
+                                     "-c",  "1",  "-b",  "16", wav.string()};
     const Record tones = engine::getArray(recipe, "tones");
     for (size_t i = 0; i < tones.size(); ++i) {
         const Record& tone = tones[i];

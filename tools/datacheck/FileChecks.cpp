@@ -272,9 +272,9 @@ void checkComponentCatalogue(const Record& record, const std::string& file, Data
         }
     }
     // Every component the rewards can draw.
-    requireObjects(built, {"1/1", "1/2", "1/3", "2/1", "2/2", "2/3", "3/1", "3/2", "3/3", "4/1", "4/2", "4/3",
-                           "5/1", "5/2", "5/3", "6/1", "6/2", "6/3", "9/1", "9/2", "10/1", "10/2", "11/1", "11/2",
-                           "15/2"},
+    requireObjects(built,
+                   {"1/1", "1/2", "1/3", "2/1", "2/2", "2/3", "3/1", "3/2",  "3/3",  "4/1",  "4/2",  "4/3", "5/1",
+                    "5/2", "5/3", "6/1", "6/2", "6/3", "9/1", "9/2", "10/1", "10/2", "11/1", "11/2", "15/2"},
                    "component", file, ctx);
 }
 
@@ -346,8 +346,8 @@ void checkTutorialScript(const Record& record, const std::string& file, DataChec
             ctx.problem(file, "has no step \"" + std::string(id) + "\"");
         }
     }
-    for (const char* key : {"circle_1", "rect_1", "rect_12", "rect_13", "rect_14", "rect_15", "rect_20",
-                            "circle_21", "circle_22", "circle_23"}) {
+    for (const char* key : {"circle_1", "rect_1", "rect_12", "rect_13", "rect_14", "rect_15", "rect_20", "circle_21",
+                            "circle_22", "circle_23"}) {
         if (tapKeys.count(key) == 0 || !engine::findField(*callbacks, key)) {
             ctx.problem(file, "tap key \"" + std::string(key) + "\" has no hole or no callback");
         }
@@ -446,8 +446,8 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
     // The family whose catalogue this file is.
     const ClassTable table = ClassTable::defaults();
     std::string family;
-    for (const auto& name : {"workers", "soldiers", "spacesuits", "gray", "beast", "flora", "bears", "tiles",
-                             "anubis", "iglun", "polzun", "hodun", "embrions", "slug", "zavr", "pandalorec"}) {
+    for (const auto& name : {"workers", "soldiers", "spacesuits", "gray", "beast", "flora", "bears", "tiles", "anubis",
+                             "iglun", "polzun", "hodun", "embrions", "slug", "zavr", "pandalorec"}) {
         const FamilyRow* row = table.row(ClassTable::Table::catalogue, name);
         if (row && "initData/" + row->jsonPath + ".json" == file) {
             family = name;

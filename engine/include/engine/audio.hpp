@@ -174,6 +174,9 @@ inline void setAudio(std::shared_ptr<Audio> audio)
     audioSlot() = audio ? std::move(audio) : std::make_shared<SilentAudio>();
 }
 // The current audio (never null).
-inline Audio& audio() { return *audioSlot(); }
+inline Audio& audio()
+{
+    return *audioSlot();
+}
 
 } // namespace engine

@@ -37,8 +37,8 @@ struct Matrix {
     // this * other: other is applied first.
     Matrix operator*(const Matrix& o) const
     {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Matrix inverse() const;
     static Matrix translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
@@ -98,8 +98,20 @@ struct Mask {
     float x = 0, y = 0, xScale = 1, yScale = 1, rotation = 0;
 };
 
-enum class ObjectKind { group, container, snapshot, scrollView, rect, roundedRect, circle, image, text, mesh, line,
-                        textField };
+enum class ObjectKind {
+    group,
+    container,
+    snapshot,
+    scrollView,
+    rect,
+    roundedRect,
+    circle,
+    image,
+    text,
+    mesh,
+    line,
+    textField
+};
 
 enum class TouchPhase { began, moved, ended, cancelled };
 const char* touchPhaseName(TouchPhase phase);
@@ -171,7 +183,10 @@ public:
     void setStrokeColor(float r, float g, float b, float a = 1) { stroke = Paint::solid({r, g, b, a}); }
     // Sets one effect parameter of the fill.
     void setEffectParam(const std::string& param, float value) { fill.effectParams[param] = {value}; }
-    void setEffectParam(const std::string& param, std::vector<float> value) { fill.effectParams[param] = std::move(value); }
+    void setEffectParam(const std::string& param, std::vector<float> value)
+    {
+        fill.effectParams[param] = std::move(value);
+    }
     // False (and no mask) when the image cannot be found.
     bool setMask(const std::string& imagePath);
     void scale(float sx, float sy)

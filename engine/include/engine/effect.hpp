@@ -16,9 +16,9 @@
 //   - vec4 colorScale(vec4 color): the final colour scaling by the object's tint and alpha. The kernel returns
 //     its premultiplied colour through it: `return colorScale(vec4(rgb * a, a));`.
 // Precision is highp; names beginning with u_ or v_, fragColor, maskCoverage and placeMask belong to the prelude,
-// and the driver's line numbers count from the kernel's first line. The optional vertex kernel defines vec2 vertexKernel(vec2 position), which moves each
-// vertex in content coordinates and sees the same parameters and totalTime.
-// A kernel that fails to compile is reported once on the console with the driver's log, and the object draws
+// and the driver's line numbers count from the kernel's first line. The optional vertex kernel defines vec2
+// vertexKernel(vec2 position), which moves each vertex in content coordinates and sees the same parameters and
+// totalTime. A kernel that fails to compile is reported once on the console with the driver's log, and the object draws
 // with its plain fill: its image when it has one, else the fill colour.
 
 #include <string>

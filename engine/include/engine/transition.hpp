@@ -15,8 +15,23 @@
 namespace engine {
 
 enum class Easing {
-    linear, inQuad, outQuad, inOutQuad, outInQuad, inSine, outSine, inOutSine, inQuart, outQuart, inOutQuart,
-    inExpo, outExpo, inOutExpo, inBack, outBack, inOutBack
+    linear,
+    inQuad,
+    outQuad,
+    inOutQuad,
+    outInQuad,
+    inSine,
+    outSine,
+    inOutSine,
+    inQuart,
+    outQuart,
+    inOutQuart,
+    inExpo,
+    outExpo,
+    inOutExpo,
+    inBack,
+    outBack,
+    inOutBack
 };
 // "linear", "inQuad", ... (also "easing.inQuad"); unknown names give linear.
 Easing easingFromName(const std::string& name);

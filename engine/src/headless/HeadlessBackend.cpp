@@ -69,7 +69,10 @@ bool HeadlessBackend::start(const BackendConfig&)
     return true;
 }
 
-void HeadlessBackend::shutdown() { resetWallClock(); }
+void HeadlessBackend::shutdown()
+{
+    resetWallClock();
+}
 
 void HeadlessBackend::pollInput()
 {
@@ -79,10 +82,18 @@ void HeadlessBackend::pollInput()
     now.swap(queue_);
     for (const Input& in : now) {
         switch (in.kind) {
-        case Input::Kind::touch: input::touch(in.phase, in.x, in.y, in.id); break;
-        case Input::Kind::key: input::key(in.text, in.keyPhase); break;
-        case Input::Kind::text: input::text(in.text); break;
-        case Input::Kind::system: runtime::dispatchSystemEvent(in.text); break;
+        case Input::Kind::touch:
+            input::touch(in.phase, in.x, in.y, in.id);
+            break;
+        case Input::Kind::key:
+            input::key(in.text, in.keyPhase);
+            break;
+        case Input::Kind::text:
+            input::text(in.text);
+            break;
+        case Input::Kind::system:
+            runtime::dispatchSystemEvent(in.text);
+            break;
         }
     }
 }
@@ -147,6 +158,9 @@ void HeadlessBackend::queueSystemEvent(const std::string& type)
     queue_.push_back(std::move(in));
 }
 
-std::shared_ptr<HeadlessBackend> makeHeadlessBackend() { return std::make_shared<HeadlessBackend>(); }
+std::shared_ptr<HeadlessBackend> makeHeadlessBackend()
+{
+    return std::make_shared<HeadlessBackend>();
+}
 
 } // namespace engine

@@ -74,9 +74,15 @@ void TestDriver::advanceMs(double ms)
     }
 }
 
-double TestDriver::timeMs() const { return runtime::timeMs(); }
+double TestDriver::timeMs() const
+{
+    return runtime::timeMs();
+}
 
-DisplayObject* TestDriver::find(const std::string& name) const { return findShown(displayRoot(), name); }
+DisplayObject* TestDriver::find(const std::string& name) const
+{
+    return findShown(displayRoot(), name);
+}
 
 bool TestDriver::tap(const std::string& name)
 {

@@ -117,8 +117,7 @@ void pointQuadAttributes(size_t firstVertex)
 }
 
 // Writes the data into the bound buffer, which grows (to at least twice its size) when it is too small.
-template <typename T>
-void upload(GLenum target, const std::vector<T>& data, size_t& capacity)
+template <typename T> void upload(GLenum target, const std::vector<T>& data, size_t& capacity)
 {
     const size_t bytes = data.size() * sizeof(T);
     if (bytes > capacity) {
@@ -208,7 +207,10 @@ bool drawsSomething(const DrawCommand& command)
     return command.op == CommandOp::quads || command.op == CommandOp::triangles;
 }
 
-bool isEmpty(const DrawCommand& command) { return command.quadCount == 0 && command.indexCount == 0; }
+bool isEmpty(const DrawCommand& command)
+{
+    return command.quadCount == 0 && command.indexCount == 0;
+}
 
 } // namespace
 
@@ -345,8 +347,8 @@ GlBatch::GlBatch()
         return;
     }
     imageProgram_ = linkProgram(imageVertexSource, imageFragmentSource, error_);
-    maskedProgram_ = linkProgram(withDefines(vertexSource, "MASKED").c_str(),
-                                 withDefines(fragmentSource, "MASKED").c_str(), error_);
+    maskedProgram_ =
+        linkProgram(withDefines(vertexSource, "MASKED").c_str(), withDefines(fragmentSource, "MASKED").c_str(), error_);
     maskedImageProgram_ = linkProgram(withDefines(imageVertexSource, "MASKED").c_str(),
                                       withDefines(imageFragmentSource, "MASKED").c_str(), error_);
     if (imageProgram_ == 0 || maskedProgram_ == 0 || maskedImageProgram_ == 0) {
@@ -382,8 +384,8 @@ GlBatch::GlBatch()
         }
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
     iboQuads_ = quadsPerFlush;
 
     // Meshes keep their own slimmer vertices and 32-bit indices; the shape attributes they lack read as 0.
@@ -546,17 +548,29 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
         if (isEmpty(command)) {
             continue;
         }
-        const unsigned program = command.program != 0 ? command.program : builtInProgram(command.shape, command.mask != nullptr);
+        const unsigned program =
+            command.program != 0 ? command.program : builtInProgram(command.shape, command.mask != nullptr);
         useProgram(program);
         if (command.uniforms >= 0 && static_cast<size_t>(command.uniforms) < list.uniformSets().size()) {
             for (const UniformValue& u : list.uniformSets()[static_cast<size_t>(command.uniforms)]) {
                 switch (u.count) {
-                case 1: glUniform1fv(u.location, 1, u.v.data()); break;
-                case 2: glUniform2fv(u.location, 1, u.v.data()); break;
-                case 3: glUniform3fv(u.location, 1, u.v.data()); break;
-                case 4: glUniform4fv(u.location, 1, u.v.data()); break;
-                case 9: glUniformMatrix3fv(u.location, 1, GL_FALSE, u.v.data()); break;
-                default: break;
+                case 1:
+                    glUniform1fv(u.location, 1, u.v.data());
+                    break;
+                case 2:
+                    glUniform2fv(u.location, 1, u.v.data());
+                    break;
+                case 3:
+                    glUniform3fv(u.location, 1, u.v.data());
+                    break;
+                case 4:
+                    glUniform4fv(u.location, 1, u.v.data());
+                    break;
+                case 9:
+                    glUniformMatrix3fv(u.location, 1, GL_FALSE, u.v.data());
+                    break;
+                default:
+                    break;
                 }
             }
         }
@@ -596,9 +610,9 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
             uint32_t done = 0;
             while (done < command.indexCount) {
                 const uint32_t count = std::min(command.indexCount - done, room() * 3);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>((static_cast<size_t>(command.firstIndex) + done) *
-                                                             sizeof(uint32_t)));
+                glDrawElements(
+                    GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>((static_cast<size_t>(command.firstIndex) + done) * sizeof(uint32_t)));
                 ++calls;
                 done += count;
                 submitted(count / 3);

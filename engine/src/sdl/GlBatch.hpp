@@ -86,7 +86,7 @@ struct Affine {
     }
     Affine operator*(const Affine& o) const
     {
-        return Affine{a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+        return Affine{a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                       b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
 };
@@ -151,9 +151,8 @@ public:
     const std::vector<std::vector<UniformValue>>& uniformSets() const { return uniformSets_; }
     bool operator==(const DrawList& other) const
     {
-        return vertices_ == other.vertices_ && commands_ == other.commands_ &&
-               meshVertices_ == other.meshVertices_ && meshIndices_ == other.meshIndices_ &&
-               uniformSets_ == other.uniformSets_;
+        return vertices_ == other.vertices_ && commands_ == other.commands_ && meshVertices_ == other.meshVertices_ &&
+               meshIndices_ == other.meshIndices_ && uniformSets_ == other.uniformSets_;
     }
     void swap(DrawList& other)
     {

@@ -15,12 +15,18 @@ namespace {
 const char* glslType(size_t count)
 {
     switch (count) {
-    case 1: return "float";
-    case 2: return "vec2";
-    case 3: return "vec3";
-    case 4: return "vec4";
-    case 9: return "mat3";
-    default: return nullptr;
+    case 1:
+        return "float";
+    case 2:
+        return "vec2";
+    case 3:
+        return "vec3";
+    case 4:
+        return "vec4";
+    case 9:
+        return "mat3";
+    default:
+        return nullptr;
     }
 }
 
@@ -225,7 +231,10 @@ std::vector<UniformValue> EffectPrograms::uniforms(const std::string& fullName, 
 
 namespace engine::sdl {
 
-double SdlRenderer::effectSeconds() const { return runtime::timeMs() / 1000.0; }
+double SdlRenderer::effectSeconds() const
+{
+    return runtime::timeMs() / 1000.0;
+}
 
 bool SdlRenderer::beginEffect(const DisplayObject& object, const TexturePtr& ownTexture)
 {

@@ -7,25 +7,25 @@
 
 // The image mask of a program, compiled in where MASKED is defined: the vertex part maps content positions to
 // mask coordinates, the fragment part gives maskCoverage() (1 without a mask; 0 outside the mask image).
-#define VORLUNE_GLSL_MASK_VERTEX                                                                             \
-    "#ifdef MASKED\n"                                                                                        \
-    "uniform vec3 u_maskU;\n"                                                                                \
-    "uniform vec3 u_maskV;\n"                                                                                \
-    "out vec2 v_maskUv;\n"                                                                                   \
-    "void placeMask(vec2 p) { v_maskUv = vec2(dot(u_maskU, vec3(p, 1.0)), dot(u_maskV, vec3(p, 1.0))); }\n"  \
-    "#else\n"                                                                                                \
-    "void placeMask(vec2 p) {}\n"                                                                            \
+#define VORLUNE_GLSL_MASK_VERTEX                                                                                       \
+    "#ifdef MASKED\n"                                                                                                  \
+    "uniform vec3 u_maskU;\n"                                                                                          \
+    "uniform vec3 u_maskV;\n"                                                                                          \
+    "out vec2 v_maskUv;\n"                                                                                             \
+    "void placeMask(vec2 p) { v_maskUv = vec2(dot(u_maskU, vec3(p, 1.0)), dot(u_maskV, vec3(p, 1.0))); }\n"            \
+    "#else\n"                                                                                                          \
+    "void placeMask(vec2 p) {}\n"                                                                                      \
     "#endif\n"
-#define VORLUNE_GLSL_MASK_FRAGMENT                                                                           \
-    "#ifdef MASKED\n"                                                                                        \
-    "uniform sampler2D u_mask;\n"                                                                            \
-    "in vec2 v_maskUv;\n"                                                                                    \
-    "float maskCoverage() {\n"                                                                               \
-    "    if (any(lessThan(v_maskUv, vec2(0.0))) || any(greaterThan(v_maskUv, vec2(1.0)))) return 0.0;\n"    \
-    "    return dot(texture(u_mask, v_maskUv).rgb, vec3(0.299, 0.587, 0.114));\n"                          \
-    "}\n"                                                                                                    \
-    "#else\n"                                                                                                \
-    "float maskCoverage() { return 1.0; }\n"                                                                 \
+#define VORLUNE_GLSL_MASK_FRAGMENT                                                                                     \
+    "#ifdef MASKED\n"                                                                                                  \
+    "uniform sampler2D u_mask;\n"                                                                                      \
+    "in vec2 v_maskUv;\n"                                                                                              \
+    "float maskCoverage() {\n"                                                                                         \
+    "    if (any(lessThan(v_maskUv, vec2(0.0))) || any(greaterThan(v_maskUv, vec2(1.0)))) return 0.0;\n"               \
+    "    return dot(texture(u_mask, v_maskUv).rgb, vec3(0.299, 0.587, 0.114));\n"                                      \
+    "}\n"                                                                                                              \
+    "#else\n"                                                                                                          \
+    "float maskCoverage() { return 1.0; }\n"                                                                           \
     "#endif\n"
 
 namespace engine::sdl {

@@ -17,8 +17,14 @@ struct RwCloser {
 };
 using RwPtr = std::unique_ptr<SDL_RWops, RwCloser>;
 
-uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t le32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 // Uncompressed RIFF WAVE: integer PCM of 8, 16 or 32 bits, or 32-bit float.
 class WavDecoder : public MusicDecoder {
@@ -139,7 +145,10 @@ int vorbisSeek(void* source, ogg_int64_t offset, int whence)
 {
     return SDL_RWseek(static_cast<SDL_RWops*>(source), offset, whence) < 0 ? -1 : 0;
 }
-long vorbisTell(void* source) { return static_cast<long>(SDL_RWtell(static_cast<SDL_RWops*>(source))); }
+long vorbisTell(void* source)
+{
+    return static_cast<long>(SDL_RWtell(static_cast<SDL_RWops*>(source)));
+}
 
 const char* vorbisError(int code)
 {
@@ -199,8 +208,8 @@ public:
         // A hole in the data is skipped; a few in a row with nothing between them end the stream.
         for (int attempt = 0; attempt < 8; ++attempt) {
             int section = 0;
-            const long got = ov_read(&file_, static_cast<char*>(out), want, SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2,
-                                     1, &section);
+            const long got =
+                ov_read(&file_, static_cast<char*>(out), want, SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
             if (got == OV_HOLE) {
                 continue;
             }

@@ -10,8 +10,7 @@ namespace engine::sdl {
 
 namespace {
 
-template <typename Sample>
-void scale(uint8_t* frame, int samples, double gain)
+template <typename Sample> void scale(uint8_t* frame, int samples, double gain)
 {
     for (int i = 0; i < samples; ++i) {
         Sample value;
@@ -48,9 +47,15 @@ void scaleFrame(SDL_AudioFormat format, uint8_t* frame, int samples, double gain
     }
 }
 
-uint8_t silenceByte(SDL_AudioFormat format) { return format == AUDIO_U8 ? 0x80 : 0; }
+uint8_t silenceByte(SDL_AudioFormat format)
+{
+    return format == AUDIO_U8 ? 0x80 : 0;
+}
 
-std::string conversionError() { return std::string("cannot convert its sound (") + SDL_GetError() + ")"; }
+std::string conversionError()
+{
+    return std::string("cannot convert its sound (") + SDL_GetError() + ")";
+}
 
 } // namespace
 
@@ -61,9 +66,9 @@ std::unique_ptr<MusicStream> MusicStream::open(const std::filesystem::path& file
     if (!decoder) {
         return nullptr;
     }
-    SDL_AudioStream* converter = SDL_NewAudioStream(decoder->format(), static_cast<Uint8>(decoder->channels()),
-                                                    decoder->rate(), out.format, static_cast<Uint8>(out.channels),
-                                                    out.rate);
+    SDL_AudioStream* converter =
+        SDL_NewAudioStream(decoder->format(), static_cast<Uint8>(decoder->channels()), decoder->rate(), out.format,
+                           static_cast<Uint8>(out.channels), out.rate);
     if (converter == nullptr) {
         error = conversionError();
         return nullptr;
@@ -77,7 +82,10 @@ MusicStream::MusicStream(std::unique_ptr<MusicDecoder> decoder, const AudioSpec&
 {
 }
 
-MusicStream::~MusicStream() { SDL_FreeAudioStream(converter_); }
+MusicStream::~MusicStream()
+{
+    SDL_FreeAudioStream(converter_);
+}
 
 void MusicStream::read(uint8_t* out, int bytes)
 {

@@ -58,7 +58,10 @@ void RenderTarget::bind()
     glViewport(0, 0, width_, height_);
 }
 
-void RenderTarget::unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+void RenderTarget::unbind()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 std::vector<uint8_t> RenderTarget::readPixels()
 {
@@ -82,8 +85,8 @@ std::vector<uint8_t> RenderTarget::readPixels()
 bool RenderTarget::savePng(const std::filesystem::path& path)
 {
     std::vector<uint8_t> pixels = readPixels();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width_, height_, 32, width_ * 4,
-                                                              SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_ABGR8888);
     if (surface == nullptr) {
         return false;
     }

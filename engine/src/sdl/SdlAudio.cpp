@@ -53,7 +53,10 @@ void SDLCALL feedMusic(int, void* buffer, int bytes, void* stream)
     static_cast<MusicStream*>(stream)->read(static_cast<uint8_t*>(buffer), bytes);
 }
 
-int toMixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int toMixVolume(float volume)
+{
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 } // namespace
 
@@ -146,9 +149,8 @@ int SdlAudio::play(const SoundPtr& sound, const PlayOptions& options)
         takeChannel(channel);
     }
     const int loops = options.loops < 0 ? -1 : options.loops;
-    const int sdlChannel = options.fadeIn > 0
-                               ? Mix_FadeInChannel(channel - 1, mix->chunk(), loops, options.fadeIn)
-                               : Mix_PlayChannel(channel - 1, mix->chunk(), loops);
+    const int sdlChannel = options.fadeIn > 0 ? Mix_FadeInChannel(channel - 1, mix->chunk(), loops, options.fadeIn)
+                                              : Mix_PlayChannel(channel - 1, mix->chunk(), loops);
     if (sdlChannel < 0) {
         return 0;
     }

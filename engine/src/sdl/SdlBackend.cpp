@@ -99,7 +99,7 @@ struct SdlBackend::Impl {
             small = it->second;
         } else {
             small = 1;
-            for (bool taken = true; taken; ) {
+            for (bool taken = true; taken;) {
                 taken = false;
                 for (const auto& [key, used] : touchIds) {
                     if (used == small) {
@@ -119,7 +119,10 @@ struct SdlBackend::Impl {
 
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
 
-SdlBackend::~SdlBackend() { shutdown(); }
+SdlBackend::~SdlBackend()
+{
+    shutdown();
+}
 
 bool SdlBackend::start(const BackendConfig& config)
 {
@@ -278,7 +281,10 @@ std::shared_ptr<NativeServices> SdlBackend::nativeServices()
     return impl_->native;
 }
 
-bool SdlBackend::quitRequested() const { return impl_->quit; }
+bool SdlBackend::quitRequested() const
+{
+    return impl_->quit;
+}
 
 void SdlBackend::shutdown()
 {
@@ -298,7 +304,10 @@ void SdlBackend::shutdown()
     s.window.reset();
 }
 
-const std::string& SdlBackend::error() const { return impl_->error; }
+const std::string& SdlBackend::error() const
+{
+    return impl_->error;
+}
 
 std::vector<uint8_t> SdlBackend::renderPixels(const Group& root, int width, int height)
 {
@@ -323,10 +332,19 @@ bool SdlBackend::saveScreenshot(const Group& root, const std::filesystem::path& 
     return s.renderer->renderTo(target, root) && target.savePng(path);
 }
 
-std::string SdlBackend::takeGlErrors() { return impl_->window ? sdl::takeGlErrors() : std::string(); }
+std::string SdlBackend::takeGlErrors()
+{
+    return impl_->window ? sdl::takeGlErrors() : std::string();
+}
 
-const FrameStats& SdlBackend::lastFrame() const { return impl_->stats; }
+const FrameStats& SdlBackend::lastFrame() const
+{
+    return impl_->stats;
+}
 
-void SdlBackend::forceRedraw() { impl_->force = true; }
+void SdlBackend::forceRedraw()
+{
+    impl_->force = true;
+}
 
 } // namespace engine

@@ -116,7 +116,7 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
                 return out;
             }
             return lifecycle(false);
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             out.kind = InputEvent::Kind::resize;
             return out;
         case SDL_WINDOWEVENT_EXPOSED:

@@ -8,12 +8,10 @@
 
 namespace engine::sdl {
 
-SdlNative::SdlNative(GlWindow* window, std::function<void()> onExit) : window_(window), onExit_(std::move(onExit))
-{
-}
+SdlNative::SdlNative(GlWindow* window, std::function<void()> onExit) : window_(window), onExit_(std::move(onExit)) {}
 
-void SdlNative::showAlert(const std::string& title, const std::string& message,
-                          const std::vector<std::string>& buttons, std::function<void(int)> onButton)
+void SdlNative::showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+                          std::function<void(int)> onButton)
 {
     alerts_.push_back(Alert{title, message, buttons, std::move(onButton)});
 }

@@ -42,7 +42,10 @@ Blend toBlend(BlendMode mode)
     return Blend::normal;
 }
 
-Affine toAffine(const Matrix& m) { return Affine{m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+Affine toAffine(const Matrix& m)
+{
+    return Affine{m.a, m.b, m.c, m.d, m.tx, m.ty};
+}
 
 SdlRenderer::SdlRenderer() : textures_(resourceDir()) {}
 

@@ -11,8 +11,8 @@
 #include <engine/display.hpp>
 #include <engine/textfield.hpp>
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>

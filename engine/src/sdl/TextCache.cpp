@@ -3,9 +3,9 @@
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <GLES3/gl3.h>
 
 #include <algorithm>
 
@@ -95,10 +95,9 @@ TextSprite TextCache::get(const TextKey& key)
         align = TTF_WRAPPED_ALIGN_RIGHT;
     }
     TTF_SetFontWrappedAlign(f, align);
-    SDL_Surface* surface =
-        key.wrapPixels > 0
-            ? TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white, static_cast<Uint32>(key.wrapPixels))
-            : TTF_RenderUTF8_Blended(f, key.text.c_str(), white);
+    SDL_Surface* surface = key.wrapPixels > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white,
+                                                                               static_cast<Uint32>(key.wrapPixels))
+                                              : TTF_RenderUTF8_Blended(f, key.text.c_str(), white);
     if (surface == nullptr) {
         return {};
     }
@@ -122,8 +121,8 @@ TextSprite TextCache::get(const TextKey& key)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         const float size = static_cast<float>(pageSize);
-        sprite.uv = UvRect{static_cast<float>(x) / size, static_cast<float>(y) / size,
-                           static_cast<float>(x + w) / size, static_cast<float>(y + h) / size};
+        sprite.uv = UvRect{static_cast<float>(x) / size, static_cast<float>(y) / size, static_cast<float>(x + w) / size,
+                           static_cast<float>(y + h) / size};
     } else {
         sprite.texture = uploadPixels(pixels.data(), w, h);
     }

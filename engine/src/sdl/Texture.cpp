@@ -117,8 +117,7 @@ TextureCache::TextureCache(std::filesystem::path root) : root_(std::move(root)) 
 
 std::optional<ImageFile> TextureCache::find(const std::string& name) const
 {
-    return resolveImageFile(name, displayScale_,
-                            [this](const std::string& path) { return fileExists(root_ / path); });
+    return resolveImageFile(name, displayScale_, [this](const std::string& path) { return fileExists(root_ / path); });
 }
 
 TexturePtr TextureCache::get(const std::string& name)

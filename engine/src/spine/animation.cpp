@@ -16,7 +16,10 @@ float cubic(float p0, float p1, float p2, float p3, float s)
     return r * r * r * p0 + 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s * p3;
 }
 
-void blend(float& current, float target, float alpha) { current += (target - current) * alpha; }
+void blend(float& current, float target, float alpha)
+{
+    current += (target - current) * alpha;
+}
 
 } // namespace
 
@@ -36,7 +39,10 @@ void CurveTimeline::setFrame(int frame, float time, const float* values)
     }
 }
 
-void CurveTimeline::setStepped(int frame) { types_[static_cast<size_t>(frame)] = CurveType::Stepped; }
+void CurveTimeline::setStepped(int frame)
+{
+    types_[static_cast<size_t>(frame)] = CurveType::Stepped;
+}
 
 void CurveTimeline::setBezier(int frame, int value, float cx1, float cy1, float cx2, float cy2)
 {
@@ -48,7 +54,10 @@ void CurveTimeline::setBezier(int frame, int value, float cx1, float cy1, float 
     b[3] = cy2;
 }
 
-float CurveTimeline::value(int frame, int i) const { return values_[static_cast<size_t>(frame * valueCount_ + i)]; }
+float CurveTimeline::value(int frame, int i) const
+{
+    return values_[static_cast<size_t>(frame * valueCount_ + i)];
+}
 
 int CurveTimeline::frameAt(float time) const
 {
@@ -347,7 +356,8 @@ void DrawOrderTimeline::apply(Skeleton& skeleton, float time, float alpha) const
     }
     std::vector<int>& drawOrder = skeleton.drawOrder();
     const auto it = std::upper_bound(times_.begin(), times_.end(), time);
-    const std::vector<int>* order = it == times_.begin() ? nullptr : &orders_[static_cast<size_t>(it - times_.begin() - 1)];
+    const std::vector<int>* order =
+        it == times_.begin() ? nullptr : &orders_[static_cast<size_t>(it - times_.begin() - 1)];
     if (order == nullptr || order->size() != drawOrder.size()) {
         for (size_t i = 0; i < drawOrder.size(); ++i) {
             drawOrder[i] = static_cast<int>(i);
@@ -364,9 +374,15 @@ void DrawOrderTimeline::properties(std::vector<PropertyId>& out) const
 
 EventTimeline::EventTimeline(int frameCount) : events_(static_cast<size_t>(frameCount)) {}
 
-void EventTimeline::setFrame(int frame, Event event) { events_[static_cast<size_t>(frame)] = std::move(event); }
+void EventTimeline::setFrame(int frame, Event event)
+{
+    events_[static_cast<size_t>(frame)] = std::move(event);
+}
 
-void EventTimeline::properties(std::vector<PropertyId>& out) const { out.push_back(propertyId(Property::Event, 0)); }
+void EventTimeline::properties(std::vector<PropertyId>& out) const
+{
+    out.push_back(propertyId(Property::Event, 0));
+}
 
 void EventTimeline::collect(float from, float to, std::vector<Event>& out) const
 {

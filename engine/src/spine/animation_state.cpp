@@ -15,7 +15,10 @@ namespace {
 
 constexpr int kMaxTracks = 64;
 
-void toward(float& value, float target, float alpha) { value += (target - value) * alpha; }
+void toward(float& value, float target, float alpha)
+{
+    value += (target - value) * alpha;
+}
 
 } // namespace
 

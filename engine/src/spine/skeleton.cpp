@@ -21,10 +21,22 @@ void Bone::setToSetupPose()
     shearY = data_->shearY;
 }
 
-float Bone::worldRotationX() const { return std::atan2(c, a) * kRadDeg; }
-float Bone::worldRotationY() const { return std::atan2(d, b) * kRadDeg; }
-float Bone::worldScaleX() const { return std::sqrt(a * a + c * c); }
-float Bone::worldScaleY() const { return std::sqrt(b * b + d * d); }
+float Bone::worldRotationX() const
+{
+    return std::atan2(c, a) * kRadDeg;
+}
+float Bone::worldRotationY() const
+{
+    return std::atan2(d, b) * kRadDeg;
+}
+float Bone::worldScaleX() const
+{
+    return std::sqrt(a * a + c * c);
+}
+float Bone::worldScaleY() const
+{
+    return std::sqrt(b * b + d * d);
+}
 
 void Bone::localToWorld(float localX, float localY, float& outX, float& outY) const
 {
@@ -81,7 +93,10 @@ Slot* Skeleton::findSlot(std::string_view name)
     return i < 0 ? nullptr : &slots_[static_cast<size_t>(i)];
 }
 
-int Skeleton::findSlotIndex(std::string_view name) const { return data_->findSlot(name); }
+int Skeleton::findSlotIndex(std::string_view name) const
+{
+    return data_->findSlot(name);
+}
 
 bool Skeleton::setSkin(std::string_view name)
 {

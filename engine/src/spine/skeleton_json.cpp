@@ -5,7 +5,6 @@
 
 #include <engine/record.hpp>
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -139,9 +138,8 @@ std::vector<const Record*> sortedKeys(const Record& keys)
             out.push_back(&k);
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const Record* a, const Record* b) {
-        return num(*a, "time", 0) < num(*b, "time", 0);
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Record* a, const Record* b) { return num(*a, "time", 0) < num(*b, "time", 0); });
     return out;
 }
 
@@ -472,8 +470,9 @@ private:
             mesh->width = num(map, "width", 0) * scale_;
             mesh->height = num(map, "height", 0) * scale_;
             if (type == "linkedmesh") {
-                const bool inherit = version_ == SkeletonVersion::V4_0 ? flag(map, "timelines", flag(map, "deform", true))
-                                                                       : flag(map, "deform", true);
+                const bool inherit = version_ == SkeletonVersion::V4_0
+                                         ? flag(map, "timelines", flag(map, "deform", true))
+                                         : flag(map, "deform", true);
                 links_.push_back(PendingLink{mesh, &skin, slot, key, text(map, "skin"), text(map, "parent"), inherit});
                 return nullptr;
             }
@@ -652,8 +651,8 @@ private:
 
     // A timeline of keys holding named numbers (`fields`), each with a default and a scale.
     std::unique_ptr<Timeline> readBoneTimeline(const Record& keys, int bone, std::vector<Property> channels,
-                                              const std::vector<std::string>& fields, float fallback, float scale,
-                                              bool unwrapRotation, const std::string& what)
+                                               const std::vector<std::string>& fields, float fallback, float scale,
+                                               bool unwrapRotation, const std::string& what)
     {
         const std::vector<const Record*> sorted = sortedKeys(keys);
         if (sorted.empty()) {
@@ -677,7 +676,8 @@ private:
                 const float previous = values[f - 1];
                 values[f] = previous + wrap180(values[f] - previous);
             }
-            timeline->setFrame(static_cast<int>(f), num(*sorted[f], "time", 0), &values[f * static_cast<size_t>(count)]);
+            timeline->setFrame(static_cast<int>(f), num(*sorted[f], "time", 0),
+                               &values[f * static_cast<size_t>(count)]);
         }
         for (size_t f = 0; f + 1 < sorted.size(); ++f) {
             readCurve(*timeline, static_cast<int>(f), *sorted[f], timeline->time(static_cast<int>(f)),
@@ -687,7 +687,8 @@ private:
         return timeline;
     }
 
-    void readBoneTimelines(const std::string& animation, const Record& bones, std::vector<std::unique_ptr<Timeline>>& out)
+    void readBoneTimelines(const std::string& animation, const Record& bones,
+                           std::vector<std::unique_ptr<Timeline>>& out)
     {
         if (!bones.is_object()) {
             return;
@@ -714,17 +715,16 @@ private:
                     timeline = readBoneTimeline(t.value(), bone, {Property::X, Property::Y}, {"x", "y"}, 0, scale_,
                                                 false, what);
                 } else if (kind == "scale") {
-                    timeline = readBoneTimeline(t.value(), bone, {Property::ScaleX, Property::ScaleY}, {"x", "y"}, 1,
-                                                1, false, what);
+                    timeline = readBoneTimeline(t.value(), bone, {Property::ScaleX, Property::ScaleY}, {"x", "y"}, 1, 1,
+                                                false, what);
                 } else if (kind == "shear") {
-                    timeline = readBoneTimeline(t.value(), bone, {Property::ShearX, Property::ShearY}, {"x", "y"}, 0,
-                                                1, false, what);
+                    timeline = readBoneTimeline(t.value(), bone, {Property::ShearX, Property::ShearY}, {"x", "y"}, 0, 1,
+                                                false, what);
                 } else if (kind == "translatex" || kind == "translatey" || kind == "scalex" || kind == "scaley" ||
                            kind == "shearx" || kind == "sheary") {
                     static const std::pair<const char*, Property> single[] = {
-                        {"translatex", Property::X},      {"translatey", Property::Y},
-                        {"scalex", Property::ScaleX},     {"scaley", Property::ScaleY},
-                        {"shearx", Property::ShearX},     {"sheary", Property::ShearY}};
+                        {"translatex", Property::X},  {"translatey", Property::Y},  {"scalex", Property::ScaleX},
+                        {"scaley", Property::ScaleY}, {"shearx", Property::ShearX}, {"sheary", Property::ShearY}};
                     Property channel = Property::X;
                     for (const auto& [n, p] : single) {
                         if (kind == n) {
@@ -796,7 +796,8 @@ private:
         return timeline;
     }
 
-    void readSlotTimelines(const std::string& animation, const Record& slots, std::vector<std::unique_ptr<Timeline>>& out)
+    void readSlotTimelines(const std::string& animation, const Record& slots,
+                           std::vector<std::unique_ptr<Timeline>>& out)
     {
         if (!slots.is_object()) {
             return;
@@ -859,7 +860,8 @@ private:
         }
     }
 
-    void readDeformTimelines(const std::string& animation, const Record& deform, std::vector<std::unique_ptr<Timeline>>& out)
+    void readDeformTimelines(const std::string& animation, const Record& deform,
+                             std::vector<std::unique_ptr<Timeline>>& out)
     {
         if (!deform.is_object()) {
             return;

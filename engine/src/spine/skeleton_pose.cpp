@@ -267,7 +267,8 @@ void SkeletonPose::pose(const Skeleton& skeleton)
         if (clipper_.isClipping()) {
             clipper_.clipTriangles(scratch_.data(), uvs, triangles, indexCount / 3, vertices_, uvs_, indices_);
         } else {
-            vertices_.insert(vertices_.end(), scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(2 * vertexCount));
+            vertices_.insert(vertices_.end(), scratch_.begin(),
+                             scratch_.begin() + static_cast<std::ptrdiff_t>(2 * vertexCount));
             uvs_.insert(uvs_.end(), uvs, uvs + 2 * vertexCount);
             indices_.insert(indices_.end(), triangles, triangles + indexCount);
         }

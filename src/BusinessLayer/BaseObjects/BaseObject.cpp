@@ -159,7 +159,8 @@ void BaseObject::readEntryData(const Record& entry)
                 }
                 Record value = Record::object();
                 value["value"] = amount.is_number() ? amount : numberRecord(*number);
-                _price.emplace(feature, Resource::newWithData(ResourceTypes::type("features", feature), std::move(value)));
+                _price.emplace(feature,
+                               Resource::newWithData(ResourceTypes::type("features", feature), std::move(value)));
             }
         }
     }
@@ -289,8 +290,7 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
                     } else if (i == 2 || !previous.priceData || !previous.priceData->count(feature)) {
                         levelPrice[feature] = *s;
                     } else {
-                        const double before =
-                            engine::asNumber(previous.priceData->at(feature).getValue(), *s);
+                        const double before = engine::asNumber(previous.priceData->at(feature).getValue(), *s);
                         levelPrice[feature] = step(before, inc).value_or(before);
                     }
                 }

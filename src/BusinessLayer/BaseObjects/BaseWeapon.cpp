@@ -73,8 +73,8 @@ const SpecialBaseWeaponOptions BaseWeapon::specialBaseWeaponOptions{};
 
 std::vector<std::string> SpecialBaseWeaponOptions::names() const
 {
-    return {all,      selfbomb,  aiming, invisible, protected_, defense,  paralyzed, teleport,
-            selftesla, cloud,    radiation, selfsting, selfflame, telepat, control};
+    return {all,       selfbomb, aiming,    invisible, protected_, defense, paralyzed, teleport,
+            selftesla, cloud,    radiation, selfsting, selfflame,  telepat, control};
 }
 
 BaseWeapon::BaseWeapon(const BaseData& data) : BaseObject(data)

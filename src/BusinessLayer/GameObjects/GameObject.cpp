@@ -95,7 +95,8 @@ Record GameObject::gameObjectDataForSave()
             const Record& raw = current.resource.rawValue();
             if (!current.newDefaultValue.is_null() || manyLevels) {
                 if (current.newDefaultValue.is_string()) {
-                    if (const auto number = engine::textToNumber(current.newDefaultValue.get_ref<const std::string&>())) {
+                    if (const auto number =
+                            engine::textToNumber(current.newDefaultValue.get_ref<const std::string&>())) {
                         current.newDefaultValue = *number;
                     }
                 }

@@ -3,8 +3,8 @@
 // value and level of every option, its custom record, its contents, and its save record on demand.
 
 #include "BusinessLayer/BaseObjects/BaseObject.hpp"
-#include "BusinessLayer/GameObjects/CurrentOption.hpp"
 #include "BusinessLayer/GameObjects/ActiveEvents.hpp"
+#include "BusinessLayer/GameObjects/CurrentOption.hpp"
 #include "BusinessLayer/GameObjects/InfoOption.hpp"
 #include "BusinessLayer/GameObjects/OptionChanges.hpp"
 #include "BusinessLayer/GameObjects/ViewParams.hpp"

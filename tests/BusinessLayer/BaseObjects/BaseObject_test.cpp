@@ -116,8 +116,10 @@ TEST(BaseObjectLevels, TimesFromFileStartOrTablesAndOwnTimesWin)
     const std::vector<Case> cases = {
         {"file start and addend", Record::parse(R"({"time": {"start": 60, "inc": 30}})"), Record(), {-1, 60, 90, 120}},
         {"file table", Record::parse(R"({"time": {"times": {"2": 5, "4": 7}}})"), Record(), {-1, 5, -1, 7}},
-        {"own times lack level 3", Record::parse(R"({"time": {"start": 60, "inc": 30}})"),
-         Record::parse(R"({"times": {"2": 11, "4": 44}})"), {-1, 11, -1, 44}},
+        {"own times lack level 3",
+         Record::parse(R"({"time": {"start": 60, "inc": 30}})"),
+         Record::parse(R"({"times": {"2": 11, "4": 44}})"),
+         {-1, 11, -1, 44}},
         {"no time anywhere", Record::object(), Record(), {-1, -1, -1, -1}},
     };
     for (const Case& c : cases) {
@@ -175,8 +177,7 @@ TEST(BaseObjectLevels, RangeIsSteppedFromItsMeanAndProductionLevelsAreFeatureTyp
     EXPECT_EQ(damage[0].value, "10~20");
     EXPECT_EQ(damage[1].value, 20);
     EXPECT_EQ(numbers(levelsOf(object, "metals", "production"), &LevelView::value), (std::vector<double>{4, 6}));
-    EXPECT_EQ(object.levelsForOption("production", "metals")->at(1).resource._resourceType,
-              fixture::feature("metals"));
+    EXPECT_EQ(object.levelsForOption("production", "metals")->at(1).resource._resourceType, fixture::feature("metals"));
 }
 
 TEST(BaseObjectIdentity, IdentityOnlyWithoutParams)

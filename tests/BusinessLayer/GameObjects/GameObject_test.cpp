@@ -72,7 +72,8 @@ TEST_F(GameObjectTest, SaveRecordKeepsBareValuesForSingleLevelsAndRecordsOtherwi
     // A converter value forces the record form, and a numeric text becomes a number (in the object too).
     object->currentOptions()["features"]["life"].newDefaultValue = "60";
     const Record converted = object->dataForSave();
-    EXPECT_EQ(converted["params"]["features"]["life"], Record::parse(R"({"index": 1, "value": 50, "newDefaultValue": 60})"));
+    EXPECT_EQ(converted["params"]["features"]["life"],
+              Record::parse(R"({"index": 1, "value": 50, "newDefaultValue": 60})"));
     EXPECT_EQ(object->currentOptions()["features"]["life"].newDefaultValue, 60);
 
     // A missing current value leaves a multi-level option out.
@@ -117,10 +118,10 @@ TEST_F(GameObjectTest, SettingAndAddingCurrentValues)
         Record stored;
     };
     const std::vector<Case> cases = {
-        {"armor", -5, 0},           // onlyPositive
-        {"armor", "-3", 0},         // onlyPositive, number as text
-        {"damage", -5, -5},         // no such flag
-        {"armor", 500, 500},        // above the level's maximum: unchanged
+        {"armor", -5, 0},    // onlyPositive
+        {"armor", "-3", 0},  // onlyPositive, number as text
+        {"damage", -5, -5},  // no such flag
+        {"armor", 500, 500}, // above the level's maximum: unchanged
         {"damage", "30~40", "30~40"},
     };
     for (const Case& c : cases) {

@@ -91,10 +91,8 @@ TEST_F(GameWeaponTest, TypeRecordGivesTheOptionsAndTheirSecondLevel)
         std::map<std::string, double> price;
     };
     const std::vector<LevelCase> cases = {
-        {"damage", 2, "11~21", 12, {{"metals", 40}}},
-        {"bombs", 2, 2, 30, {{"metals", 70}}},
-        {"consumption", 2, 4, 30, {{"energy", 5}}},
-        {"shootsCount", 1, nullptr, std::nullopt, {}},
+        {"damage", 2, "11~21", 12, {{"metals", 40}}},     {"bombs", 2, 2, 30, {{"metals", 70}}},
+        {"consumption", 2, 4, 30, {{"energy", 5}}},       {"shootsCount", 1, nullptr, std::nullopt, {}},
         {"attackDistance", 1, nullptr, std::nullopt, {}},
     };
     for (const LevelCase& c : cases) {

@@ -124,8 +124,8 @@ TEST_F(OptionChangesTest, RepairRaisesTowardOrBeyondTheMaximum)
     };
     // The life maximum is 100.
     const std::vector<Case> cases = {
-        {40, std::nullopt, 100}, {40, -30, 70}, {40, 80, 120}, {100, std::nullopt, 100}, {130, std::nullopt, 130},
-        {40, 0, 40},
+        {40, std::nullopt, 100},  {40, -30, 70}, {40, 80, 120}, {100, std::nullopt, 100},
+        {130, std::nullopt, 130}, {40, 0, 40},
     };
     for (const Case& c : cases) {
         auto object = makeObject();
@@ -253,9 +253,12 @@ TEST_F(OptionChangesTest, ShownValuesAndIcons)
     EXPECT_EQ(blank->createInfoOption(feature("armor")).currentOptionValue(), 0);
 
     auto parent = makeObject(Record{{"features", {{"shootsCount", 3}}}});
-    auto gun = makeWeapon(Record{{"features", {{"damage", "10~20"}}}, {"info", {{"damageDistribution", {{"armor", 50}, {"life", 50}}}}}});
-    auto healer = makeWeapon(Record{{"features", {{"damage", "10~20"}}}, {"info", {{"damageDistribution", {{"life", -100}}}}}});
-    auto fixer = makeWeapon(Record{{"features", {{"damage", "10~20"}}}, {"info", {{"damageDistribution", {{"armor", -100}, {"life", -100}}}}}});
+    auto gun = makeWeapon(
+        Record{{"features", {{"damage", "10~20"}}}, {"info", {{"damageDistribution", {{"armor", 50}, {"life", 50}}}}}});
+    auto healer =
+        makeWeapon(Record{{"features", {{"damage", "10~20"}}}, {"info", {{"damageDistribution", {{"life", -100}}}}}});
+    auto fixer = makeWeapon(Record{{"features", {{"damage", "10~20"}}},
+                                   {"info", {{"damageDistribution", {{"armor", -100}, {"life", -100}}}}}});
     EXPECT_EQ(gun->createInfoOption(feature("damage")).currentOptionValue({parent.get()}), "30~60");
     EXPECT_EQ(healer->createInfoOption(feature("damage")).currentOptionValue({parent.get()}), "10~20");
 
@@ -267,10 +270,8 @@ TEST_F(OptionChangesTest, ShownValuesAndIcons)
         bool blackTint;
     };
     const std::vector<IconCase> icons = {
-        {gun.get(), "damage", "", "info-damage", false},
-        {healer.get(), "damage", "hill", "info-hill", true},
-        {fixer.get(), "damage", "repair", "info-repair", true},
-        {fixer.get(), "armor", "", "info-armor", false},
+        {gun.get(), "damage", "", "info-damage", false},        {healer.get(), "damage", "hill", "info-hill", true},
+        {fixer.get(), "damage", "repair", "info-repair", true}, {fixer.get(), "armor", "", "info-armor", false},
         {object.get(), "damage", "", "info-damage", false},
     };
     for (const IconCase& c : icons) {

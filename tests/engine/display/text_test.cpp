@@ -88,8 +88,8 @@ TEST_F(TextTest, ImageFilesAreSizedFromTheirHeadersAndMissingOnesFail)
     const auto png = documentsDir() / "pic.png";
     {
         std::ofstream out(png, std::ios::binary);
-        const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                      0,    0,   1,   0x2C, 0,    0,    0,    0x50};
+        const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                      'I',  'H', 'D', 'R', 0,    0,    1,    0x2C, 0, 0, 0, 0x50};
         out.write(reinterpret_cast<const char*>(head), sizeof head);
     }
     EXPECT_EQ(readImageFileSize(png.string()), std::make_pair(300, 80));

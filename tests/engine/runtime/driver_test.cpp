@@ -42,9 +42,8 @@ public:
                 textfield::setFocus(nullptr);
             }
         };
-        timers().performWithDelay(1000, [this](const TimerEvent& e) {
-            score->setText("Score: " + std::to_string(e.count));
-        }, 0);
+        timers().performWithDelay(
+            1000, [this](const TimerEvent& e) { score->setText("Score: " + std::to_string(e.count)); }, 0);
         keys = runtime::addKeyListener([](const KeyEvent& e) {
             if (e.keyName == "escape" && e.phase == KeyPhase::up) {
                 native().exitApp();

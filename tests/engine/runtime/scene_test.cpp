@@ -125,7 +125,8 @@ TEST_F(SceneTest, RemovingASceneDestroysItsViewTimersAndInstance)
     auto planet = scenes::currentScene();
     auto marker = newRect(planet->view.get(), 0, 0, 10, 10);
     int ticks = 0;
-    planet->timers().performWithDelay(100, [&](const TimerEvent&) { ++ticks; }, 0);
+    planet->timers().performWithDelay(
+        100, [&](const TimerEvent&) { ++ticks; }, 0);
     TransitionParams p;
     p.x = 100;
     p.time = 1000;

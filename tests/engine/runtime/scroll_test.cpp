@@ -27,7 +27,9 @@ struct FakeButton {
         newRect(group.get(), x, y, 80, 40);
         group->onTouch = [this](const TouchEvent& e) {
             switch (e.phase) {
-            case TouchPhase::began: input::setFocus(group.get(), e.id); return true;
+            case TouchPhase::began:
+                input::setFocus(group.get(), e.id);
+                return true;
             case TouchPhase::moved:
                 if (std::fabs(e.x - e.xStart) > 10 || std::fabs(e.y - e.yStart) > 10) {
                     if (Group* view = group->findTakeOverAncestor(5)) {
@@ -41,7 +43,8 @@ struct FakeButton {
                 ++presses;
                 input::setFocus(nullptr, e.id);
                 return true;
-            case TouchPhase::cancelled: return true;
+            case TouchPhase::cancelled:
+                return true;
             }
             return true;
         };

@@ -40,10 +40,13 @@ TEST(Timers, RepeatingTimersDoNotDriftAndCountTheirFirings)
     std::vector<double> times;
     std::vector<int> counts;
     // 70 ms is not a whole number of frames: every firing must still keep to k x 70
-    timer::performWithDelay(70, [&](const TimerEvent& e) {
-        times.push_back(e.time);
-        counts.push_back(e.count);
-    }, 0);
+    timer::performWithDelay(
+        70,
+        [&](const TimerEvent& e) {
+            times.push_back(e.time);
+            counts.push_back(e.count);
+        },
+        0);
     d.advanceMs(7000);
     ASSERT_EQ(times.size(), 100u);
     for (size_t k = 0; k < times.size(); ++k) {
@@ -53,7 +56,8 @@ TEST(Timers, RepeatingTimersDoNotDriftAndCountTheirFirings)
         EXPECT_EQ(counts[k], static_cast<int>(k + 1));
     }
     int n = 0;
-    timer::performWithDelay(10, [&](const TimerEvent&) { ++n; }, 3);
+    timer::performWithDelay(
+        10, [&](const TimerEvent&) { ++n; }, 3);
     d.frames(10);
     EXPECT_EQ(n, 3);
 }
@@ -63,12 +67,15 @@ TEST(Timers, CancelPauseAndResume)
     TestDriver d;
     int fired = 0;
     Timer self;
-    self = timer::performWithDelay(100, [&](const TimerEvent& e) {
-        ++fired;
-        if (e.count == 2) {
-            timer::cancel(self);
-        }
-    }, -1);
+    self = timer::performWithDelay(
+        100,
+        [&](const TimerEvent& e) {
+            ++fired;
+            if (e.count == 2) {
+                timer::cancel(self);
+            }
+        },
+        -1);
     d.advanceMs(1000);
     EXPECT_EQ(fired, 2);
     EXPECT_FALSE(timer::isActive(self));
@@ -100,7 +107,8 @@ TEST(Timers, ScopeCancelsItsTimersWhenItGoes)
     Timer outside = timer::performWithDelay(100, [&](const TimerEvent&) { fired += 100; });
     {
         TimerScope scope;
-        scope.performWithDelay(50, [&](const TimerEvent&) { ++fired; }, 0);
+        scope.performWithDelay(
+            50, [&](const TimerEvent&) { ++fired; }, 0);
         d.advanceMs(60);
         EXPECT_EQ(fired, 1);
     }
@@ -114,10 +122,13 @@ TEST(Protected, ThrowingCallbacksArePrintedOnceAndEverythingGoesOn)
     TestDriver d;
     LogCapture log;
     int repeats = 0;
-    timer::performWithDelay(10, [&](const TimerEvent&) {
-        ++repeats;
-        throw std::runtime_error("timer broke");
-    }, 3);
+    timer::performWithDelay(
+        10,
+        [&](const TimerEvent&) {
+            ++repeats;
+            throw std::runtime_error("timer broke");
+        },
+        3);
     int frames = 0;
     runtime::addEnterFrame([](const FrameEvent&) { throw 42; });
     runtime::addEnterFrame([&](const FrameEvent&) { ++frames; });

@@ -19,9 +19,9 @@ TEST(Easing, EveryCurveStartsAtZeroEndsAtOneAndPassesItsMidpoint)
     };
     // values at t = 0.5
     const Case cases[] = {
-        {"linear", 0.5f},      {"inQuad", 0.25f},     {"outQuad", 0.75f},     {"inOutQuad", 0.5f},
-        {"outInQuad", 0.5f},   {"inSine", 0.29289f},  {"outSine", 0.70711f},  {"inOutSine", 0.5f},
-        {"inQuart", 0.0625f},  {"outQuart", 0.9375f}, {"inOutQuart", 0.5f},   {"inExpo", 0.03125f},
+        {"linear", 0.5f},      {"inQuad", 0.25f},     {"outQuad", 0.75f},      {"inOutQuad", 0.5f},
+        {"outInQuad", 0.5f},   {"inSine", 0.29289f},  {"outSine", 0.70711f},   {"inOutSine", 0.5f},
+        {"inQuart", 0.0625f},  {"outQuart", 0.9375f}, {"inOutQuart", 0.5f},    {"inExpo", 0.03125f},
         {"outExpo", 0.96875f}, {"inOutExpo", 0.5f},   {"inBack", -0.0876975f}, {"outBack", 1.0876975f},
         {"inOutBack", 0.5f},
     };

@@ -16,8 +16,8 @@
 
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -113,8 +113,8 @@ TEST_F(SdlBackendTest, DemoScreenShowsKnownPixelsAndIsSavedAsPng)
             } else if (p[0] >= 240 && p[1] >= 237 && p[2] >= 195 && p[2] <= 215) {
                 ++glyph;
             } else {
-                EXPECT_TRUE(p[0] >= p[2] && p[1] >= p[2]) << "a smoothed glyph edge is a darker cream at " << x
-                                                          << "," << y;
+                EXPECT_TRUE(p[0] >= p[2] && p[1] >= p[2])
+                    << "a smoothed glyph edge is a darker cream at " << x << "," << y;
             }
         }
     }
@@ -163,7 +163,8 @@ TEST_F(SdlBackendTest, FramesArePacedAtSixtyWithoutSpinning)
     for (int i = 0; i < 30; ++i) {
         engine::runFrame(*backend);
     }
-    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
     const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     EXPECT_GE(wallMs, 30 * 1000.0 / 60 - 20) << "frames wait for their turn";
     EXPECT_LT(wallMs, 30 * 1000.0 / 60 * 2);

@@ -321,8 +321,8 @@ TEST_F(FeaturesTest, ImageMasksShowWhiteHideBlackAndScale)
     auto effect = engine::newRect(&engine::displayRoot(), 200, 500, 200, 200);
     effect->fill = engine::Paint::effectFill("generator.custom.solid");
     ASSERT_TRUE(effect->setMask(maskPath));
-    auto mesh = engine::newMesh(&engine::displayRoot(), {500, 400, 700, 400, 700, 600, 500, 600}, {},
-                                {0, 1, 2, 0, 2, 3});
+    auto mesh =
+        engine::newMesh(&engine::displayRoot(), {500, 400, 700, 400, 700, 600, 500, 600}, {}, {0, 1, 2, 0, 2, 3});
     mesh->fill = engine::Paint::solid({1, 1, 0, 1});
     ASSERT_TRUE(mesh->setMask(maskPath));
     render("mask");
@@ -530,11 +530,26 @@ TEST(EffectRegistry, RejectsParametersTheKernelCannotHave)
         std::function<void(engine::EffectDefinition&)> change;
     };
     const std::vector<Case> cases = {
-        {"five numbers", [](auto& e) { e.uniforms.push_back({"five", {1, 2, 3, 4, 5}}); }},
-        {"no numbers", [](auto& e) { e.uniforms.push_back({"none", {}}); }},
-        {"no name", [](auto& e) { e.uniforms.push_back({"", {1}}); }},
-        {"a vertex vector", [](auto& e) { e.vertexData.push_back({"v", {1, 2}}); }},
-        {"five vertex numbers", [](auto& e) { e.vertexData.assign(5, {"n", {0}}); }},
+        {"five numbers",
+         [](auto& e) {
+             e.uniforms.push_back({"five", {1, 2, 3, 4, 5}});
+         }},
+        {"no numbers",
+         [](auto& e) {
+             e.uniforms.push_back({"none", {}});
+         }},
+        {"no name",
+         [](auto& e) {
+             e.uniforms.push_back({"", {1}});
+         }},
+        {"a vertex vector",
+         [](auto& e) {
+             e.vertexData.push_back({"v", {1, 2}});
+         }},
+        {"five vertex numbers",
+         [](auto& e) {
+             e.vertexData.assign(5, {"n", {0}});
+         }},
         {"no kernel", [](auto& e) { e.fragment.clear(); }},
     };
     for (const Case& c : cases) {

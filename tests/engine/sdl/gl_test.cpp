@@ -73,8 +73,8 @@ protected:
     static void expectNear(const Rgba& got, const Rgba& want, int tolerance = 2)
     {
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(got[i], want[i], tolerance) << "channel " << i << " of (" << got[0] << "," << got[1] << ","
-                                                    << got[2] << "," << got[3] << ")";
+            EXPECT_NEAR(got[i], want[i], tolerance)
+                << "channel " << i << " of (" << got[0] << "," << got[1] << "," << got[2] << "," << got[3] << ")";
         }
     }
 
@@ -251,7 +251,10 @@ TEST_F(GlTest, LongRunsOfTrianglesAndQuadsDrawEveryPieceOnceAndInOrder)
     std::vector<uint32_t> indices;
     for (int y = 0; y <= 100; ++y) {
         for (int x = 0; x <= 50; ++x) {
-            vertices.push_back(MeshVertex{static_cast<float>(x * 2), static_cast<float>(y), 0.5f, 0.5f,
+            vertices.push_back(MeshVertex{static_cast<float>(x * 2),
+                                          static_cast<float>(y),
+                                          0.5f,
+                                          0.5f,
                                           {halfRed[0], halfRed[1], halfRed[2], halfRed[3]}});
         }
     }
@@ -336,10 +339,10 @@ TEST(ImageFiles, DoubleVariantsFromTheDisplayScaleUp)
         float density;
     };
     const std::vector<Case> cases = {
-        {"a.png", 1.0f, "a.png", 1.0f},          {"a.png", 1.39f, "a.png", 1.0f},
-        {"a.png", 1.4f, "a@2x.png", 2.0f},       {"a.png", 3.0f, "a@2x.png", 2.0f},
-        {"c.png", 2.0f, "c.png", 1.0f},          {"only.png", 1.0f, "only@2x.png", 2.0f},
-        {"a@2x.png", 1.0f, "a@2x.png", 1.0f},    {"dir.v/b", 2.0f, "dir.v/b@2x", 2.0f},
+        {"a.png", 1.0f, "a.png", 1.0f},       {"a.png", 1.39f, "a.png", 1.0f},
+        {"a.png", 1.4f, "a@2x.png", 2.0f},    {"a.png", 3.0f, "a@2x.png", 2.0f},
+        {"c.png", 2.0f, "c.png", 1.0f},       {"only.png", 1.0f, "only@2x.png", 2.0f},
+        {"a@2x.png", 1.0f, "a@2x.png", 1.0f}, {"dir.v/b", 2.0f, "dir.v/b@2x", 2.0f},
     };
     for (const auto& c : cases) {
         auto file = resolveImageFile(c.name, c.scale, exists);

@@ -182,7 +182,7 @@ TEST(SdlInput, KeysHaveTheEngineNamesAndRepeatsAreDropped)
 {
     SdlInput input;
     const std::vector<std::pair<SDL_Keycode, std::string>> names = {
-        {SDLK_ESCAPE, "escape"}, {SDLK_F11, "f11"},  {SDLK_AC_BACK, "back"},     {SDLK_RETURN, "enter"},
+        {SDLK_ESCAPE, "escape"}, {SDLK_F11, "f11"},   {SDLK_AC_BACK, "back"},        {SDLK_RETURN, "enter"},
         {SDLK_a, "a"},           {SDLK_LEFT, "left"}, {SDLK_BACKSPACE, "backspace"}, {SDLK_SPACE, "space"},
     };
     for (const auto& [sym, name] : names) {

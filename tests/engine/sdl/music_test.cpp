@@ -20,7 +20,10 @@ using engine::sdl::MusicStream;
 
 const AudioSpec device{AUDIO_S16SYS, 2, 44100};
 
-std::filesystem::path documentFile(const std::string& name) { return engine::documentsDir() / name; }
+std::filesystem::path documentFile(const std::string& name)
+{
+    return engine::documentsDir() / name;
+}
 
 // A 16-bit WAV with the given interleaved samples.
 std::filesystem::path writeWav(const std::string& name, int channels, int rate, const std::vector<int16_t>& samples)
@@ -225,8 +228,7 @@ protected:
     }
 
     // Runs the frame loop's update until `done` or a few seconds have passed.
-    template <typename Done>
-    void updateUntil(Done done)
+    template <typename Done> void updateUntil(Done done)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done() && std::chrono::steady_clock::now() < deadline) {

@@ -103,8 +103,8 @@ TEST_F(SkeletonScreenTest, PosedPlaceholderSkeletonsStandUpright)
         group->y = s.y;
         group->yScale = s.yScale;
         // 0.4 s into "tap_angar" the arm has swung 25 degrees up from its setup angle: 60 degrees in all.
-        auto state = std::make_unique<spine::AnimationState>(
-            std::make_shared<spine::AnimationStateData>(skeleton->dataPtr()));
+        auto state =
+            std::make_unique<spine::AnimationState>(std::make_shared<spine::AnimationStateData>(skeleton->dataPtr()));
         ASSERT_NE(state->setAnimationByName(0, "tap_angar", false), nullptr);
         state->update(0.4f);
         state->apply(*skeleton);

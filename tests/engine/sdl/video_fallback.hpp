@@ -50,9 +50,15 @@ inline bool startXvfb()
     std::string arg0 = xvfb;
     std::string fd = std::to_string(ready[1]);
     std::string screen = "1334x750x24";
-    char* argv[] = {arg0.data(), const_cast<char*>("-displayfd"), fd.data(), const_cast<char*>("-screen"),
-                    const_cast<char*>("0"), screen.data(), const_cast<char*>("-nolisten"),
-                    const_cast<char*>("tcp"), nullptr};
+    char* argv[] = {arg0.data(),
+                    const_cast<char*>("-displayfd"),
+                    fd.data(),
+                    const_cast<char*>("-screen"),
+                    const_cast<char*>("0"),
+                    screen.data(),
+                    const_cast<char*>("-nolisten"),
+                    const_cast<char*>("tcp"),
+                    nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, ready[0]);

@@ -15,13 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 namespace spine = engine::spine;
 
-const std::vector<std::string> kUnitAnimations = {"idle",    "walk",   "walk2", "death",     "damage",
-                                                  "attack1", "attack2", "defence", "repair", "heal",
-                                                  "invisible", "scan", "claw"};
+const std::vector<std::string> kUnitAnimations = {"idle",      "walk",    "walk2",   "death",  "damage",
+                                                  "attack1",   "attack2", "defence", "repair", "heal",
+                                                  "invisible", "scan",    "claw"};
 const std::vector<std::string> kShipAnimations = {
-    "flight_left",   "flight_right",  "flight_straight", "idle",        "landing_gear_off",
-    "landing_gear_on", "tap_angar",   "tap_engine",      "tap_generator", "tap_konverter",
-    "tap_storage",   "tap_windows",   "top_bolids"};
+    "flight_left",     "flight_right", "flight_straight", "idle",          "landing_gear_off",
+    "landing_gear_on", "tap_angar",    "tap_engine",      "tap_generator", "tap_konverter",
+    "tap_storage",     "tap_windows",  "top_bolids"};
 
 // "3.8.99" -> "3.8": the family the game's version switch names.
 spine::SkeletonVersion familyOf(const std::string& spine)
@@ -55,8 +55,8 @@ TEST(ShippedSkeletons, ReadCleanlyInTheirVersionWithTheAnimationsTheGamePlays)
         for (const auto& page : atlas->pages()) {
             EXPECT_TRUE(fs::exists(atlasPath.parent_path() / page->name)) << page->name;
         }
-        const std::optional<std::string> plain = engine::decryptFromBase64(
-            engine::readFile(fs::path(atlasPath).replace_extension(".json")).value_or(""));
+        const std::optional<std::string> plain =
+            engine::decryptFromBase64(engine::readFile(fs::path(atlasPath).replace_extension(".json")).value_or(""));
         ASSERT_TRUE(plain) << "the skeleton deciphers";
         const std::optional<engine::Record> json = engine::parseRecord(*plain);
         ASSERT_TRUE(json);

@@ -29,7 +29,8 @@ b1
 std::string skeletonJson(const char* version)
 {
     return std::string(R"({
-  "skeleton": { "spine": ")") + version + R"(" },
+  "skeleton": { "spine": ")") +
+           version + R"(" },
   "bones": [ { "name": "root" }, { "name": "head", "parent": "root", "y": 50 } ],
   "slots": [
     { "name": "back", "bone": "root", "attachment": "a1" },

@@ -57,8 +57,8 @@ TEST(SpineTimelines, CurveKindsBetweenKeys)
         float time;
         float rotation;
     };
-    const Case cases[] = {{0, 0},     {0.25f, 22.5f}, {1, 90},       {1.5f, 90},   {1.99f, 90},
-                          {2, 10},    {3, 20},        {2.59375f, 13.125f}, {4, 30}, {9, 30}};
+    const Case cases[] = {{0, 0},  {0.25f, 22.5f},      {1, 90}, {1.5f, 90}, {1.99f, 90}, {2, 10},
+                          {3, 20}, {2.59375f, 13.125f}, {4, 30}, {9, 30}};
     for (const Case& c : cases) {
         EXPECT_NEAR(rig.at("spin", c.time).rotation, c.rotation, 2e-3f) << c.time;
     }
@@ -75,10 +75,11 @@ TEST(SpineTimelines, CurveKindsBetweenKeys)
     EXPECT_NEAR(previous, 90, 1e-3f);
     // The same Bezier written normalised by the 3.x formats lands on the same point.
     for (auto version : {SkeletonVersion::Legacy3, SkeletonVersion::V3_8}) {
-        const std::string curve = version == SkeletonVersion::Legacy3 ? R"("curve": [0.5, 0, 0.5, 1])"
-                                                                      : R"("curve": 0.5, "c3": 0.5)";
+        const std::string curve =
+            version == SkeletonVersion::Legacy3 ? R"("curve": [0.5, 0, 0.5, 1])" : R"("curve": 0.5, "c3": 0.5)";
         Rig old(R"({ "spin": { "bones": { "bone": { "rotate": [
-            { "time": 0, "angle": 10, )" + curve + R"( }, { "time": 2, "angle": 30 } ] } } } })",
+            { "time": 0, "angle": 10, )" +
+                    curve + R"( }, { "time": 2, "angle": 30 } ] } } } })",
                 version);
         EXPECT_NEAR(old.at("spin", 0.59375f).rotation, 13.125f, 2e-3f);
     }
@@ -86,7 +87,8 @@ TEST(SpineTimelines, CurveKindsBetweenKeys)
 
 TEST(SpineTimelines, OlderFormatsTurnTheShortWay)
 {
-    const std::string keys = R"([ { "time": 0, "angle": 170, "value": 170 }, { "time": 1, "angle": -170, "value": -170 } ])";
+    const std::string keys =
+        R"([ { "time": 0, "angle": 170, "value": 170 }, { "time": 1, "angle": -170, "value": -170 } ])";
     Rig legacy(R"({ "t": { "bones": { "bone": { "rotate": )" + keys + " } } } }", SkeletonVersion::Legacy3);
     Rig newest(R"({ "t": { "bones": { "bone": { "rotate": )" + keys + " } } } }", SkeletonVersion::V4_0);
     EXPECT_NEAR(legacy.at("t", 0.5f).rotation, 180, 1e-3f);
@@ -134,7 +136,8 @@ TEST(SpineTimelines, AttachmentColourAndDrawOrderKeys)
         Rig rig(R"({ "show": {
           "slots": {
             "a": { "attachment": [ { "time": 1, "name": "other" }, { "time": 2, "name": null } ],
-                   ")" + colour + R"(": [ { "time": 0, "color": "ff000000" }, { "time": 1, "color": "0000ffff" } ] },
+                   ")" +
+                    colour + R"(": [ { "time": 0, "color": "ff000000" }, { "time": 1, "color": "0000ffff" } ] },
             "b": { "attachment": [ { "time": 0.5, "name": "quad" } ] } },
           "drawOrder": [ { "time": 1, "offsets": [ { "slot": "a", "offset": 2 } ] },
                          { "time": 2, "offsets": [ { "slot": "c", "offset": -2 } ] },
@@ -192,7 +195,8 @@ TEST(SpineTimelines, DeformMovesMeshVertices)
 
 TEST(SpineState, LoopingAndOneShotTrackTimes)
 {
-    Rig rig(R"({ "spin": { "bones": { "bone": { "rotate": [ { "time": 0, "value": 0 }, { "time": 2, "value": 180 } ] } } } })");
+    Rig rig(
+        R"({ "spin": { "bones": { "bone": { "rotate": [ { "time": 0, "value": 0 }, { "time": 2, "value": 180 } ] } } } })");
     int completes = 0;
     rig.state.onComplete = [&](TrackEntry&) { ++completes; };
     auto entry = rig.state.setAnimationByName(0, "spin", true);
@@ -276,8 +280,8 @@ TEST(SpineState, EventsFireOnceInTheirWindow)
         rig.state.apply(rig.skeleton);
         rig.state.update(1.0f / 60);
     }
-    const std::vector<std::pair<std::string, float>> expected = {
-        {"tick", 0}, {"hit", 0.5f}, {"tick", 1}, {"tick", 0}, {"hit", 0.5f}, {"tick", 1}, {"tick", 0}};
+    const std::vector<std::pair<std::string, float>> expected = {{"tick", 0},   {"hit", 0.5f}, {"tick", 1}, {"tick", 0},
+                                                                 {"hit", 0.5f}, {"tick", 1},   {"tick", 0}};
     EXPECT_EQ(fired, expected);
 
     // A first step over a thousand loops (an object advanced long after it was made) fires each key at most twice

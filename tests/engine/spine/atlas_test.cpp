@@ -64,10 +64,9 @@ TEST(SpineAtlas, TurnedImageCornersLandOnTheRightPageCorners)
     };
     // Image corners (s right, t down) for each stored turn.
     const Case cases[] = {
-        {0, 0, 0, 0.25f, 0.5f},  {0, 1, 1, 0.75f, 1.0f},
-        {90, 0, 0, 0.25f, 1.0f}, {90, 1, 0, 0.25f, 0.5f}, {90, 1, 1, 0.75f, 0.5f},
-        {180, 0, 0, 0.75f, 1.0f}, {180, 1, 1, 0.25f, 0.5f},
-        {270, 0, 0, 0.75f, 0.5f}, {270, 1, 0, 0.75f, 1.0f},
+        {0, 0, 0, 0.25f, 0.5f},   {0, 1, 1, 0.75f, 1.0f},   {90, 0, 0, 0.25f, 1.0f},
+        {90, 1, 0, 0.25f, 0.5f},  {90, 1, 1, 0.75f, 0.5f},  {180, 0, 0, 0.75f, 1.0f},
+        {180, 1, 1, 0.25f, 0.5f}, {270, 0, 0, 0.75f, 0.5f}, {270, 1, 0, 0.75f, 1.0f},
     };
     for (const Case& c : cases) {
         r.degrees = c.degrees;

@@ -17,8 +17,9 @@ namespace {
 
 size_t linesWith(const engine::LogCapture& log, const std::string& needle)
 {
-    return static_cast<size_t>(std::count_if(log.lines().begin(), log.lines().end(),
-                                             [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(log.lines().begin(), log.lines().end(), [&](const std::string& l) {
+        return l.find(needle) != std::string::npos;
+    }));
 }
 
 TEST(SpineBadInput, MissingPartsLoadWhatTheyCanAndAreNamedOnce)
@@ -107,9 +108,29 @@ TEST(SpineBadInput, CurvesOfAnotherFormatAreLinear)
 void mutate(engine::Record& node, std::mt19937& rng, int depth)
 {
     static const engine::Record replacements[] = {
-        nullptr, true, -1, 0, 1, 2, 7, 1e9, -1e9, 1e38, 2147483648.0, 0.5, "", "stepped", "root", "arm", "body",
-        "normal", engine::Record::array(), engine::Record::object(), engine::Record::array({1, 2, 3}),
-        engine::Record::array({-5, 100000, 2}), engine::Record{{"name", "x"}},
+        nullptr,
+        true,
+        -1,
+        0,
+        1,
+        2,
+        7,
+        1e9,
+        -1e9,
+        1e38,
+        2147483648.0,
+        0.5,
+        "",
+        "stepped",
+        "root",
+        "arm",
+        "body",
+        "normal",
+        engine::Record::array(),
+        engine::Record::object(),
+        engine::Record::array({1, 2, 3}),
+        engine::Record::array({-5, 100000, 2}),
+        engine::Record{{"name", "x"}},
     };
     if (node.is_object() || node.is_array()) {
         const size_t n = node.size();
@@ -178,7 +199,9 @@ TEST(SpineBadInput, FuzzedSkeletonsAndAtlasesNeverCrash)
     engine::LogCapture quiet;
     std::mt19937 rng(1234);
     const std::string features = kFeatures;
-    const fixtures::VersionCase cases[] = {fixtures::kVersions[0], fixtures::kVersions[1], fixtures::kVersions[2],
+    const fixtures::VersionCase cases[] = {fixtures::kVersions[0],
+                                           fixtures::kVersions[1],
+                                           fixtures::kVersions[2],
                                            {"features", SkeletonVersion::V4_0, &features}};
     {
         auto data = fixtures::read(features, SkeletonVersion::V4_0);

@@ -74,13 +74,15 @@ inline const char* const kDefaultAttachments = R"({
                         "vertices": [1, 0, 1, 1, 1,  1, 2, 1, 2, 1,  2, 0, 0, 0, 0.5, 2, 0, 0, 0.5] } }
     })";
 
-inline const char* const kRedAttachments = R"({ "body": { "body": { "path": "body-red", "width": 20, "height": 10 } } })";
+inline const char* const kRedAttachments =
+    R"({ "body": { "body": { "path": "body-red", "width": 20, "height": 10 } } })";
 
 // Older 3.x: skins as an object, curves as [cx1, cy1, cx2, cy2] normalised.
 inline const std::string kLegacy = std::string(R"({
   "skeleton": { "spine": "3.6.53" },
   )") + kBones + R"(
-  "skins": { "default": )" + kDefaultAttachments + R"(, "red": )" + kRedAttachments + R"( },
+  "skins": { "default": )" + kDefaultAttachments +
+                                   R"(, "red": )" + kRedAttachments + R"( },
   "animations": {
     "walk": {
       "bones": {
@@ -106,8 +108,9 @@ inline const std::string kLegacy = std::string(R"({
 inline const std::string kV38 = std::string(R"({
   "skeleton": { "spine": "3.8.99" },
   )") + kBones + R"(
-  "skins": [ { "name": "default", "attachments": )" + kDefaultAttachments +
-                                R"( }, { "name": "red", "attachments": )" + kRedAttachments + R"( } ],
+  "skins": [ { "name": "default", "attachments": )" +
+                                kDefaultAttachments + R"( }, { "name": "red", "attachments": )" + kRedAttachments +
+                                R"( } ],
   "animations": {
     "walk": {
       "bones": {
@@ -133,8 +136,9 @@ inline const std::string kV38 = std::string(R"({
 inline const std::string kV40 = std::string(R"({
   "skeleton": { "spine": "4.0.64" },
   )") + kBones + R"(
-  "skins": [ { "name": "default", "attachments": )" + kDefaultAttachments +
-                                R"( }, { "name": "red", "attachments": )" + kRedAttachments + R"( } ],
+  "skins": [ { "name": "default", "attachments": )" +
+                                kDefaultAttachments + R"( }, { "name": "red", "attachments": )" + kRedAttachments +
+                                R"( } ],
   "animations": {
     "walk": {
       "bones": {
@@ -156,8 +160,8 @@ inline const std::string kV40 = std::string(R"({
   }
 })";
 
-
-inline std::shared_ptr<engine::spine::SkeletonData> read(const std::string& json, engine::spine::SkeletonVersion version,
+inline std::shared_ptr<engine::spine::SkeletonData> read(const std::string& json,
+                                                         engine::spine::SkeletonVersion version,
                                                          const char* atlasText = kAtlasNew, float scale = 1)
 {
     auto atlas = engine::spine::Atlas::parse(atlasText);

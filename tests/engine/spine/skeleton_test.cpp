@@ -78,7 +78,8 @@ TEST(SpineSkeleton, InheritModes)
         const std::string json = R"({"bones": [ { "name": "root" },
             { "name": "arm", "parent": "root", "x": 10, "rotation": 90, "scaleX": 2, "scaleY": )" +
                                  std::to_string(c.parentScaleY) + R"( },
-            { "name": "tip", "parent": "arm", "x": 1, "transform": ")" + c.mode + R"(" } ]})";
+            { "name": "tip", "parent": "arm", "x": 1, "transform": ")" +
+                                 c.mode + R"(" } ]})";
         for (const auto& v : fixtures::kVersions) {
             auto data = fixtures::read(json, v.version);
             Skeleton skeleton(data);

@@ -28,17 +28,34 @@ struct Event {
 
 // What a timeline changes: a kind and a bone or slot index.
 enum class Property : uint32_t {
-    Rotate, X, Y, ScaleX, ScaleY, ShearX, ShearY, // bones
-    Attachment, Rgb, Alpha, Dark, Deform,           // slots
-    DrawOrder, Event
+    Rotate,
+    X,
+    Y,
+    ScaleX,
+    ScaleY,
+    ShearX,
+    ShearY, // bones
+    Attachment,
+    Rgb,
+    Alpha,
+    Dark,
+    Deform, // slots
+    DrawOrder,
+    Event
 };
 using PropertyId = uint64_t;
 inline PropertyId propertyId(Property kind, int index)
 {
     return (static_cast<uint64_t>(kind) << 32) | static_cast<uint32_t>(index);
 }
-inline Property propertyKind(PropertyId id) { return static_cast<Property>(id >> 32); }
-inline int propertyIndex(PropertyId id) { return static_cast<int>(static_cast<uint32_t>(id)); }
+inline Property propertyKind(PropertyId id)
+{
+    return static_cast<Property>(id >> 32);
+}
+inline int propertyIndex(PropertyId id)
+{
+    return static_cast<int>(static_cast<uint32_t>(id));
+}
 
 class Timeline {
 public:

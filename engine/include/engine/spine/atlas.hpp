@@ -12,8 +12,15 @@
 
 namespace engine::spine {
 
-enum class TextureFilter { Nearest, Linear, MipMap, MipMapNearestNearest, MipMapLinearNearest, MipMapNearestLinear,
-                           MipMapLinearLinear };
+enum class TextureFilter {
+    Nearest,
+    Linear,
+    MipMap,
+    MipMapNearestNearest,
+    MipMapLinearNearest,
+    MipMapNearestLinear,
+    MipMapLinearLinear
+};
 enum class TextureWrap { ClampToEdge, Repeat };
 
 struct AtlasPage {
