@@ -15,7 +15,7 @@ void BM_BuildStartShip(benchmark::State& state)
 {
     GameModel::resetInstance();
     GameModel& model = GameModel::instance();
-    model.objects = std::make_shared<ManagerObjects>();
+    model.objects = std::make_shared<ManagerObjects>(model.objectPorts());
     // The first read decodes the catalogues; every later build works from the cache.
     if (model.objects->gameShips().ships.empty()) {
         state.SkipWithError("the start ship cannot be built from the shipped data");

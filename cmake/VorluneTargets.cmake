@@ -16,11 +16,19 @@ function(vorlune_defaults target)
     endif()
 endfunction()
 
-# vorlune_sources(out_var GLOB patterns... [EXCLUDE regex]): globbed sources, with an empty placeholder when a
-# library has no sources yet, so a folder can start empty.
+# vorlune_glob(out_var NAME name [PATTERNS globs...] [RECURSE globs...] [EXCLUDE regex]): globbed sources (PATTERNS
+# in one folder, RECURSE below it too), with an empty placeholder when a library has no sources yet, so a folder
+# can start empty.
 function(vorlune_glob out_var)
-    cmake_parse_arguments(ARG "" "EXCLUDE;NAME" "PATTERNS" ${ARGN})
-    file(GLOB files CONFIGURE_DEPENDS ${ARG_PATTERNS})
+    cmake_parse_arguments(ARG "" "EXCLUDE;NAME" "PATTERNS;RECURSE" ${ARGN})
+    set(files "")
+    if(ARG_PATTERNS)
+        file(GLOB files CONFIGURE_DEPENDS ${ARG_PATTERNS})
+    endif()
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE deeper CONFIGURE_DEPENDS ${ARG_RECURSE})
+        list(APPEND files ${deeper})
+    endif()
     if(ARG_EXCLUDE)
         list(FILTER files EXCLUDE REGEX "${ARG_EXCLUDE}")
     endif()

@@ -4,18 +4,13 @@
 
 #include "BusinessLayer/BaseObjects/BaseObject.hpp"
 #include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "BusinessLayer/Ports.hpp"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-
-// A data file under initData/ as the catalogue access reads it.
-struct DataFileRef {
-    std::string jsonPath;
-    bool iscleanfile = false;
-};
 
 using BaseClassFactory = std::function<std::unique_ptr<BaseObject>(const BaseData&)>;
 using GameClassFactory = std::function<GameObjectPtr(GameObjectInit)>;

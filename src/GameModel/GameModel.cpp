@@ -1,14 +1,14 @@
 #include "GameModel/GameModel.hpp"
 
+#include "BusinessLayer/ResourcePanel.hpp"
 #include "GameModel/ManagerAds.hpp"
 #include "GameModel/ManagerAnalytics.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerServer.hpp"
 #include "GameModel/ManagerVideo.hpp"
-#include "GameModel/ResourcePanel.hpp"
+#include "Utils/Globals.hpp"
 #include "Utils/Helpers.hpp"
 #include "Utils/Locales.hpp"
-#include "config.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,10 @@ double numberOf(const Resource& resource)
 
 } // namespace
 
-GameModel::GameModel() = default;
+GameModel::GameModel()
+    : resourcesHandle_(portHandle<MainResourcesPort>(this)), videoHandle_(portHandle<VideoModePort>(this))
+{
+}
 
 GameModel::~GameModel() = default;
 
@@ -54,6 +57,19 @@ void GameModel::resetInstance()
     // Moved out first, so objects released while it goes cannot reach a half-destroyed model.
     std::unique_ptr<GameModel> old = std::move(singleton());
     old.reset();
+}
+
+ObjectPorts GameModel::objectPorts() const
+{
+    ObjectPorts ports;
+    ports.resources = resourcesHandle_;
+    ports.video = videoHandle_;
+    return ports;
+}
+
+bool GameModel::videoModeActive() const
+{
+    return video && video->isActive();
 }
 
 GameObjectPtr GameModel::getShip() const

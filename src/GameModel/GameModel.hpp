@@ -2,6 +2,7 @@
 // The one model of the game: its managers, the five main resources and the record of the scene on screen.
 
 #include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "BusinessLayer/Ports.hpp"
 #include "BusinessLayer/Resource.hpp"
 #include "GameModel/PanelsTable.hpp"
 
@@ -37,7 +38,7 @@ struct IncMainResourcesParams {
     std::function<void(const ResourceChangeResult&)> onSuccess;
 };
 
-class GameModel {
+class GameModel : public MainResourcesPort, public VideoModePort {
 public:
     // The singleton; the first call loads the interface texts and creates nothing else.
     static GameModel& instance();
@@ -46,7 +47,7 @@ public:
     // Drops the singleton with its managers and objects (tests; a fresh run).
     static void resetInstance();
 
-    ~GameModel();
+    ~GameModel() override;
     GameModel(const GameModel&) = delete;
     GameModel& operator=(const GameModel&) = delete;
 
@@ -66,7 +67,7 @@ public:
     // The current ship, or none when no game is loaded or the objects manager does not exist.
     GameObjectPtr getShip() const;
 
-    bool isMainResourceOption(const ResourceType* type) const;
+    bool isMainResourceOption(const ResourceType* type) const override;
     Resource* mainResourceWithType(const ResourceType* type);
     const Resource* mainResourceWithType(const ResourceType* type) const;
     // The stock's value for the resource, or 1000 when the stock holds none.
@@ -77,7 +78,12 @@ public:
     ResourceChangeResult incMainResources(const std::map<std::string, Resource>& resources,
                                           std::function<void(const ResourceChangeResult&)> onSuccess = {});
     // Refreshes the panel's counters (default: energy, food, metals, science, bombs).
-    void updateGamePanelValues(bool animated, const std::vector<const ResourceType*>& types = {});
+    void updateGamePanelValues(bool animated, const std::vector<const ResourceType*>& types = {}) override;
+    // The video manager's mode; off without one.
+    bool videoModeActive() const override;
+    // What the objects of this model are built with (give it to the objects manager); the factory is the
+    // objects manager's own.
+    ObjectPorts objectPorts() const;
     void saveMainResources();
 
     // The five main resources in panel order.
@@ -91,4 +97,8 @@ public:
 
 private:
     GameModel();
+
+    // Last, so the objects' weak copies expire before anything else of the model goes.
+    std::shared_ptr<MainResourcesPort> resourcesHandle_;
+    std::shared_ptr<VideoModePort> videoHandle_;
 };

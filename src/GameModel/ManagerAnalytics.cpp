@@ -1,6 +1,6 @@
 #include "GameModel/ManagerAnalytics.hpp"
 
-#include "config.hpp"
+#include "Utils/Globals.hpp"
 
 #include <engine/log.hpp>
 #include <engine/prefs.hpp>

@@ -1,6 +1,6 @@
 #include "GameModel/ManagerObjects.hpp"
 
-#include "BusinessLayer/GameObjects/SkeletonLoader.hpp"
+#include "BusinessLayer/SkeletonLoader.hpp"
 #include "Utils/Helpers.hpp"
 #include "Utils/Locales.hpp"
 
@@ -35,7 +35,12 @@ std::shared_ptr<Record> partOf(const std::shared_ptr<Record>& file, Record& part
 
 } // namespace
 
-ManagerObjects::ManagerObjects() : classTable_(ClassTable::defaults()), uniqIds_(std::make_shared<UniqIdSet>()) {}
+ManagerObjects::ManagerObjects(ObjectPorts modelPorts)
+    : classTable_(ClassTable::defaults()), uniqIds_(std::make_shared<UniqIdSet>()), ports_(std::move(modelPorts)),
+      factoryHandle_(portHandle<ObjectFactoryPort>(this))
+{
+    ports_.factory = factoryHandle_;
+}
 
 ManagerObjects::~ManagerObjects() = default;
 
@@ -94,6 +99,7 @@ GameObjectPtr ManagerObjects::build(const FamilyRow& classes, std::shared_ptr<Ba
         GameObjectInit init;
         init.baseObject = classes.baseClass(*baseData);
         init.currentParams = std::move(currentParams);
+        init.ports = ports_;
         if (passBaseData) {
             init.baseData = std::move(baseData);
         }
@@ -163,6 +169,7 @@ std::vector<GameObjectPtr> ManagerObjects::buildObjects(ClassTable::Table table,
         baseData->params = partOf(file, *entry);
         baseData->family = family;
         baseData->uniqIds = uniqIds_;
+        baseData->ports = ports_;
 
         if (const Record* types = engine::findField(*entry, "types"); types && baseData->typeId) {
             const Record* typeInfo = engine::findField(*types, *baseData->typeId);
@@ -214,6 +221,7 @@ ManagerObjects::buildListed(const std::string& family, const Record& listed, boo
         }
         baseData->family = family;
         baseData->uniqIds = uniqIds_;
+        baseData->ports = ports_;
         std::optional<Record> currentParams;
         if (const Record* params = engine::findField(entry, "params"); params && params->is_object()) {
             currentParams = *params;
@@ -307,6 +315,7 @@ std::optional<std::map<std::string, GameObjectPtr>> ManagerObjects::planetSystem
         baseData->currentParams = currentParams;
         baseData->family = "planet";
         baseData->uniqIds = uniqIds_;
+        baseData->ports = ports_;
         if (GameObjectPtr planet = build(*classes, baseData, std::move(currentParams), false)) {
             planets.emplace(planetId, std::move(planet));
         }

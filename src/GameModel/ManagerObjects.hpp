@@ -4,8 +4,9 @@
 // main resources, with start data when no save exists.
 
 #include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "BusinessLayer/Ports.hpp"
+#include "BusinessLayer/UniqIdSet.hpp"
 #include "GameModel/ClassTable.hpp"
-#include "GameModel/UniqIdSet.hpp"
 #include "Utils/FileUtils.hpp"
 
 #include <engine/record.hpp>
@@ -18,13 +19,6 @@
 
 using engine::Record;
 
-struct GameUnitsParams {
-    // Object records {id, typeId?, uniqId?, params?, class?}; save records fit.
-    Record objectsData = Record::array();
-    // The family key of records that name none (`class` in the records).
-    std::string className;
-};
-
 struct GameShipsData {
     std::map<std::string, GameObjectPtr> ships;
     std::string currentId;
@@ -35,10 +29,12 @@ struct GameGalaxyData {
     std::string currentId;
 };
 
-class ManagerObjects {
+class ManagerObjects : public ObjectFactoryPort {
 public:
-    ManagerObjects();
-    ~ManagerObjects();
+    // The objects it builds reach the game model through `modelPorts` (none: objects outside a game) and this
+    // manager as their factory.
+    explicit ManagerObjects(ObjectPorts modelPorts = {});
+    ~ManagerObjects() override;
     ManagerObjects(const ManagerObjects&) = delete;
     ManagerObjects& operator=(const ManagerObjects&) = delete;
 
@@ -49,14 +45,14 @@ public:
     // The decoded initData/<jsonPath>.json, read once per manager; nullptr when it cannot be read (tried again
     // on the next request). Without a reference it prints "error".
     std::shared_ptr<Record> getJsonData(const DataFileRef* file);
-    std::shared_ptr<Record> getJsonData(const DataFileRef& file) { return getJsonData(&file); }
+    std::shared_ptr<Record> getJsonData(const DataFileRef& file) override { return getJsonData(&file); }
     // The generator tables GenGalaxy/gen_galaxy.json, cached the same way.
     std::shared_ptr<Record> genGalaxy();
 
     // Live objects of CatalogueClassTable families, in record order; records that cannot be built are left out.
-    std::vector<GameObjectPtr> gameUnits(const GameUnitsParams& params);
+    std::vector<GameObjectPtr> gameUnits(const GameUnitsParams& params) override;
     // The same over BuildingClassTable.
-    std::vector<GameObjectPtr> gameBuildings(const GameUnitsParams& params);
+    std::vector<GameObjectPtr> gameBuildings(const GameUnitsParams& params) override;
     // The GameShips save, else initData/StartShips_v3.json.
     GameShipsData gameShips();
     // The GameGalaxy save, else initData/StartGalaxy.json.
@@ -79,7 +75,9 @@ public:
     void backgroundLoadSpineAnimations();
 
     ClassTable& classTable() { return classTable_; }
-    const std::shared_ptr<UniqIdSet>& uniqIds() const { return uniqIds_; }
+    const std::shared_ptr<UniqIdSet>& uniqIds() const override { return uniqIds_; }
+    // What the objects it builds are given.
+    const ObjectPorts& ports() const { return ports_; }
     // How many data files were read and decoded (each at most once while it stays readable).
     size_t fileReads() const { return fileReads_; }
 
@@ -102,4 +100,7 @@ private:
     ClassTable classTable_;
     std::shared_ptr<UniqIdSet> uniqIds_;
     size_t fileReads_ = 0;
+    ObjectPorts ports_;
+    // Last, so the objects' weak copies expire before anything else of the manager goes.
+    std::shared_ptr<ObjectFactoryPort> factoryHandle_;
 };

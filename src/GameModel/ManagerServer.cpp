@@ -1,7 +1,7 @@
 #include "GameModel/ManagerServer.hpp"
 
 #include "GameModel/ManagerObjects.hpp"
-#include "config.hpp"
+#include "Utils/Globals.hpp"
 
 #include <engine/prefs.hpp>
 

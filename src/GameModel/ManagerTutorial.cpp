@@ -3,7 +3,7 @@
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerAnalytics.hpp"
 #include "Utils/FileUtils.hpp"
-#include "config.hpp"
+#include "Utils/Globals.hpp"
 
 #include <engine/files.hpp>
 #include <engine/log.hpp>

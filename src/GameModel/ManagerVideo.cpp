@@ -1,6 +1,6 @@
 #include "GameModel/ManagerVideo.hpp"
 
-#include "config.hpp"
+#include "Utils/Globals.hpp"
 
 bool ManagerVideo::isActive() const
 {

@@ -1,10 +1,10 @@
 #include "GameModel/PanelsTable.hpp"
 
+#include "BusinessLayer/ResourcePanel.hpp"
+#include "BusinessLayer/SideMenu.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerTutorial.hpp"
-#include "GameModel/ResourcePanel.hpp"
-#include "GameModel/SideMenu.hpp"
-#include "config.hpp"
+#include "Utils/Globals.hpp"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // The panel table: for every screen's panel key, whether the resource panel and the side menu show, and with
 // which side buttons. Screens never decide this themselves; they call GameModel::configurePanels.
 
+#include "BusinessLayer/SideMenu.hpp"
+
 #include <engine/record.hpp>
 
 #include <functional>
@@ -15,16 +17,6 @@ using engine::Record;
 
 class ResourcePanel;
 class SideMenu;
-
-// What a side button opens: `view` as an overlay (isModal) or a new scene with `data`, or one of the two
-// actions "doBackEvent" and "doLand" (no isModal, no data).
-struct SidePanelButtonOption {
-    std::string view;
-    std::optional<bool> isModal;
-    std::optional<Record> data;
-
-    bool operator==(const SidePanelButtonOption&) const = default;
-};
 
 struct SidePanelOptions {
     std::string buttonsType;

@@ -1,5 +1,5 @@
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
-#include "BusinessLayer/GameObjects/SkeletonLoader.hpp"
+#include "BusinessLayer/SkeletonLoader.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Locales.hpp"

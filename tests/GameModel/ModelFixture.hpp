@@ -3,11 +3,11 @@
 // folder and a fresh GameModel per test, a panel that records what it is told, and fixture live classes.
 
 #include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "BusinessLayer/ResourcePanel.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
-#include "GameModel/ResourcePanel.hpp"
 #include "Utils/FileUtils.hpp"
-#include "config.hpp"
+#include "Utils/Globals.hpp"
 #include "support/ScopedEnv.hpp"
 
 #include <engine/files.hpp>
@@ -21,6 +21,13 @@
 #include <vector>
 
 namespace fixture {
+
+// What the game's factory gives the objects it builds, for objects a test builds by hand; none without a game.
+inline ObjectPorts currentPorts()
+{
+    GameModel* model = GameModel::existing();
+    return model && model->objects ? model->objects->ports() : ObjectPorts{};
+}
 
 inline const ResourceType* feature(const char* name)
 {
@@ -130,7 +137,8 @@ public:
                 stockData.uniqId = engine::getString(stockRecord, "uniqId");
             }
         }
-        auto stock = GameObject::newWithData({saved, std::make_unique<BaseObject>(stockData), nullptr});
+        stockData.ports = ports();
+        auto stock = GameObject::newWithData({saved, std::make_unique<BaseObject>(stockData), nullptr, ports()});
         _capacity = CapacityMap{};
         (*_capacity)["modules"] = std::map<std::string, GameObjectPtr>{{"stock", stock}};
     }
@@ -151,7 +159,7 @@ protected:
         engine::seedRandom(7);
         panel = std::make_shared<RecordingPanel>();
         GLOBALS.panel = panel;
-        model().objects = std::make_shared<ManagerObjects>();
+        model().objects = std::make_shared<ManagerObjects>(model().objectPorts());
     }
     void TearDown() override
     {
@@ -176,9 +184,10 @@ protected:
         BaseData data;
         data.id = "1";
         data.params = base;
+        data.ports = currentPorts();
         auto baseData = std::make_shared<BaseData>(data);
         auto ship = std::make_shared<FixtureShip>(
-            GameObjectInit{std::nullopt, std::make_unique<BaseObject>(*baseData), baseData});
+            GameObjectInit{std::nullopt, std::make_unique<BaseObject>(*baseData), baseData, currentPorts()});
         objects().ship = ship;
         return *ship;
     }

@@ -1,7 +1,7 @@
+#include "BusinessLayer/SideMenu.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "GameModel/PanelsTable.hpp"
-#include "GameModel/SideMenu.hpp"
 
 #include <gtest/gtest.h>
 

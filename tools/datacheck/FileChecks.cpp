@@ -365,7 +365,7 @@ public:
         }
         setenv("VORLUNE_RES_DIR", ctx.options().resDir.c_str(), 1);
         previousObjects_ = GameModel::instance().objects;
-        GameModel::instance().objects = std::make_shared<ManagerObjects>();
+        GameModel::instance().objects = std::make_shared<ManagerObjects>(GameModel::instance().objectPorts());
     }
     ~ScopedGameFactory()
     {

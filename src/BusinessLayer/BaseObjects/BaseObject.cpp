@@ -1,8 +1,6 @@
 #include "BusinessLayer/BaseObjects/BaseObject.hpp"
 
-#include "GameModel/GameModel.hpp"
-#include "GameModel/ManagerObjects.hpp"
-#include "GameModel/UniqIdSet.hpp"
+#include "BusinessLayer/UniqIdSet.hpp"
 #include "Utils/Helpers.hpp"
 
 #include <engine/log.hpp>
@@ -40,13 +38,10 @@ bool isLevelValue(const Record& value)
     return value.is_number() || value.is_string();
 }
 
-std::shared_ptr<UniqIdSet> currentUniqIds()
+std::shared_ptr<UniqIdSet> factoryUniqIds(const ObjectPorts& ports)
 {
-    GameModel* model = GameModel::existing();
-    if (model && model->objects) {
-        return model->objects->uniqIds();
-    }
-    return nullptr;
+    const std::shared_ptr<ObjectFactoryPort> factory = ports.factory.lock();
+    return factory ? factory->uniqIds() : nullptr;
 }
 
 } // namespace
@@ -86,7 +81,7 @@ std::unique_ptr<BaseObject> BaseObject::newWithData(const BaseData& data)
 
 void BaseObject::claimUniqId(const BaseData& data)
 {
-    _uniqIds = data.uniqIds ? data.uniqIds : currentUniqIds();
+    _uniqIds = data.uniqIds ? data.uniqIds : factoryUniqIds(data.ports);
     if (data.uniqId && !data.uniqId->empty()) {
         _uniqId = *data.uniqId;
         if (_uniqIds) {

@@ -4,6 +4,7 @@
 
 #include "BusinessLayer/BaseObjects/Coordinates.hpp"
 #include "BusinessLayer/BaseObjects/OptionLevel.hpp"
+#include "BusinessLayer/Ports.hpp"
 #include "BusinessLayer/Resource.hpp"
 
 #include <engine/record.hpp>
@@ -37,8 +38,10 @@ struct BaseData {
     std::shared_ptr<const Record> typeInfo;
     // The family key the object is built for ("reagents", "components", ...), empty when built directly.
     std::string family;
-    // The live uniqIds to draw against; the current objects manager's when null.
+    // The live uniqIds to draw against; the factory's when null.
     std::shared_ptr<UniqIdSet> uniqIds;
+    // What the object may ask of the game model.
+    ObjectPorts ports = {};
 };
 
 struct ConvertationData {

@@ -18,6 +18,7 @@ BaseShip::BaseShip(const BaseData& data) : BaseObject(data)
         block.id = _id;
         block.updates = data.updates;
         block.uniqIds = data.uniqIds;
+        block.ports = data.ports;
         if (capacity && capacity->is_object() && capacity->contains(name) && (*capacity)[name].is_object()) {
             // The block stays part of the cached catalogue entry.
             block.params = std::shared_ptr<Record>(data.params, &(*capacity)[name]);

@@ -1,8 +1,5 @@
 #include "BusinessLayer/BaseObjects/BaseUnitSpacesuit.hpp"
 
-#include "GameModel/GameModel.hpp"
-#include "GameModel/ManagerObjects.hpp"
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,12 +10,12 @@ BaseUnitSpacesuit::BaseUnitSpacesuit(const BaseData& data, bool withMissions) : 
     if (!withMissions) {
         return;
     }
-    GameModel* model = GameModel::existing();
-    if (!model || !model->objects) {
+    const std::shared_ptr<ObjectFactoryPort> factory = data.ports.factory.lock();
+    if (!factory) {
         return;
     }
     // Read once per objects manager and shared by every crew member.
-    if (std::shared_ptr<Record> table = model->objects->getJsonData(DataFileRef{"Resources/Missions", false})) {
+    if (std::shared_ptr<Record> table = factory->getJsonData(DataFileRef{"Resources/Missions", false})) {
         buildMissions(*table);
     }
 }

@@ -1,28 +1,24 @@
 #include "BusinessLayer/GameObjects/GameModuleBuildings.hpp"
 
-#include "GameModel/GameModel.hpp"
-#include "GameModel/ManagerObjects.hpp"
-
 #include <engine/random.hpp>
 
 namespace {
 
 constexpr int64_t kEmbriNames = 30;
 
-ObjectList buildBuildings(const Record& records, const std::string& listName)
+ObjectList buildBuildings(const ObjectPorts& ports, const Record& records, const std::string& listName)
 {
-    GameModel* model = GameModel::existing();
-    if (!model || !model->objects) {
-        return {};
-    }
-    return model->objects->gameBuildings(GameUnitsParams{records, listName});
+    const std::shared_ptr<ObjectFactoryPort> factory = ports.factory.lock();
+    return factory ? factory->gameBuildings(GameUnitsParams{records, listName}) : ObjectList{};
 }
 
 } // namespace
 
 GameModuleBuildings::GameModuleBuildings(GameObjectInit init) : GameModule(std::move(init))
 {
-    makeLists("buildings", buildBuildings);
+    makeLists("buildings", [this](const Record& records, const std::string& listName) {
+        return buildBuildings(ports(), records, listName);
+    });
     const Record* index = engine::findField(_customParams, "embriNameIndex");
     if (!index || !(index->is_number() || index->is_string())) {
         _customParams["embriNameIndex"] = engine::random(1, kEmbriNames);

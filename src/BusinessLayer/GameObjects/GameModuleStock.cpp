@@ -1,25 +1,21 @@
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
 
-#include "GameModel/GameModel.hpp"
-#include "GameModel/ManagerObjects.hpp"
-
 namespace {
 
 // Each saved record names its own family; the list name stands in for records that name none.
-ObjectList buildUnits(const Record& records, const std::string& listName)
+ObjectList buildUnits(const ObjectPorts& ports, const Record& records, const std::string& listName)
 {
-    GameModel* model = GameModel::existing();
-    if (!model || !model->objects) {
-        return {};
-    }
-    return model->objects->gameUnits(GameUnitsParams{records, listName});
+    const std::shared_ptr<ObjectFactoryPort> factory = ports.factory.lock();
+    return factory ? factory->gameUnits(GameUnitsParams{records, listName}) : ObjectList{};
 }
 
 } // namespace
 
 GameModuleStock::GameModuleStock(GameObjectInit init) : GameModule(std::move(init))
 {
-    makeLists("stock", buildUnits);
+    makeLists("stock", [this](const Record& records, const std::string& listName) {
+        return buildUnits(ports(), records, listName);
+    });
 }
 
 GameObjectPtr GameModuleStock::newWithData(GameObjectInit init)

@@ -1,6 +1,5 @@
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 
-#include "GameModel/GameModel.hpp"
 #include "Utils/Helpers.hpp"
 
 #include <engine/random.hpp>
@@ -17,10 +16,12 @@ Record valueRecord(const Record& value)
 } // namespace
 
 GameObject::GameObject(GameObjectInit init)
-    : _baseObject(std::move(init.baseObject)), _baseData(std::move(init.baseData))
+    : _baseObject(std::move(init.baseObject)), _baseData(std::move(init.baseData)), _ports(std::move(init.ports))
 {
     if (!_baseObject) {
-        _baseObject = std::make_unique<BaseObject>(BaseData{});
+        BaseData data;
+        data.ports = _ports;
+        _baseObject = std::make_unique<BaseObject>(data);
     }
     const Record* saved = init.currentParams ? &*init.currentParams : nullptr;
     if (saved) {
@@ -274,9 +275,9 @@ bool GameObject::gameObjectSetCurrentValueForOption(const Record& value, const R
     }
     option->resource.setValue(stored);
     // Without a game model there is no panel to refresh; a setter never creates one.
-    GameModel* model = GameModel::existing();
-    if (model && model->isMainResourceOption(type)) {
-        model->updateGamePanelValues(true, {type});
+    const std::shared_ptr<MainResourcesPort> resources = _ports.resources.lock();
+    if (resources && resources->isMainResourceOption(type)) {
+        resources->updateGamePanelValues(true, {type});
     }
     return true;
 }

@@ -30,6 +30,8 @@ struct GameObjectInit {
     std::unique_ptr<BaseObject> baseObject;
     // Absent for the galaxy and the planets.
     std::shared_ptr<const BaseData> baseData;
+    // What the object may ask of the game model; the objects it builds itself get the same.
+    ObjectPorts ports = {};
 };
 
 // The contents of one list of `_capacity`: an ordered list (modules) or a map keyed as the catalogue keys
@@ -127,6 +129,7 @@ public:
     const BaseObject& baseObject() const { return *_baseObject; }
     const std::shared_ptr<const BaseData>& baseData() const { return _baseData; }
     Record& customParams() { return _customParams; }
+    const ObjectPorts& ports() const { return _ports; }
 
     std::unique_ptr<BaseObject> _baseObject;
     std::shared_ptr<const BaseData> _baseData;
@@ -134,4 +137,7 @@ public:
     Record _customParams = Record::object();
     // Only the classes that contain other live objects have one.
     std::optional<CapacityMap> _capacity;
+
+private:
+    ObjectPorts _ports;
 };

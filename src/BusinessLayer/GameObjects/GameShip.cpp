@@ -76,7 +76,8 @@ WeaponList GameShip::buildShipWeapons(const GameObject& ship)
     if (!entries) {
         return {};
     }
-    return GameUnit::buildWeapons(*entries, engine::findField(savedParamsOf(ship), "weaponsStandart"), true);
+    return GameUnit::buildWeapons(ship.ports(), *entries, engine::findField(savedParamsOf(ship), "weaponsStandart"),
+                                  true);
 }
 
 ModuleMap GameShip::buildModules(GameObject& ship, bool plain)
@@ -89,6 +90,7 @@ ModuleMap GameShip::buildModules(GameObject& ship, bool plain)
         if (!catalogue) {
             BaseData data;
             data.id = ship.id();
+            data.ports = ship.ports();
             catalogue = std::make_unique<BaseModule>(data);
         }
         std::optional<Record> params;
@@ -100,7 +102,7 @@ ModuleMap GameShip::buildModules(GameObject& ship, bool plain)
                 params = *own;
             }
         }
-        GameObjectInit init{std::move(params), std::move(catalogue), nullptr};
+        GameObjectInit init{std::move(params), std::move(catalogue), nullptr, ship.ports()};
         if (plain) {
             modules[name] = GameModule::newWithData(std::move(init));
         } else if (name == "stock") {

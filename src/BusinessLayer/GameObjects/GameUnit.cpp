@@ -1,8 +1,6 @@
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 
 #include "BusinessLayer/BaseObjects/BaseUnit.hpp"
-#include "GameModel/GameModel.hpp"
-#include "GameModel/ManagerObjects.hpp"
 #include "Utils/Locales.hpp"
 
 #include <engine/random.hpp>
@@ -40,9 +38,11 @@ GameUnit::GameUnit(GameObjectInit init) : GameObject(std::move(init))
     if (!standart) {
         return;
     }
-    _weaponsStandart = buildWeapons(*standart, saved ? engine::findField(*saved, "weaponsStandart") : nullptr, true);
+    _weaponsStandart =
+        buildWeapons(ports(), *standart, saved ? engine::findField(*saved, "weaponsStandart") : nullptr, true);
     if (const Record* special = engine::findField(entry, "weaponsSpecial")) {
-        _weaponsSpecial = buildWeapons(*special, saved ? engine::findField(*saved, "weaponsSpecial") : nullptr, false);
+        _weaponsSpecial =
+            buildWeapons(ports(), *special, saved ? engine::findField(*saved, "weaponsSpecial") : nullptr, false);
     }
 }
 
@@ -51,11 +51,12 @@ GameObjectPtr GameUnit::newWithData(GameObjectInit init)
     return std::make_shared<GameUnit>(std::move(init));
 }
 
-WeaponList GameUnit::buildWeapons(const Record& entries, const Record* savedWeapons, bool restoreUniqIds)
+WeaponList GameUnit::buildWeapons(const ObjectPorts& ports, const Record& entries, const Record* savedWeapons,
+                                  bool restoreUniqIds)
 {
     WeaponList weapons;
-    GameModel* model = GameModel::existing();
-    if (!model || !model->objects || !entries.is_array()) {
+    const std::shared_ptr<ObjectFactoryPort> factory = ports.factory.lock();
+    if (!factory || !entries.is_array()) {
         return weapons;
     }
     std::map<std::pair<std::string, std::optional<std::string>>, size_t> seen;
@@ -96,7 +97,7 @@ WeaponList GameUnit::buildWeapons(const Record& entries, const Record* savedWeap
         }
         Record records = Record::array();
         records.push_back(std::move(record));
-        for (GameObjectPtr& built : model->objects->gameUnits(GameUnitsParams{std::move(records), "weapons"})) {
+        for (GameObjectPtr& built : factory->gameUnits(GameUnitsParams{std::move(records), "weapons"})) {
             auto weapon = std::dynamic_pointer_cast<GameWeapon>(built);
             if (!weapon) {
                 continue;
@@ -335,4 +336,15 @@ std::optional<ActiveEvents> GameUnit::checkActiveEvents()
     events.demountConverterEvent = findInfoViewEvent("demountConverterEvents", uniqId());
     events.repairConverterEvent = findInfoViewEvent("repairConverterEvents", uniqId());
     return events;
+}
+
+bool isUnitImmortal(const GameObject& unit)
+{
+    const ResourceType* kind = unit.unitType();
+    if (!kind) {
+        return false;
+    }
+    const std::string& race = kind->name;
+    const std::string& id = unit.id();
+    return race == "gray" || (race == "soldiers" && id == "34") || (race == "pandalorec" && (id == "3" || id == "4"));
 }

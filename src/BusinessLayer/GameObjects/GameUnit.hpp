@@ -4,7 +4,7 @@
 
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
-#include "BusinessLayer/GameObjects/SkeletonLoader.hpp"
+#include "BusinessLayer/SkeletonLoader.hpp"
 
 #include <map>
 #include <memory>
@@ -22,7 +22,8 @@ public:
 
     // The weapons of catalogue entries {id, typeId, params, soundParams}; the saved weapon of the same id and type
     // id, in turn, gives its params, and its uniqId when `restoreUniqIds`. Unknown weapons are left out.
-    static WeaponList buildWeapons(const Record& entries, const Record* savedWeapons, bool restoreUniqIds);
+    static WeaponList buildWeapons(const ObjectPorts& ports, const Record& entries, const Record* savedWeapons,
+                                   bool restoreUniqIds);
 
     Record dataForSave() override;
     Record gameUnitDataForSave();
@@ -83,3 +84,6 @@ public:
     // Set while a dismantling or repair job about the unit runs; never saved.
     bool demounting = false;
 };
+
+// The immortal partners: every gray, soldier "34", pandalorecs "3" and "4".
+bool isUnitImmortal(const GameObject& unit);

@@ -1,8 +1,6 @@
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 
-#include "GameModel/GameModel.hpp"
-#include "GameModel/ManagerVideo.hpp"
-#include "GameModel/UniqIdSet.hpp"
+#include "BusinessLayer/UniqIdSet.hpp"
 
 #include <engine/random.hpp>
 
@@ -34,10 +32,10 @@ double drawDamage(double a, double b)
     return static_cast<double>(engine::random(static_cast<int64_t>(low), static_cast<int64_t>(high)));
 }
 
-bool videoModeActive()
+bool videoModeActive(const ObjectPorts& ports)
 {
-    GameModel* model = GameModel::existing();
-    return model && model->video && model->video->isActive();
+    const std::shared_ptr<VideoModePort> video = ports.video.lock();
+    return video && video->videoModeActive();
 }
 
 } // namespace
@@ -144,7 +142,7 @@ DamageResult GameWeapon::calculateDamage(const DamageRequest& request)
     if (!delivered.is_null() && area == 1) {
         result.kHpSpecial = delivered;
     }
-    if (videoModeActive()) {
+    if (videoModeActive(ports())) {
         result.kHpArmor = 200;
         result.kHpLife = 100;
     }

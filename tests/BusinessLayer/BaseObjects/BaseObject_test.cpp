@@ -1,6 +1,6 @@
 #include "BusinessLayer/BaseObjects/BaseObject.hpp"
+#include "BusinessLayer/UniqIdSet.hpp"
 #include "GameModel/ModelFixture.hpp"
-#include "GameModel/UniqIdSet.hpp"
 
 #include <engine/log.hpp>
 #include <engine/random.hpp>

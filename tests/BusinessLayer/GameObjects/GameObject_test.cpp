@@ -23,7 +23,8 @@ protected:
         data->params = std::make_shared<Record>(std::move(entry));
         data->updates = std::make_shared<Record>(kFileUpdates);
         data->currentParams = saved;
-        return GameObject::newWithData({saved, std::make_unique<BaseObject>(*data), data});
+        data->ports = fixture::currentPorts();
+        return GameObject::newWithData({saved, std::make_unique<BaseObject>(*data), data, data->ports});
     }
     static Record value(GameObject& object, const char* option)
     {

@@ -4,7 +4,6 @@
 #include "BusinessLayer/BaseObjects/BaseUnitGray.hpp"
 #include "BusinessLayer/BaseObjects/BaseUnitTiles.hpp"
 #include "BusinessLayer/GameObjects/ShipFixture.hpp"
-#include "config.hpp"
 
 #include <engine/random.hpp>
 

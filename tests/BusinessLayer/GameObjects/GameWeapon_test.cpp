@@ -229,7 +229,7 @@ TEST_F(GameWeaponTest, DamageOfOneHit)
         catalogue["objects"]["2"]["info"]["damageDistribution"] = {{"armor", 100}};
         return catalogue;
     }());
-    model().objects = std::make_shared<ManagerObjects>();
+    model().objects = std::make_shared<ManagerObjects>(model().objectPorts());
     const std::vector<DamageCase> cases = {
         {"theoretical at distance 2", "1:2", {2, 1, true, 1, false}, 4.5, 3, std::pair{3.0, 6.0}, false},
         {"two shots scale the pair only", "1:2", {2, 1, true, 2, false}, 4.5, 3, std::pair{6.0, 12.0}, false},

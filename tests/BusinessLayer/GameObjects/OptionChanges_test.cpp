@@ -26,7 +26,8 @@ GameObjectPtr makeObject(const Record& entry = kEntry, std::optional<Record> sav
     data->id = id;
     data->params = std::make_shared<Record>(entry);
     data->currentParams = saved;
-    return GameObject::newWithData({saved, std::make_unique<BaseObject>(*data), data});
+    data->ports = fixture::currentPorts();
+    return GameObject::newWithData({saved, std::make_unique<BaseObject>(*data), data, data->ports});
 }
 
 Record valueOf(GameObject& object, const char* option)
@@ -58,7 +59,9 @@ std::shared_ptr<Holder> makeHolder(const Record& entry)
     auto data = std::make_shared<BaseData>();
     data->id = "2";
     data->params = std::make_shared<Record>(entry);
-    return std::make_shared<Holder>(GameObjectInit{std::nullopt, std::make_unique<BaseObject>(*data), data});
+    data->ports = fixture::currentPorts();
+    return std::make_shared<Holder>(
+        GameObjectInit{std::nullopt, std::make_unique<BaseObject>(*data), data, data->ports});
 }
 
 std::shared_ptr<GameWeapon> makeWeapon(const Record& type, const std::string& id = "1")
@@ -68,7 +71,9 @@ std::shared_ptr<GameWeapon> makeWeapon(const Record& type, const std::string& id
     data->typeId = "1";
     data->params = std::make_shared<Record>(Record::object());
     data->typeInfo = std::make_shared<Record>(type);
-    return std::make_shared<GameWeapon>(GameObjectInit{std::nullopt, std::make_unique<BaseWeapon>(*data), data});
+    data->ports = fixture::currentPorts();
+    return std::make_shared<GameWeapon>(
+        GameObjectInit{std::nullopt, std::make_unique<BaseWeapon>(*data), data, data->ports});
 }
 
 GameObjectPtr makeComponent(const Record& features, bool percent)
@@ -78,7 +83,9 @@ GameObjectPtr makeComponent(const Record& features, bool percent)
     data->typeId = "2";
     data->params = std::make_shared<Record>(Record{{"title", "armorplate"}, {"percent", percent}});
     data->typeInfo = std::make_shared<Record>(Record{{"features", features}});
-    return std::make_shared<GameComponent>(GameObjectInit{std::nullopt, std::make_unique<BaseComponent>(*data), data});
+    data->ports = fixture::currentPorts();
+    return std::make_shared<GameComponent>(
+        GameObjectInit{std::nullopt, std::make_unique<BaseComponent>(*data), data, data->ports});
 }
 
 using OptionChangesTest = fixture::ModelTest;

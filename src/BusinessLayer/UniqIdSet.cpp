@@ -1,4 +1,4 @@
-#include "GameModel/UniqIdSet.hpp"
+#include "BusinessLayer/UniqIdSet.hpp"
 
 #include <engine/log.hpp>
 #include <engine/random.hpp>

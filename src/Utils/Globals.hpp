@@ -1,12 +1,12 @@
 #pragma once
-// Engine settings of the game and GLOBALS, the one record of the run's global objects and switches.
+// Engine settings of the game and GLOBALS, the one record of the run's global objects and switches. The
+// application's start-up fills it; the managers read it.
 
 #include <engine/display.hpp>
 
 #include <memory>
 #include <string_view>
 
-class GameObject;
 class ResourcePanel;
 class SideMenu;
 
@@ -37,6 +37,3 @@ extern Globals GLOBALS;
 
 // Back to the start values (a new run; tests).
 void resetGlobals();
-
-// The immortal partners: every gray, soldier "34", pandalorecs "3" and "4".
-bool isUnitImmortal(const GameObject& unit);

@@ -1,4 +1,4 @@
-#include "BusinessLayer/GameObjects/SkeletonLoader.hpp"
+#include "BusinessLayer/SkeletonLoader.hpp"
 
 SkeletonObjectLoader& skeletonObjectLoader()
 {

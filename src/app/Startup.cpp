@@ -1,5 +1,8 @@
-// Entry point: picks the backend and shows the demo screen of the engine's object kinds until the game's own
-// start-up takes over.
+#include "app/Startup.hpp"
+
+#include "Utils/Globals.hpp"
+#include "app/ScreenRegistry.hpp"
+
 #include <engine/backend.hpp>
 #include <engine/demo_screen.hpp>
 #include <engine/headless.hpp>
@@ -72,7 +75,12 @@ int runHeadless(const engine::BackendConfig& config)
 
 } // namespace
 
-int main(int argc, char** argv)
+void startGlobals()
+{
+    resetGlobals();
+}
+
+int runApplication(int argc, char** argv)
 {
     bool windowed = false;
     const char* backendName = std::getenv("VORLUNE_BACKEND");
@@ -90,6 +98,8 @@ int main(int argc, char** argv)
     }
     engine::BackendConfig config;
     config.fullscreen = !windowed;
+    startGlobals();
+    registerScreens();
     if (headless) {
         return runHeadless(config);
     }

@@ -1,11 +1,22 @@
 #pragma once
 // What the game model asks of the side menu; the interface kit draws it, tests record the calls.
 
-#include "GameModel/PanelsTable.hpp"
+#include <engine/record.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+// What a side button opens: `view` as an overlay (isModal) or a new scene with `data`, or one of the two
+// actions "doBackEvent" and "doLand" (no isModal, no data).
+struct SidePanelButtonOption {
+    std::string view;
+    std::optional<bool> isModal;
+    std::optional<engine::Record> data;
+
+    bool operator==(const SidePanelButtonOption&) const = default;
+};
 
 struct SideMenuButton {
     std::string key;

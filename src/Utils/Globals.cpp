@@ -1,0 +1,8 @@
+#include "Utils/Globals.hpp"
+
+Globals GLOBALS;
+
+void resetGlobals()
+{
+    GLOBALS = Globals{};
+}

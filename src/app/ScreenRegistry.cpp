@@ -1,0 +1,19 @@
+// Every screen of the game by module path, one line a screen, like the class registrations of the objects:
+//     engine::modules::registerModule("GameViews.SpaceScene", screen<SpaceScene>);
+#include "app/ScreenRegistry.hpp"
+
+#include <engine/registry.hpp>
+
+#include <memory>
+
+namespace {
+
+// The factory of a screen module: a fresh instance each time the registry makes one.
+template <class Screen> std::shared_ptr<engine::Module> screen()
+{
+    return std::make_shared<Screen>();
+}
+
+} // namespace
+
+void registerScreens() {}

@@ -1,0 +1,7 @@
+// Entry point of the game.
+#include "app/Startup.hpp"
+
+int main(int argc, char** argv)
+{
+    return runApplication(argc, argv);
+}
