@@ -158,6 +158,37 @@ std::vector<ArtEntry> readManifest(const fs::path& manifest, const fs::path& ass
         e.outputs = skeletonOutputs(path);
         entries.push_back(std::move(e));
     }
+    const Record& slices = listOf(root, "slices", manifest);
+    for (size_t i = 0; i < slices.size(); ++i) {
+        ArtEntry e = startEntry(ArtEntry::Kind::Slices, "slices", i, slices[i]);
+        requireSize(e.recipe, e.where);
+        const int64_t w = e.recipe["size"][0].get<int64_t>();
+        const int64_t h = e.recipe["size"][1].get<int64_t>();
+        const Record pieces = engine::getArray(e.recipe, "pieces");
+        if (pieces.empty()) {
+            throw ToolError(e.where + ": \"pieces\" must list at least one piece");
+        }
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const std::string where = e.where + ".pieces[" + std::to_string(k) + "]";
+            const std::string path = requirePath(pieces[k], where);
+            if (!endsWith(path, ".png")) {
+                throw ToolError(where + ": \"" + path + "\" must end in .png");
+            }
+            const Record* rect = engine::findField(pieces[k], "rect");
+            bool ok = rect != nullptr && rect->is_array() && rect->size() == 4;
+            for (size_t n = 0; ok && n < 4; ++n) {
+                ok = (*rect)[n].is_number_integer() && (*rect)[n].get<int64_t>() >= 0;
+            }
+            ok = ok && (*rect)[2].get<int64_t>() > 0 && (*rect)[3].get<int64_t>() > 0 &&
+                 (*rect)[0].get<int64_t>() + (*rect)[2].get<int64_t>() <= w &&
+                 (*rect)[1].get<int64_t>() + (*rect)[3].get<int64_t>() <= h;
+            if (!ok) {
+                throw ToolError(where + ": \"rect\" must be [x, y, width, height] inside the drawn size");
+            }
+            e.outputs.push_back(path);
+        }
+        entries.push_back(std::move(e));
+    }
     std::set<std::string> seen;
     for (const ArtEntry& e : entries) {
         for (const std::string& out : e.outputs) {

@@ -10,7 +10,7 @@
 namespace tools {
 
 struct ArtEntry {
-    enum class Kind { Image, Sound, File, Skeleton };
+    enum class Kind { Image, Sound, File, Skeleton, Slices };
     Kind kind = Kind::Image;
     // Where the entry sits in the manifest, for messages ("images[3]").
     std::string where;

@@ -184,6 +184,54 @@ void shapePath(cairo_t* cr, const std::string& shape, double x, double y, double
             }
         }
         cairo_close_path(cr);
+    } else if (shape == "cross") {
+        // two bars crossing at the centre, a quarter of the box thick
+        const double t = std::min(w, h) * 0.125;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        for (double angle : {M_PI / 4, -M_PI / 4}) {
+            cairo_save(cr);
+            cairo_rotate(cr, angle);
+            cairo_rectangle(cr, -std::hypot(w, h) * 0.4, -t, std::hypot(w, h) * 0.8, 2 * t);
+            cairo_restore(cr);
+        }
+        cairo_restore(cr);
+    } else if (shape == "arrow") {
+        // pointing right: a shaft and a head
+        cairo_move_to(cr, x, cy - h * 0.16);
+        cairo_line_to(cr, x + w * 0.55, cy - h * 0.16);
+        cairo_line_to(cr, x + w * 0.55, y + h * 0.1);
+        cairo_line_to(cr, x + w, cy);
+        cairo_line_to(cr, x + w * 0.55, y + h * 0.9);
+        cairo_line_to(cr, x + w * 0.55, cy + h * 0.16);
+        cairo_line_to(cr, x, cy + h * 0.16);
+        cairo_close_path(cr);
+    } else if (shape == "bolt") {
+        cairo_move_to(cr, x + w * 0.62, y);
+        cairo_line_to(cr, x + w * 0.18, y + h * 0.56);
+        cairo_line_to(cr, x + w * 0.48, y + h * 0.56);
+        cairo_line_to(cr, x + w * 0.36, y + h);
+        cairo_line_to(cr, x + w * 0.84, y + h * 0.4);
+        cairo_line_to(cr, x + w * 0.54, y + h * 0.4);
+        cairo_close_path(cr);
+    } else if (shape == "shield") {
+        cairo_move_to(cr, cx, y);
+        cairo_line_to(cr, x + w, y + h * 0.16);
+        cairo_curve_to(cr, x + w, y + h * 0.62, x + w * 0.7, y + h * 0.86, cx, y + h);
+        cairo_curve_to(cr, x + w * 0.3, y + h * 0.86, x, y + h * 0.62, x, y + h * 0.16);
+        cairo_close_path(cr);
+    } else if (shape == "heart") {
+        cairo_move_to(cr, cx, y + h);
+        cairo_curve_to(cr, x - w * 0.1, y + h * 0.55, x + w * 0.05, y - h * 0.05, cx, y + h * 0.25);
+        cairo_curve_to(cr, x + w * 0.95, y - h * 0.05, x + w * 1.1, y + h * 0.55, cx, y + h);
+        cairo_close_path(cr);
+    } else if (shape == "bag") {
+        // a shopping bag: the body with a handle above it
+        cairo_rectangle(cr, x + w * 0.1, y + h * 0.32, w * 0.8, h * 0.68);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, y + h * 0.32, w * 0.24, M_PI, 2 * M_PI);
+        cairo_arc_negative(cr, cx, y + h * 0.32, w * 0.14, 2 * M_PI, M_PI);
+        cairo_close_path(cr);
     } else {
         throw ToolError("unknown \"shape\" \"" + shape + "\"");
     }
@@ -252,54 +300,126 @@ void renderSvg(cairo_t* cr, const fs::path& svg, double w, double h)
 #endif
 }
 
+void drawRecipe(cairo_t* cr, const Record& recipe, const std::string& path, int w, int h, int scale,
+                const fs::path& svg)
+{
+    const std::string shape = engine::getString(recipe, "shape", "roundrect");
+    if (engine::getBool(recipe, "flipX")) {
+        cairo_translate(cr, w, 0);
+        cairo_scale(cr, -1, 1);
+    }
+    if (!svg.empty()) {
+        renderSvg(cr, svg, w, h);
+        return;
+    }
+    if (shape == "none") {
+        return;
+    }
+    const Colour fill = colourField(recipe, "fill", colourOfPath(path));
+    const Colour fill2 = colourField(recipe, "fill2", scaled(fill, 0.72));
+    const Colour outline = colourField(recipe, "outline", scaled(fill, 0.45));
+    const double defaultLine = std::max(1.0, std::min(w, h) / 24.0 / scale);
+    const double line = engine::getNumber(recipe, "outlineWidth", defaultLine) * scale;
+    const double inset = line / 2 + 0.5;
+    shapePath(cr, shape, inset, inset, w - 2 * inset, h - 2 * inset);
+    if (shape == "frame") {
+        Colour inner = fill;
+        inner.a *= 0.3;
+        setColour(cr, inner);
+    } else {
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, h);
+        cairo_pattern_add_color_stop_rgba(gradient, 0, fill.r, fill.g, fill.b, fill.a);
+        cairo_pattern_add_color_stop_rgba(gradient, 1, fill2.r, fill2.g, fill2.b, fill2.a);
+        cairo_set_source(cr, gradient);
+        cairo_pattern_destroy(gradient);
+    }
+    cairo_fill_preserve(cr);
+    // Details inside the shape (a caption band, a socket, a clock hand), in pixels of the 1x picture.
+    const Record decor = engine::getArray(recipe, "decor");
+    if (!decor.empty()) {
+        cairo_save(cr);
+        cairo_clip_preserve(cr);
+        for (const Record& item : decor) {
+            const Record rect = engine::getArray(item, "rect");
+            if (rect.size() != 4) {
+                throw ToolError("a \"decor\" item needs \"rect\": [x, y, width, height]");
+            }
+            cairo_new_path(cr);
+            shapePath(cr, engine::getString(item, "shape", "rect"), rect[0].get<double>() * scale,
+                      rect[1].get<double>() * scale, rect[2].get<double>() * scale, rect[3].get<double>() * scale);
+            setColour(cr, colourField(item, "fill", scaled(fill, 0.6)));
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        shapePath(cr, shape, inset, inset, w - 2 * inset, h - 2 * inset);
+    }
+    if (line > 0) {
+        setColour(cr, outline);
+        cairo_set_line_width(cr, shape == "frame" ? line * 2 : line);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    const std::string label = engine::getString(recipe, "label", defaultLabel(path));
+    if (!label.empty()) {
+        drawLabel(cr, label, colourField(recipe, "labelColor", Colour{1, 1, 1, 1}), w, h);
+    }
+}
+
+using SurfacePtr = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
+using ContextPtr = std::unique_ptr<cairo_t, void (*)(cairo_t*)>;
+
+SurfacePtr newSurface(int w, int h)
+{
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
+}
+
 } // namespace
 
 std::string paintImage(const Record& recipe, const std::string& path, int scale, const fs::path& svg)
 {
     const int w = static_cast<int>(recipe["size"][0].get<int64_t>()) * scale;
     const int h = static_cast<int>(recipe["size"][1].get<int64_t>()) * scale;
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
-    std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cairo_create(surface.get()), cairo_destroy);
-    cairo_t* cr = context.get();
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+    SurfacePtr surface = newSurface(w, h);
+    ContextPtr context(cairo_create(surface.get()), cairo_destroy);
+    cairo_set_antialias(context.get(), CAIRO_ANTIALIAS_GOOD);
+    drawRecipe(context.get(), recipe, path, w, h, scale, svg);
+    return finishPng(surface.get(), context.get());
+}
 
-    const std::string shape = engine::getString(recipe, "shape", "roundrect");
-    if (!svg.empty()) {
-        renderSvg(cr, svg, w, h);
-    } else if (shape != "none") {
-        const Colour fill = colourField(recipe, "fill", colourOfPath(path));
-        const Colour fill2 = colourField(recipe, "fill2", scaled(fill, 0.72));
-        const Colour outline = colourField(recipe, "outline", scaled(fill, 0.45));
-        const double defaultLine = std::max(1.0, std::min(w, h) / 24.0 / scale);
-        const double line = engine::getNumber(recipe, "outlineWidth", defaultLine) * scale;
-        const double inset = line / 2 + 0.5;
-        shapePath(cr, shape, inset, inset, w - 2 * inset, h - 2 * inset);
-        if (shape == "frame") {
-            Colour inner = fill;
-            inner.a *= 0.3;
-            setColour(cr, inner);
-        } else {
-            cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, h);
-            cairo_pattern_add_color_stop_rgba(gradient, 0, fill.r, fill.g, fill.b, fill.a);
-            cairo_pattern_add_color_stop_rgba(gradient, 1, fill2.r, fill2.g, fill2.b, fill2.a);
-            cairo_set_source(cr, gradient);
-            cairo_pattern_destroy(gradient);
+std::vector<std::pair<std::string, std::string>> paintSlices(const Record& recipe)
+{
+    const int w = static_cast<int>(recipe["size"][0].get<int64_t>());
+    const int h = static_cast<int>(recipe["size"][1].get<int64_t>());
+    SurfacePtr whole = newSurface(w, h);
+    {
+        ContextPtr context(cairo_create(whole.get()), cairo_destroy);
+        cairo_set_antialias(context.get(), CAIRO_ANTIALIAS_GOOD);
+        Record drawn = recipe;
+        if (!drawn.contains("label")) {
+            drawn["label"] = "";
         }
-        cairo_fill_preserve(cr);
-        if (line > 0) {
-            setColour(cr, outline);
-            cairo_set_line_width(cr, shape == "frame" ? line * 2 : line);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_stroke(cr);
-        }
-        cairo_new_path(cr);
-        const std::string label = engine::getString(recipe, "label", defaultLabel(path));
-        if (!label.empty()) {
-            drawLabel(cr, label, colourField(recipe, "labelColor", Colour{1, 1, 1, 1}), w, h);
+        drawRecipe(context.get(), drawn, engine::getString(recipe, "name"), w, h, 1, {});
+        cairo_surface_flush(whole.get());
+        if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {
+            throw ToolError(std::string("drawing failed: ") + cairo_status_to_string(cairo_status(context.get())));
         }
     }
-    return finishPng(surface.get(), cr);
+    std::vector<std::pair<std::string, std::string>> pieces;
+    for (const Record& piece : engine::getArray(recipe, "pieces")) {
+        const Record rect = piece["rect"];
+        const int px = static_cast<int>(rect[0].get<int64_t>());
+        const int py = static_cast<int>(rect[1].get<int64_t>());
+        const int pw = static_cast<int>(rect[2].get<int64_t>());
+        const int ph = static_cast<int>(rect[3].get<int64_t>());
+        SurfacePtr cut = newSurface(pw, ph);
+        ContextPtr context(cairo_create(cut.get()), cairo_destroy);
+        cairo_set_source_surface(context.get(), whole.get(), -px, -py);
+        cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(context.get());
+        pieces.emplace_back(piece["path"].get<std::string>(), finishPng(cut.get(), context.get()));
+    }
+    return pieces;
 }
 
 std::string finishPng(cairo_surface_t* surface, cairo_t* cr)

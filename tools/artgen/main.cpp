@@ -97,6 +97,11 @@ void makeEntry(const ArtEntry& e, const Options& o)
     case ArtEntry::Kind::Skeleton:
         makeSkeleton(e.recipe, o.out);
         break;
+    case ArtEntry::Kind::Slices:
+        for (const auto& [path, png] : paintSlices(e.recipe)) {
+            writeIfChanged(o.out / path, png);
+        }
+        break;
     }
 }
 
