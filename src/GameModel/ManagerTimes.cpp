@@ -1,5 +1,7 @@
 #include "GameModel/ManagerTimes.hpp"
 
+#include "Utils/FileUtils.hpp"
+
 #include <engine/backend_settings.hpp>
 #include <engine/clock.hpp>
 #include <engine/http.hpp>
@@ -180,14 +182,8 @@ void ManagerTimes::sendParseRequest(const std::string& method, ParseRequestArgs 
     if (!base.empty() && base.back() != '/') {
         base += '/';
     }
-    engine::http::Request request;
-    request.method = method;
-    request.url = base + "classes/" + escapeSegment(args.className) + "/" + escapeSegment(args.objectId);
-    request.headers = {{"X-Parse-Application-Id", settings.appId},
-                       {"X-Parse-REST-API-Key", settings.restKey},
-                       {"Accept", "application/json"}};
     auto callBack = std::move(args.callBack);
-    engine::http::request(std::move(request), [callBack, wantsData](const engine::http::Response& response) {
+    auto reply = [callBack, wantsData](const engine::http::Response& response) {
         if (!callBack) {
             return;
         }
@@ -197,7 +193,19 @@ void ManagerTimes::sendParseRequest(const std::string& method, ParseRequestArgs 
             result.data = response.body;
         }
         callBack(result);
-    });
+    };
+    // "", "." and ".." would leave their segment of the address and name the whole collection.
+    if (!isPlainId(args.className) || !isPlainId(args.objectId)) {
+        engine::http::refuse("the record id is no plain id", std::move(reply));
+        return;
+    }
+    engine::http::Request request;
+    request.method = method;
+    request.url = base + "classes/" + escapeSegment(args.className) + "/" + escapeSegment(args.objectId);
+    request.headers = {{"X-Parse-Application-Id", settings.appId},
+                       {"X-Parse-REST-API-Key", settings.restKey},
+                       {"Accept", "application/json"}};
+    engine::http::request(std::move(request), std::move(reply));
 }
 
 void ManagerTimes::getParseRequest(ParseRequestArgs args)

@@ -5,6 +5,7 @@
 
 #include <engine/backend.hpp>
 #include <engine/demo_screen.hpp>
+#include <engine/files.hpp>
 #include <engine/headless.hpp>
 #include <engine/log.hpp>
 #include <engine/native.hpp>
@@ -82,6 +83,7 @@ void startGlobals()
 
 int runApplication(int argc, char** argv)
 {
+    engine::prepareFiles();
     bool windowed = false;
     const char* backendName = std::getenv("VORLUNE_BACKEND");
     bool headless = backendName != nullptr && std::string(backendName) == "headless";

@@ -3,7 +3,9 @@
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Locales.hpp"
+#include "support/DeepJson.hpp"
 
+#include <engine/cipher.hpp>
 #include <engine/log.hpp>
 
 #include <gtest/gtest.h>
@@ -179,6 +181,9 @@ TEST_F(ManagerObjectsTest, ShipsComeFromTheSaveOrTheStartData)
         {"damaged save", std::nullopt, "not base64 at all", "1", "501"},
         {"save", savedShips, std::nullopt, "2", "9001"},
         {"save encoded twice", Record(savedShips.dump()), std::nullopt, "2", "9001"},
+        {"save nested 100000 deep", std::nullopt, engine::encryptToBase64(objectWithNested("ships", 100000)), "1",
+         "501"},
+        {"save encoded twice, nested deep", Record(objectWithNested("ships", 100000)), std::nullopt, "1", "501"},
     };
     for (const Case& c : cases) {
         fixture::clearDocuments();

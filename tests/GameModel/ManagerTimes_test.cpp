@@ -293,7 +293,7 @@ TEST_F(ParseRequestTest, FetchAndDeleteOneRecordWithTheIdAsOneSegment)
     ManagerTimes clock;
     std::vector<ParseRequestResult> results;
     auto keep = [&](const ParseRequestResult& result) { results.push_back(result); };
-    clock.getParseRequest({"Vorlune2Promocodes", "a/b?c=1#x", keep});
+    clock.getParseRequest({"Vorlune2Promocodes", "CODE7", keep});
     settle();
     fake->text = "";
     clock.clearParseRequest({"Vorlune2Promocodes", "CODE7", keep});
@@ -302,14 +302,35 @@ TEST_F(ParseRequestTest, FetchAndDeleteOneRecordWithTheIdAsOneSegment)
     ASSERT_EQ(fake->requests.size(), 2u);
     EXPECT_EQ(fake->requests[0].method, "GET");
     const std::string& url = fake->requests[0].url;
-    EXPECT_NE(url.find("classes/Vorlune2Promocodes/a%2Fb%3Fc%3D1%23x"), std::string::npos) << url;
-    EXPECT_EQ(url.find('?'), std::string::npos) << url;
+    EXPECT_NE(url.find("classes/Vorlune2Promocodes/CODE7"), std::string::npos) << url;
     EXPECT_EQ(fake->requests[1].method, "DELETE");
     ASSERT_EQ(results.size(), 2u);
     EXPECT_TRUE(results[0].value);
     EXPECT_EQ(results[0].data["objectId"], "abc");
     // A deletion answered without a JSON body does not count as done.
     EXPECT_FALSE(results[1].value);
+}
+
+// Ids that would leave their segment of the address (a delete of "" or ".." names the whole collection) are
+// never sent, and the caller hears of a failure on a later frame.
+TEST_F(ParseRequestTest, IdsThatAreNoPlainIdsAreNotSentAndFail)
+{
+    ManagerTimes clock;
+    for (const char* id : {"", ".", "..", "../Users", "a/b?c=1#x", "CODE 7", "x%2e"}) {
+        std::vector<ParseRequestResult> results;
+        auto keep = [&](const ParseRequestResult& result) { results.push_back(result); };
+        clock.clearParseRequest({"Vorlune2Promocodes", id, keep});
+        clock.getParseRequest({"Vorlune2Promocodes", id, keep});
+        EXPECT_TRUE(results.empty()) << "never inside the call";
+        settle();
+        ASSERT_EQ(results.size(), 2u) << id;
+        EXPECT_FALSE(results[0].value) << id;
+        EXPECT_FALSE(results[1].value) << id;
+        EXPECT_TRUE(results[1].data.is_null()) << id;
+    }
+    clock.getParseRequest({"..", "CODE7", nullptr});
+    settle();
+    EXPECT_TRUE(fake->requests.empty());
 }
 
 TEST_F(ParseRequestTest, AFailedAnswerGivesFalseAndNoData)

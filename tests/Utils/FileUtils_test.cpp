@@ -1,18 +1,24 @@
 #include "Utils/FileUtils.hpp"
+#include "support/DeepJson.hpp"
 #include "support/ScopedEnv.hpp"
 
 #include <engine/base64.hpp>
 #include <engine/cipher.hpp>
+#include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/native.hpp>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -130,6 +136,8 @@ TEST_F(FileUtilsTest, UnusableFilesReadAsNothing)
         {"enciphered non-JSON", engine::encryptToBase64("{\"a\": 1,")},
         {"Base64 of random bytes", engine::base64Encode(std::string(64, '\x5a'))},
         {"salt header only", engine::base64Encode("Salted__12345678")},
+        {"nested past the limit", engine::encryptToBase64(objectWithNested("ships", engine::kMaxRecordDepth + 1))},
+        {"nested 100000 deep", engine::encryptToBase64(nestedArrays(100000))},
     };
     for (const auto& c : cases) {
         writeRaw(docs / "Events", c.content);
@@ -140,6 +148,17 @@ TEST_F(FileUtilsTest, UnusableFilesReadAsNothing)
     writeRaw(docs / "Clean.json", good);
     EXPECT_EQ(loadObject({"Clean.json", std::nullopt, true}), std::nullopt);
     EXPECT_TRUE(recorder->alerts.empty()) << "a damaged file is no reason to alert";
+}
+
+TEST_F(FileUtilsTest, RecordsJustUnderTheNestingLimitSaveAndLoad)
+{
+    const Record deep = *engine::parseRecord(objectWithNested("ships", engine::kMaxRecordDepth - 1));
+    for (const bool clean : {false, true}) {
+        ASSERT_TRUE(saveObject({"GameShips", deep, clean}));
+        const std::optional<Record> back = loadObject({"GameShips", std::nullopt, clean});
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, deep);
+    }
 }
 
 TEST_F(FileUtilsTest, SaveWithoutDataLeavesTheFileAlone)
@@ -183,7 +202,9 @@ TEST_F(FileUtilsTest, WriteFailingAfterOpenAlertsAndKeepsTheOldFile)
     // A file size limit makes the write itself fail, as a full disk would.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    // The kernel's signal for a write past the limit would end the game mid-save; the start-up turns it off.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_DFL);
+    engine::prepareFiles();
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
@@ -196,6 +217,93 @@ TEST_F(FileUtilsTest, WriteFailingAfterOpenAlertsAndKeepsTheOldFile)
     EXPECT_EQ(recorder->alerts[0].title, "File Error!");
     EXPECT_EQ(*engine::readFile(docs / "GameGalaxy"), before);
     EXPECT_EQ(*loadObject({"GameGalaxy"}), (Record{{"currentId", 1}}));
+    EXPECT_NE(recorder->alerts[0].message.find("File too large"), std::string::npos) << recorder->alerts[0].message;
+}
+
+// A save killed at any moment leaves the old record or the new one, whole; the next start removes the
+// temporary file a kill between the write and the rename left behind.
+TEST_F(FileUtilsTest, SavesKilledAtRandomLeaveAWholeRecordAndTheNextStartNoTempFile)
+{
+    const fs::path folder = docs / "kills";
+    fs::create_directories(folder);
+    auto recordOf = [](int64_t n) {
+        return Record{{"n", n}, {"blob", std::string(static_cast<size_t>(n % 40) * 2000, 'x')}};
+    };
+    ASSERT_TRUE(saveObject({"GameShips", recordOf(0)}, folder));
+    std::mt19937 rng(16);
+    int64_t last = 0;
+    size_t leftovers = 0;
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int64_t n = last + 1;; ++n) {
+                saveObject({"GameShips", recordOf(n)}, folder);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(100, 30000)(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        const std::optional<Record> saved = loadObject({"GameShips", folder});
+        ASSERT_TRUE(saved.has_value()) << "round " << round;
+        const int64_t n = engine::getInt(*saved, "n", -1);
+        ASSERT_GE(n, last);
+        ASSERT_EQ(*saved, recordOf(n));
+        last = n;
+
+        const ScopedEnv start("VORLUNE_DATA_DIR", folder.c_str());
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            leftovers += entry.path().filename() != "GameShips" ? 1 : 0;
+        }
+        engine::prepareFiles();
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
+            ++files;
+        }
+        ASSERT_EQ(files, 1u) << "round " << round;
+    }
+    EXPECT_GT(last, 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    RecordProperty("leftTempFiles", static_cast<int>(leftovers));
+}
+
+TEST(TempFiles, OnlyFilesOfGoneProcessesAreRemoved)
+{
+    const fs::path folder = engine::documentsDir() / "temps";
+    fs::create_directories(folder / "Galaxy");
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::_exit(0);
+        }
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string me = std::to_string(::getpid());
+    const std::string dead = std::to_string(gone);
+    const struct {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {"GameShips.tmp-" + dead + "-0", false},
+        {"Galaxy/PlanetSystem_3.json.tmp-" + dead + "-12", false},
+        {"GameShips.tmp-" + me + "-1", true},
+        {"GameShips.tmp-1-3", true},
+        {"GameShips", true},
+        {"notes.tmp-x-1", true},
+        {"GameShips.tmp-" + dead, true},
+        {"GameShips.tmp-" + dead + "-1-2", true},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder / c.name) << "x";
+    }
+    EXPECT_EQ(engine::removeStaleTempFiles(folder), 2u);
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(folder / c.name), c.stays) << c.name;
+    }
+    EXPECT_EQ(engine::removeStaleTempFiles(folder / "missing"), 0u);
 }
 
 TEST_F(FileUtilsTest, DataFilesAndRemoval)

@@ -1,6 +1,9 @@
 // The build tools run as the build runs them: as programs on files.
 #include "Utils/FileUtils.hpp"
+#include "support/DeepJson.hpp"
 #include "support/TestFolder.hpp"
+
+#include <engine/cipher.hpp>
 
 #include <engine/files.hpp>
 
@@ -134,6 +137,25 @@ TEST_F(ToolsTest, SavetoolRefusesWhatItCannotRead)
     EXPECT_NE(junk.output.find("junk"), std::string::npos) << junk.output;
     EXPECT_EQ(run({VORLUNE_SAVETOOL_EXE, "show", (dir_ / "none").string()}).status, 1);
     EXPECT_EQ(run({VORLUNE_SAVETOOL_EXE, "unpack", "x"}).status, 2);
+}
+
+TEST_F(ToolsTest, ToolsRefuseFilesNestedPastTheLimit)
+{
+    const std::string deep = objectWithNested("ships", 100000);
+    write(dir_ / "deep.json", deep);
+    write(dir_ / "GameShips", engine::encryptToBase64(deep));
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {VORLUNE_SAVETOOL_EXE, "show", (dir_ / "GameShips").string()},
+             {VORLUNE_SAVETOOL_EXE, "show", (dir_ / "deep.json").string()},
+             {VORLUNE_SAVETOOL_EXE, "pack", (dir_ / "deep.json").string(), (dir_ / "out").string()},
+             {VORLUNE_PACKDATA_EXE, (dir_ / "deep.json").string(), (dir_ / "out").string()},
+         }) {
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 1) << args[1] << "\n" << r.output.substr(0, 300);
+        const std::string& input = args[0] == VORLUNE_PACKDATA_EXE ? args[1] : args[2];
+        EXPECT_NE(r.output.find(input), std::string::npos) << r.output.substr(0, 300);
+        EXPECT_FALSE(fs::exists(dir_ / "out"));
+    }
 }
 
 TEST_F(ToolsTest, DatacheckProgramFailsOnAGap)

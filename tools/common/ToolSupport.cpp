@@ -1,6 +1,7 @@
 #include "common/ToolSupport.hpp"
 
 #include <engine/files.hpp>
+#include <engine/record.hpp>
 
 #include <openssl/evp.h>
 
@@ -40,6 +41,9 @@ TextPosition positionOf(std::string_view text, size_t offset)
 
 Record parseJsonText(std::string_view text, const std::string& source)
 {
+    if (engine::jsonNestingDepth(text) > engine::kMaxRecordDepth) {
+        throw ToolError(source + ": nested deeper than " + std::to_string(engine::kMaxRecordDepth) + " levels");
+    }
     try {
         return Record::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {

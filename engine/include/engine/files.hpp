@@ -29,6 +29,14 @@ struct WriteResult {
 // renamed over the old one, so a failure or crash at any point leaves either the old file or the new one.
 WriteResult writeFileAtomic(const std::filesystem::path& path, std::string_view data);
 
+// Removes the temporary files that writeFileAtomic left below `folder` when its process was killed between the
+// write and the rename (their process is gone); returns how many went.
+size_t removeStaleTempFiles(const std::filesystem::path& folder);
+
+// Start-up of the process's files: a write past the file-size limit fails with an error instead of the signal
+// killing the game mid-save, and the documents folder loses its stale temporary files.
+void prepareFiles();
+
 // Deletes a file; true when it is gone afterwards (a missing file counts as removed).
 bool removeFile(const std::filesystem::path& path);
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace engine::http {
+
+// The most of an answer held in memory; a longer one fails as a transport error.
+inline constexpr size_t kMaxAnswerBytes = 8 * 1024 * 1024;
 
 struct Request {
     std::string method = "GET";
@@ -54,6 +58,10 @@ using Callback = std::function<void(const Response&)>;
 
 // Sends a request; onDone runs once, in a later pump(), never inside this call.
 void request(Request request, Callback onDone);
+
+// Answers onDone in a later pump() with a failure whose error is `error`, sending nothing: for a request that
+// must not leave (an unsafe address or header).
+void refuse(std::string error, Callback onDone);
 
 // Runs the callbacks of every answer that has arrived. An exception from a callback is written to the console
 // and dropped.

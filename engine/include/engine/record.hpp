@@ -45,7 +45,16 @@ Record getRecord(const Record& record, std::string_view key, const Record& fallb
 // A copy of a field that is an array (or the default: an empty array).
 Record getArray(const Record& record, std::string_view key, const Record& fallback = Record::array());
 
-// Parses JSON text. Malformed text gives nothing and one console line naming `source` (unless quiet).
+// The deepest nesting of arrays and objects a reader accepts, far above any shipped or saved shape: copying,
+// comparing and writing a record recurse once a level, so a deeper one could overflow the stack.
+inline constexpr int kMaxRecordDepth = 512;
+
+// How deep arrays and objects nest in JSON text (brackets inside strings do not count); it stops counting
+// past `limit`.
+int jsonNestingDepth(std::string_view text, int limit = kMaxRecordDepth);
+
+// Parses JSON text. Malformed text, and text nested deeper than kMaxRecordDepth, gives nothing and one
+// console line naming `source` (unless quiet).
 std::optional<Record> parseRecord(std::string_view text, std::string_view source = {}, bool quiet = false);
 
 // JSON text of a record; invalid UTF-8 in texts is replaced, never thrown. indent < 0 gives one line.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -168,6 +169,53 @@ WriteResult writeFileAtomic(const fs::path& path, std::string_view data)
         ::close(dirFd);
     }
     return {true, {}};
+}
+
+namespace {
+
+// The process id in a name written as "<name>.tmp-<pid>-<n>", or 0 when the name is no temporary file's.
+pid_t tempFileOwner(const std::string& name)
+{
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    const std::string rest = name.substr(at + 5);
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos ||
+        dash > 9) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+}
+
+} // namespace
+
+size_t removeStaleTempFiles(const fs::path& folder)
+{
+    size_t removed = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) {
+            continue;
+        }
+        const pid_t owner = tempFileOwner(it->path().filename().string());
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        if (::unlink(it->path().c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void prepareFiles()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+    removeStaleTempFiles(documentsDir());
 }
 
 bool removeFile(const fs::path& path)

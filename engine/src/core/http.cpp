@@ -57,14 +57,15 @@ public:
     // The flag transports watch; raised before the destructor joins the thread, so a transfer gives up.
     void markStopping() { stoppingFlag_ = true; }
 
-    uint64_t submit(Request request, std::shared_ptr<Transport> transport, Callback onDone)
+    uint64_t submit(Request request, std::shared_ptr<Transport> transport, Callback onDone,
+                    std::string refusal = "not configured")
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const uint64_t id = nextId_++;
         callbacks_.emplace(id, std::move(onDone));
         if (!transport) {
             Answer answer{id, {}};
-            answer.response.error = "not configured";
+            answer.response.error = std::move(refusal);
             done_.push_back(std::move(answer));
             return id;
         }
@@ -217,6 +218,7 @@ public:
         }
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlTransport::onData);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.text);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlTransport::onProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
@@ -226,6 +228,9 @@ public:
             long status = 0;
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             response.status = status;
+        } else if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED) {
+            response.text.clear();
+            response.error = "the answer is longer than " + std::to_string(kMaxAnswerBytes) + " bytes";
         } else {
             response.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
         }
@@ -237,7 +242,12 @@ public:
 private:
     static size_t onData(char* data, size_t size, size_t count, void* user)
     {
-        static_cast<std::string*>(user)->append(data, size * count);
+        auto& text = *static_cast<std::string*>(user);
+        // Past the limit the short count makes the transfer fail.
+        if (text.size() + size * count > kMaxAnswerBytes) {
+            return 0;
+        }
+        text.append(data, size * count);
         return size * count;
     }
 
@@ -267,11 +277,22 @@ void setTransport(std::shared_ptr<Transport> transport)
 
 void request(Request request, Callback onDone)
 {
+    for (const auto& [name, value] : request.headers) {
+        if ((name + value).find_first_of("\r\n") != std::string::npos) {
+            refuse("a header holds a line break", std::move(onDone));
+            return;
+        }
+    }
     std::shared_ptr<Transport> transport = overriddenTransport();
     if (!transport && backendSettings().configured()) {
         transport = curlTransport();
     }
     worker().submit(std::move(request), std::move(transport), std::move(onDone));
+}
+
+void refuse(std::string error, Callback onDone)
+{
+    worker().submit({}, nullptr, std::move(onDone), std::move(error));
 }
 
 void pump()

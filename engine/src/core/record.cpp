@@ -185,12 +185,43 @@ Record getArray(const Record& record, std::string_view key, const Record& fallba
     return field && field->is_array() ? *field : fallback;
 }
 
+int jsonNestingDepth(std::string_view text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit) {
+                    return deepest;
+                }
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 std::optional<Record> parseRecord(std::string_view text, std::string_view source, bool quiet)
 {
-    Record result = Record::parse(text.begin(), text.end(), nullptr, false);
+    const bool tooDeep = jsonNestingDepth(text) > kMaxRecordDepth;
+    Record result =
+        tooDeep ? Record(Record::value_t::discarded) : Record::parse(text.begin(), text.end(), nullptr, false);
     if (result.is_discarded()) {
         if (!quiet) {
-            std::string line = "JSON: malformed text";
+            std::string line = tooDeep ? "JSON: text nested too deep" : "JSON: malformed text";
             if (!source.empty()) {
                 line.append(" in ").append(source);
             }

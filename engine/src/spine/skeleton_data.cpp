@@ -123,33 +123,25 @@ void MeshAttachment::updateRegion()
 
 void Skin::setAttachment(int slot, std::string_view name, std::shared_ptr<Attachment> attachment)
 {
-    for (Entry& e : entries_) {
-        if (e.slot == slot && e.name == name) {
-            e.attachment = std::move(attachment);
-            return;
-        }
+    const auto it = index_.find(std::pair<int, std::string_view>(slot, name));
+    if (it != index_.end()) {
+        entries_[it->second].attachment = std::move(attachment);
+        return;
     }
+    index_.emplace(std::pair<int, std::string>(slot, name), entries_.size());
     entries_.push_back(Entry{slot, std::string(name), std::move(attachment)});
 }
 
 const Attachment* Skin::getAttachment(int slot, std::string_view name) const
 {
-    for (const Entry& e : entries_) {
-        if (e.slot == slot && e.name == name) {
-            return e.attachment.get();
-        }
-    }
-    return nullptr;
+    const auto it = index_.find(std::pair<int, std::string_view>(slot, name));
+    return it == index_.end() ? nullptr : entries_[it->second].attachment.get();
 }
 
 Attachment* Skin::findAttachment(int slot, std::string_view name)
 {
-    for (Entry& e : entries_) {
-        if (e.slot == slot && e.name == name) {
-            return e.attachment.get();
-        }
-    }
-    return nullptr;
+    const auto it = index_.find(std::pair<int, std::string_view>(slot, name));
+    return it == index_.end() ? nullptr : entries_[it->second].attachment.get();
 }
 
 bool Skin::hasBone(int bone) const

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace engine::spine {
 
@@ -176,6 +178,9 @@ public:
         data_->imagesPath = text(skeleton, "images");
         data_->audioPath = text(skeleton, "audio");
 
+        if (!withinLimits(root)) {
+            return nullptr;
+        }
         readBones(member(root, "bones"));
         readSlots(member(root, "slots"));
         for (const char* kind : {"ik", "transform", "path", "physics"}) {
@@ -185,6 +190,9 @@ public:
             }
         }
         readSkins(member(root, "skins"));
+        if (!refusal.empty()) {
+            return nullptr;
+        }
         resolveLinkedMeshes();
         readEvents(member(root, "events"));
         const Record& animations = member(root, "animations");
@@ -198,9 +206,79 @@ public:
     }
 
     Warnings warnings;
+    // Why the whole file was refused (a count past its limit); empty when it was read.
+    std::string refusal;
 
 private:
+    bool refuse(const char* what, size_t count, size_t limit)
+    {
+        refusal = "too many " + std::string(what) + " (" + std::to_string(count) + ", at most " +
+                  std::to_string(limit) + "); the file is not read";
+        return false;
+    }
+
+    // Counts of bones, slots and attachments past any real skeleton's refuse the file before anything is built.
+    bool withinLimits(const Record& root)
+    {
+        const Record& bones = member(root, "bones");
+        if (bones.is_array() && bones.size() > kMaxSkeletonBones) {
+            return refuse("bones", bones.size(), kMaxSkeletonBones);
+        }
+        const Record& slots = member(root, "slots");
+        if (slots.is_array() && slots.size() > kMaxSkeletonSlots) {
+            return refuse("slots", slots.size(), kMaxSkeletonSlots);
+        }
+        size_t attachments = 0;
+        auto countSkin = [&attachments](const Record& slotsOfSkin) {
+            if (slotsOfSkin.is_object()) {
+                for (const Record& perSlot : slotsOfSkin) {
+                    attachments += perSlot.is_object() ? perSlot.size() : 0;
+                }
+            }
+        };
+        const Record& skins = member(root, "skins");
+        for (const Record& skin : skins.is_array() || skins.is_object() ? skins : emptyObject()) {
+            countSkin(skins.is_array() ? member(skin, "attachments") : skin);
+        }
+        if (attachments > kMaxSkeletonAttachments) {
+            return refuse("attachments", attachments, kMaxSkeletonAttachments);
+        }
+        return true;
+    }
+
+    // Adds a mesh's or polygon's vertices to the file's count; false (and the file refused) past the limit.
+    bool countVertices(size_t count)
+    {
+        vertexCount_ += count;
+        if (vertexCount_ > kMaxSkeletonVertices) {
+            return refuse("vertices", vertexCount_, kMaxSkeletonVertices);
+        }
+        return true;
+    }
+
     void warn(std::string message) { warnings.add(std::move(message)); }
+
+    // Names are looked up through maps filled while reading, so a file reads in time linear in its size.
+    int boneIndex(const std::string& name) const
+    {
+        const auto it = boneIndex_.find(name);
+        return it == boneIndex_.end() ? -1 : it->second;
+    }
+    int slotIndex(const std::string& name) const
+    {
+        const auto it = slotIndex_.find(name);
+        return it == slotIndex_.end() ? -1 : it->second;
+    }
+    Skin* skinNamed(const std::string& name) const
+    {
+        const auto it = skins_.find(name);
+        return it == skins_.end() ? nullptr : it->second;
+    }
+    const EventData* eventNamed(const std::string& name) const
+    {
+        const auto it = eventIndex_.find(name);
+        return it == eventIndex_.end() ? nullptr : &data_->events[it->second];
+    }
 
     void readBones(const Record& bones)
     {
@@ -210,7 +288,7 @@ private:
         }
         for (const Record& b : bones) {
             const std::string name = text(b, "name");
-            if (name.empty() || data_->findBone(name) >= 0) {
+            if (name.empty() || boneIndex(name) >= 0) {
                 warn(name.empty() ? "a bone has no name" : "bone " + name + " is named twice");
                 continue;
             }
@@ -219,7 +297,7 @@ private:
             bone.name = name;
             const std::string parent = text(b, "parent");
             if (!parent.empty()) {
-                bone.parent = data_->findBone(parent);
+                bone.parent = boneIndex(parent);
                 if (bone.parent < 0) {
                     warn("bone " + name + ": parent " + parent + " is missing");
                     continue;
@@ -261,6 +339,7 @@ private:
             if (!color.empty() && !parseColor(color, bone.color, true)) {
                 warn("bone " + name + ": colour " + color + " is not understood");
             }
+            boneIndex_.emplace(name, bone.index);
             data_->bones.push_back(bone);
         }
     }
@@ -272,12 +351,12 @@ private:
         }
         for (const Record& s : slots) {
             const std::string name = text(s, "name");
-            if (name.empty() || data_->findSlot(name) >= 0) {
+            if (name.empty() || slotIndex(name) >= 0) {
                 warn(name.empty() ? "a slot has no name" : "slot " + name + " is named twice");
                 continue;
             }
             const std::string boneName = text(s, "bone");
-            const int bone = data_->findBone(boneName);
+            const int bone = boneIndex(boneName);
             if (bone < 0) {
                 warn("slot " + name + ": bone " + boneName + " is missing");
                 continue;
@@ -308,6 +387,7 @@ private:
             } else if (blend != "normal") {
                 warn("slot " + name + ": blend mode " + blend + " is unknown");
             }
+            slotIndex_.emplace(name, slot.index);
             data_->slots.push_back(slot);
         }
     }
@@ -328,7 +408,7 @@ private:
                 const Record& bones = member(s, "bones");
                 if (bones.is_array()) {
                     for (const Record& b : bones) {
-                        const int bone = b.is_string() ? data_->findBone(b.get<std::string>()) : -1;
+                        const int bone = b.is_string() ? boneIndex(b.get<std::string>()) : -1;
                         if (bone < 0) {
                             warn("skin " + name + ": a bone it lists is missing");
                         } else {
@@ -345,16 +425,17 @@ private:
                 }
             }
         }
-        data_->defaultSkin = data_->findSkin("default");
+        data_->defaultSkin = skinNamed("default");
     }
 
     Skin* addSkin(const std::string& name)
     {
-        if (data_->findSkin(name) != nullptr) {
+        if (skinNamed(name) != nullptr) {
             warn("skin " + name + " is named twice");
             return nullptr;
         }
         data_->skins.push_back(std::make_unique<Skin>(name));
+        skins_.emplace(name, data_->skins.back().get());
         return data_->skins.back().get();
     }
 
@@ -364,7 +445,7 @@ private:
             return;
         }
         for (auto it = slots.begin(); it != slots.end(); ++it) {
-            const int slot = data_->findSlot(it.key());
+            const int slot = slotIndex(it.key());
             if (slot < 0) {
                 warn("skin " + skin.name() + ": slot " + it.key() + " is missing");
                 continue;
@@ -372,7 +453,7 @@ private:
             if (!it.value().is_object()) {
                 continue;
             }
-            for (auto a = it.value().begin(); a != it.value().end(); ++a) {
+            for (auto a = it.value().begin(); a != it.value().end() && refusal.empty(); ++a) {
                 if (auto attachment = readAttachment(a.value(), a.key(), slot, skin)) {
                     skin.setAttachment(slot, a.key(), std::move(attachment));
                 }
@@ -483,6 +564,9 @@ private:
                 warn(what + ": the mesh's uvs or triangles are damaged");
                 return nullptr;
             }
+            if (!countVertices(uvs.size() / 2)) {
+                return nullptr;
+            }
             for (const Record& u : uvs) {
                 mesh->regionUVs.push_back(numOf(u, 0));
             }
@@ -507,12 +591,15 @@ private:
             auto clip = std::make_shared<ClippingAttachment>(name);
             const std::string end = text(map, "end");
             if (!end.empty()) {
-                clip->endSlot = data_->findSlot(end);
+                clip->endSlot = slotIndex(end);
                 if (clip->endSlot < 0) {
                     warn(what + ": end slot " + end + " is missing");
                 }
             }
             const int vertexCount = integer(map, "vertexCount", 0);
+            if (vertexCount >= 3 && !countVertices(static_cast<size_t>(vertexCount))) {
+                return nullptr;
+            }
             if (vertexCount < 3 || vertexCount > 100000 ||
                 !readVertices(*clip, member(map, "vertices"), static_cast<size_t>(vertexCount) * 2)) {
                 warn(what + ": the clipping polygon is damaged");
@@ -537,8 +624,7 @@ private:
         while (!links_.empty() && progress) {
             progress = false;
             for (auto it = links_.begin(); it != links_.end();) {
-                Skin* parentSkin = it->parentSkin.empty() ? const_cast<Skin*>(data_->findSkin("default"))
-                                                          : const_cast<Skin*>(data_->findSkin(it->parentSkin));
+                Skin* parentSkin = it->parentSkin.empty() ? skinNamed("default") : skinNamed(it->parentSkin);
                 Attachment* parent = parentSkin == nullptr ? nullptr : parentSkin->findAttachment(it->slot, it->parent);
                 if (parent == nullptr || parent->type() != AttachmentType::Mesh) {
                     ++it;
@@ -583,6 +669,7 @@ private:
                 event.volume = num(e, "volume", 1);
                 event.balance = num(e, "balance", 0);
             }
+            eventIndex_.emplace(event.name, data_->events.size());
             data_->events.push_back(std::move(event));
         }
     }
@@ -695,7 +782,7 @@ private:
         }
         const bool legacy = version_ != SkeletonVersion::V4_0;
         for (auto it = bones.begin(); it != bones.end(); ++it) {
-            const int bone = data_->findBone(it.key());
+            const int bone = boneIndex(it.key());
             if (bone < 0) {
                 warn("animation " + animation + ": bone " + it.key() + " is missing");
                 continue;
@@ -805,7 +892,7 @@ private:
         using Mode = ColorTimeline::Mode;
         const bool newest = version_ == SkeletonVersion::V4_0;
         for (auto it = slots.begin(); it != slots.end(); ++it) {
-            const int slot = data_->findSlot(it.key());
+            const int slot = slotIndex(it.key());
             if (slot < 0) {
                 warn("animation " + animation + ": slot " + it.key() + " is missing");
                 continue;
@@ -867,7 +954,7 @@ private:
             return;
         }
         for (auto s = deform.begin(); s != deform.end(); ++s) {
-            const Skin* skin = data_->findSkin(s.key());
+            const Skin* skin = skinNamed(s.key());
             if (skin == nullptr) {
                 warn("animation " + animation + ": deform skin " + s.key() + " is missing");
                 continue;
@@ -876,7 +963,7 @@ private:
                 continue;
             }
             for (auto sl = s.value().begin(); sl != s.value().end(); ++sl) {
-                const int slot = data_->findSlot(sl.key());
+                const int slot = slotIndex(sl.key());
                 if (slot < 0) {
                     warn("animation " + animation + ": deform slot " + sl.key() + " is missing");
                     continue;
@@ -946,7 +1033,7 @@ private:
                 int original = 0;
                 bool ok = true;
                 for (const Record& o : offsets) {
-                    const int slot = data_->findSlot(text(o, "slot"));
+                    const int slot = slotIndex(text(o, "slot"));
                     if (slot < original) {
                         ok = false;
                         break;
@@ -990,7 +1077,7 @@ private:
         std::vector<Event> events;
         for (const Record* key : sorted) {
             const std::string name = text(*key, "name");
-            const EventData* data = data_->findEvent(name);
+            const EventData* data = eventNamed(name);
             if (data == nullptr) {
                 warn("animation " + animation + ": event " + name + " is missing");
                 continue;
@@ -1021,7 +1108,7 @@ private:
             warn("animation " + name + " is damaged");
             return;
         }
-        if (data_->findAnimation(name) != nullptr) {
+        if (!animationNames_.insert(name).second) {
             return;
         }
         std::vector<std::unique_ptr<Timeline>> timelines;
@@ -1075,6 +1162,12 @@ private:
     float scale_;
     std::shared_ptr<SkeletonData> data_;
     std::vector<PendingLink> links_;
+    std::unordered_map<std::string, int> boneIndex_;
+    std::unordered_map<std::string, int> slotIndex_;
+    std::unordered_map<std::string, Skin*> skins_;
+    std::unordered_map<std::string, size_t> eventIndex_;
+    std::unordered_set<std::string> animationNames_;
+    size_t vertexCount_ = 0;
 };
 
 } // namespace
@@ -1097,6 +1190,13 @@ std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view js
     }
     Reader reader(atlas_, version_, std::isfinite(scale_) ? scale_ : 1.0f);
     auto data = reader.read(*root);
+    if (!data) {
+        warnings_ = {reader.refusal};
+        Warnings once;
+        once.add(reader.refusal);
+        once.print("skeleton", source);
+        return nullptr;
+    }
     reader.warnings.print("skeleton", source);
     warnings_ = reader.warnings.lines();
     data->warnings = warnings_;

@@ -157,6 +157,48 @@ TEST(Fuzz, JsonReaderAndGettersSurviveAnything)
     EXPECT_GT(parsed, 50);
 }
 
+// Random shapes nested around the reader's limit, whole or damaged: each one either reads and then survives
+// copying, comparing and a save and reload unchanged, or reads as missing; none crashes.
+TEST(Fuzz, DeepNestingReadsOrIsRefusedAndSurvivesLoadThenSave)
+{
+    std::mt19937 rng(5);
+    int loaded = 0;
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        const int depth =
+            std::uniform_int_distribution<int>(engine::kMaxRecordDepth - 8, engine::kMaxRecordDepth + 8)(rng);
+        std::string open;
+        std::string close;
+        for (int d = 0; d < depth; ++d) {
+            if (std::uniform_int_distribution<int>(0, 1)(rng) != 0) {
+                open += "{\"k\": ";
+                close.insert(0, "}");
+            } else {
+                open += "[0, ";
+                close.insert(0, "]");
+            }
+        }
+        std::string text = open + "\"leaf\"" + close;
+        if (i % 3 == 0) {
+            text = mutate(rng, text);
+        }
+        const auto record = engine::parseRecord(text, "", true);
+        if (!record) {
+            ++refused;
+            continue;
+        }
+        ++loaded;
+        ASSERT_LE(engine::jsonNestingDepth(text), engine::kMaxRecordDepth);
+        const engine::Record copy = *record;
+        ASSERT_EQ(copy, *record);
+        const auto again = engine::parseRecord(engine::dumpRecord(copy, i % 2 ? 1 : -1), "", true);
+        ASSERT_TRUE(again.has_value());
+        ASSERT_EQ(*again, *record);
+    }
+    EXPECT_GT(loaded, 50);
+    EXPECT_GT(refused, 50);
+}
+
 TEST(Fuzz, Utf8HelpersOnBrokenTexts)
 {
     std::mt19937 rng(4);

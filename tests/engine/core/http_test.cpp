@@ -1,3 +1,4 @@
+#include "support/DeepJson.hpp"
 #include "support/ScopedEnv.hpp"
 
 #include <engine/backend_settings.hpp>
@@ -109,7 +110,7 @@ TEST_F(Http, OutcomesOfStatusesErrorsAndBodies)
 {
     const struct {
         long status;
-        const char* text;
+        std::string text;
         const char* error;
         bool success;
         bool bodyIsObject;
@@ -121,6 +122,8 @@ TEST_F(Http, OutcomesOfStatusesErrorsAndBodies)
         {200, "not json", "", true, false, 1},
         {204, "", "", true, false, 0},
         {0, "", "Could not resolve host", false, false, 0},
+        // A hostile answer nested past the reader's limit is no JSON.
+        {200, objectWithNested("results", 100000), "", true, false, 1},
     };
     for (const auto& c : cases) {
         fake->status = c.status;
@@ -130,12 +133,12 @@ TEST_F(Http, OutcomesOfStatusesErrorsAndBodies)
         http::Response got;
         http::request({"GET", "https://example.test/x", {}, ""}, [&](const http::Response& r) { got = r; });
         settle();
-        EXPECT_EQ(got.success, c.success) << c.status << " " << c.text;
+        EXPECT_EQ(got.success, c.success) << c.status << " " << c.text.substr(0, 40);
         EXPECT_EQ(got.status, c.status);
-        EXPECT_EQ(got.body.is_object(), c.bodyIsObject) << c.text;
+        EXPECT_EQ(got.body.is_object(), c.bodyIsObject) << c.text.substr(0, 40);
         EXPECT_EQ(got.text, c.text);
         EXPECT_EQ(got.error, c.error);
-        EXPECT_EQ(log.lines().size(), c.logLines) << c.text;
+        EXPECT_EQ(log.lines().size(), c.logLines) << c.text.substr(0, 40);
     }
 }
 
@@ -239,7 +242,7 @@ namespace {
 // A one-request HTTP server on 127.0.0.1 that records the raw request and answers with a fixed JSON body.
 class OneShotServer {
 public:
-    OneShotServer()
+    explicit OneShotServer(std::string body = R"({"results": [{"objectId": "x1"}]})") : body_(std::move(body))
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -294,14 +297,14 @@ private:
                 break;
             }
         }
-        const std::string body = R"({"results": [{"objectId": "x1"}]})";
-        const std::string answer =
-            "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-            "\r\nConnection: close\r\n\r\n" + body;
-        ::send(client, answer.data(), answer.size(), 0);
+        const std::string answer = "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " +
+                                   std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+        // The client may hang up part way (an answer it refuses); the rest is dropped.
+        ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
         ::close(client);
     }
 
+    std::string body_;
     int fd_ = -1;
     int port_ = 0;
     std::thread thread_;
@@ -349,4 +352,91 @@ TEST(HttpCurl, RefusesOtherSchemesAndReportsTransportErrors)
         EXPECT_FALSE(r.error.empty());
         EXPECT_TRUE(r.text.empty());
     }
+}
+
+TEST(HttpCurl, AnAnswerPastTheLimitFailsCleanly)
+{
+    OneShotServer server("[\"" + std::string(20 * 1024 * 1024, 'x') + "\"]");
+    http::setTransport(http::curlTransport());
+    http::Response got;
+    http::request({"GET", "http://127.0.0.1:" + std::to_string(server.port()) + "/classes/Big/x", {}, "", 20},
+                  [&](const http::Response& r) { got = r; });
+    ASSERT_TRUE(http::waitForAnswers(30s));
+    http::pump();
+    http::setTransport(nullptr);
+    EXPECT_FALSE(got.success);
+    EXPECT_NE(got.error.find("longer than"), std::string::npos) << got.error;
+    EXPECT_TRUE(got.text.empty());
+    EXPECT_TRUE(got.body.is_null());
+}
+
+TEST_F(Http, HeadersWithLineBreaksAndRefusedRequestsAreNeverSent)
+{
+    std::vector<http::Response> got;
+    auto keep = [&](const http::Response& r) { got.push_back(r); };
+    http::request({"GET", "http://127.0.0.1/x", {{"X-Key", "a\r\nX-Evil: 1"}}, "", 5}, keep);
+    http::request({"GET", "http://127.0.0.1/x", {{"X-Key\n", "a"}}, "", 5}, keep);
+    http::refuse("no plain id", keep);
+    EXPECT_TRUE(got.empty());
+    settle();
+    ASSERT_EQ(got.size(), 3u);
+    for (const auto& r : got) {
+        EXPECT_FALSE(r.success);
+        EXPECT_EQ(r.status, 0);
+    }
+    EXPECT_EQ(got[2].error, "no plain id");
+    EXPECT_TRUE(fake->requests.empty());
+}
+
+TEST(BackendSettings, UnsafeSettingsAreRefusedWithOneLine)
+{
+    const fs::path file = engine::documentsDir() / "backend.json";
+    engine::removeFile(file);
+    ScopedEnv app("VORLUNE_BACKEND_APP_ID", "app1");
+    const struct {
+        const char* url;
+        const char* key;
+        bool used;
+    } cases[] = {
+        {"https://api.example.test/parse", "s3cret", true},
+        {"HTTPS://api.example.test/parse", "s3cret", true},
+        {"http://127.0.0.1:1337/parse", "s3cret", true},
+        {"http://127.8.9.10/parse", "s3cret", true},
+        {"http://localhost:1337/parse", "s3cret", true},
+        {"http://[::1]:1337/parse", "s3cret", true},
+        {"http://api.example.test/parse", "", true},
+        {"http://api.example.test/parse", "s3cret", false},
+        {"http://127.0.0.1@api.example.test/parse", "s3cret", false},
+        {"http://127.0.0.1.example.test/parse", "s3cret", false},
+        {"ftp://127.0.0.1/parse", "s3cret", false},
+        {"https://api.example.test/parse", "s3cret\r\nX-Evil: 1", false},
+        {"https://api.example.test/parse", "s3cret\n", false},
+        {"https://api.example.test/parse\r\nX-Evil: 1", "s3cret", false},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv url("VORLUNE_BACKEND_URL", c.url);
+        ScopedEnv key("VORLUNE_BACKEND_REST_KEY", c.key);
+        engine::LogCapture log;
+        engine::reloadBackendSettings();
+        EXPECT_EQ(engine::backendSettings().configured(), c.used) << c.url << " " << c.key;
+        if (c.used) {
+            EXPECT_TRUE(log.lines().empty());
+            EXPECT_EQ(engine::backendSettings().restKey, c.key);
+        } else {
+            ASSERT_EQ(log.lines().size(), 1u) << c.url;
+            EXPECT_EQ(log.lines()[0].find("s3cret"), std::string::npos) << log.lines()[0];
+            EXPECT_TRUE(engine::backendSettings().restKey.empty());
+        }
+    }
+    // An application id with a line break from the file is refused the same way.
+    ASSERT_TRUE(engine::writeFileAtomic(file, R"({"baseUrl": "https://x.test", "appId": "a\r\nX: 1"})"));
+    {
+        ScopedEnv noApp("VORLUNE_BACKEND_APP_ID", nullptr);
+        engine::LogCapture log;
+        engine::reloadBackendSettings();
+        EXPECT_FALSE(engine::backendSettings().configured());
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    engine::removeFile(file);
+    engine::reloadBackendSettings();
 }

@@ -1,3 +1,4 @@
+#include "support/DeepJson.hpp"
 #include "support/ScopedEnv.hpp"
 #include "support/TestFolder.hpp"
 
@@ -69,13 +70,15 @@ TEST_F(Prefs, ValuesPersistAcrossReloadsByCategory)
 
 TEST_F(Prefs, DamagedStoreReadsEmptyWithOneLineAndIsRewritten)
 {
-    for (const char* damaged : {"{\"app\": {\"lang\": \"ru\"", "[1, 2]", "\x01\x02garbage", "\"app\""}) {
+    const std::string deep = "{\"app\": {\"lang\": \"ru\", \"x\": " + nestedArrays(100000) + "}}";
+    for (const std::string& damaged : {std::string("{\"app\": {\"lang\": \"ru\""), std::string("[1, 2]"),
+                                       std::string("\x01\x02garbage"), std::string("\"app\""), deep}) {
         ASSERT_TRUE(engine::writeFileAtomic(file(), damaged));
         prefs::reload();
         engine::LogCapture log;
-        EXPECT_FALSE(prefs::getString("app", "lang").has_value()) << damaged;
+        EXPECT_FALSE(prefs::getString("app", "lang").has_value()) << damaged.substr(0, 40);
         EXPECT_FALSE(prefs::getBool("app", "tutfin").has_value());
-        EXPECT_EQ(log.lines().size(), 1u) << damaged;
+        EXPECT_EQ(log.lines().size(), 1u) << damaged.substr(0, 40);
 
         ASSERT_TRUE(prefs::setString("app", "lang", "de"));
         prefs::reload();

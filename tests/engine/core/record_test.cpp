@@ -1,3 +1,5 @@
+#include "support/DeepJson.hpp"
+
 #include <engine/log.hpp>
 #include <engine/record.hpp>
 
@@ -118,4 +120,31 @@ TEST(DumpRecord, RoundTripsAndNeverThrowsOnBadUtf8)
     std::string text;
     EXPECT_NO_THROW(text = engine::dumpRecord(bad));
     EXPECT_TRUE(engine::parseRecord(text).has_value());
+}
+
+TEST(ParseRecord, RefusesTextNestedPastTheLimit)
+{
+    engine::LogCapture log;
+    // Just under the limit a record reads, copies, compares and writes out again.
+    const auto deepest = engine::parseRecord(objectWithNested("a", engine::kMaxRecordDepth - 1), "save");
+    ASSERT_TRUE(deepest.has_value());
+    const Record copy = *deepest;
+    EXPECT_EQ(copy, *deepest);
+    EXPECT_EQ(engine::parseRecord(engine::dumpRecord(copy)), *deepest);
+    EXPECT_TRUE(log.lines().empty());
+
+    for (const int depth : {engine::kMaxRecordDepth + 1, 100000}) {
+        log.clear();
+        EXPECT_FALSE(engine::parseRecord(nestedArrays(depth), "save").has_value()) << depth;
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("save"), std::string::npos);
+        EXPECT_FALSE(engine::parseRecord(objectWithNested("a", depth), "", true).has_value());
+    }
+
+    // Brackets inside texts, escaped quotes included, are no nesting.
+    const std::string brackets = "{\"s\": \"" + std::string(2000, '[') + "\\\"" + std::string(2000, '{') + "\"}";
+    const auto text = engine::parseRecord(brackets);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(engine::jsonNestingDepth(brackets), 1);
+    EXPECT_EQ(engine::jsonNestingDepth(R"([{"a": [1]}, [2]])"), 3);
 }

@@ -1,4 +1,5 @@
 #include "fixtures.hpp"
+#include "support/DeepJson.hpp"
 
 #include <engine/log.hpp>
 #include <engine/record.hpp>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 using namespace engine::spine;
@@ -75,17 +77,149 @@ TEST(SpineBadInput, MissingPartsLoadWhatTheyCanAndAreNamedOnce)
 TEST(SpineBadInput, NoJsonIsNoSkeleton)
 {
     engine::LogCapture log;
-    for (const char* text : {"", "not json", "[1, 2]", "{\"bones\": "}) {
+    for (const std::string& text : {std::string(), std::string("not json"), std::string("[1, 2]"),
+                                    std::string("{\"bones\": "), objectWithNested("bones", 100000)}) {
         SkeletonJson reader(nullptr, SkeletonVersion::V4_0);
-        EXPECT_EQ(reader.readSkeletonData(text, "bad.json"), nullptr) << text;
+        EXPECT_EQ(reader.readSkeletonData(text, "bad.json"), nullptr) << text.substr(0, 20);
         EXPECT_FALSE(reader.warnings().empty());
     }
-    EXPECT_EQ(linesWith(log, "bad.json"), 4u);
+    EXPECT_EQ(linesWith(log, "bad.json"), 5u);
     // An empty object is an empty skeleton.
     auto data = fixtures::read("{}", SkeletonVersion::V3_8);
     ASSERT_NE(data, nullptr);
     Skeleton skeleton(data);
     skeleton.updateWorldTransform();
+}
+
+namespace {
+
+// A chain of bones, each with a slot holding one region attachment and a rotate timeline: every part the
+// reader looks up by name, `count` times.
+std::string chainSkeleton(size_t bones, size_t slots)
+{
+    std::string json = R"({"bones": [{"name": "b0"})";
+    for (size_t i = 1; i < bones; ++i) {
+        json += ",{\"name\":\"b" + std::to_string(i) + "\",\"parent\":\"b" + std::to_string(i - 1) + "\"}";
+    }
+    json += R"(], "slots": [)";
+    std::string skin;
+    std::string timelines;
+    for (size_t i = 0; i < slots; ++i) {
+        const std::string n = std::to_string(i);
+        json += (i ? "," : "") + std::string("{\"name\":\"s") + n + "\",\"bone\":\"b" + n + "\",\"attachment\":\"a\"}";
+        skin += (i ? "," : "") + std::string("\"s") + n + "\":{\"a\":{\"width\":2,\"height\":2}}";
+        timelines += (i ? "," : "") + std::string("\"b") + n + "\":{\"rotate\":[{\"time\":0,\"angle\":1}]}";
+    }
+    json += R"(], "skins": {"default": {)" + skin + R"(}}, "animations": {"spin": {"bones": {)" + timelines + "}}}}";
+    return json;
+}
+
+// The shortest of a few runs, so that a busy machine does not decide the figure.
+template <class F> double fastestSeconds(F&& run)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+std::shared_ptr<SkeletonData> readHuge(const std::string& json)
+{
+    SkeletonJson reader(nullptr, SkeletonVersion::V3_8);
+    return reader.readSkeletonData(json, "huge.json");
+}
+
+} // namespace
+
+// Reading costs a small multiple of parsing the text (a name looked up by a scan per bone, slot, attachment and
+// timeline would cost seconds more); the release figures are in the skeleton benchmark.
+TEST(SpineBadInput, HugeSkeletonsReadInLinearTimeOrAreRefusedByTheirCounts)
+{
+    engine::LogCapture log;
+    std::shared_ptr<SkeletonData> data;
+    const std::string atLimits = chainSkeleton(kMaxSkeletonBones, kMaxSkeletonSlots);
+    const double parse = fastestSeconds([&] { EXPECT_TRUE(engine::parseRecord(atLimits).has_value()); });
+    EXPECT_LT(fastestSeconds([&] { data = readHuge(atLimits); }), 3 * parse + 0.5);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->bones.size(), kMaxSkeletonBones);
+    EXPECT_EQ(data->bones.back().parent, static_cast<int>(kMaxSkeletonBones) - 2);
+    EXPECT_EQ(data->skins[0]->entries().size(), kMaxSkeletonSlots);
+    EXPECT_EQ(data->animations[0]->timelines().size(), kMaxSkeletonSlots);
+    EXPECT_TRUE(data->warnings.empty());
+    EXPECT_TRUE(log.lines().empty());
+
+    // Past them the file is refused whole, with one line naming it, before anything is built.
+    const struct {
+        std::string json;
+        const char* what;
+    } refused[] = {
+        {chainSkeleton(200000, 1), "too many bones (200000"},
+        {chainSkeleton(kMaxSkeletonSlots + 1, kMaxSkeletonSlots + 1), "too many bones"},
+    };
+    for (const auto& c : refused) {
+        log.clear();
+        EXPECT_EQ(readHuge(c.json), nullptr) << c.what;
+        ASSERT_EQ(log.lines().size(), 1u) << c.what;
+        EXPECT_NE(log.lines()[0].find("huge.json"), std::string::npos);
+        EXPECT_NE(log.lines()[0].find(c.what), std::string::npos) << log.lines()[0];
+    }
+}
+
+TEST(SpineBadInput, SlotAttachmentAndVertexCountsHaveLimitsToo)
+{
+    auto slotList = [](size_t n) {
+        std::string json = R"({"bones": [{"name": "r"}], "slots": [)";
+        for (size_t i = 0; i < n; ++i) {
+            json += (i ? "," : "") + std::string("{\"name\":\"s") + std::to_string(i) + "\",\"bone\":\"r\"}";
+        }
+        return json + "]}";
+    };
+    auto attachments = [](size_t n) {
+        std::string json = R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r"}], "skins": [
+            {"name": "default", "attachments": {"s": {)";
+        for (size_t i = 0; i < n; ++i) {
+            json += (i ? "," : "") + std::string("\"a") + std::to_string(i) + "\":{}";
+        }
+        return json + "}}}]}";
+    };
+    auto meshes = [](size_t meshCount, size_t verticesEach) {
+        std::string uvs;
+        std::string triangles = "0,1,2";
+        for (size_t i = 0; i < verticesEach; ++i) {
+            uvs += i ? ",0,0" : "0,0";
+        }
+        std::string json = R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r"}], "skins": {"default":
+            {"s": {)";
+        for (size_t m = 0; m < meshCount; ++m) {
+            json += (m ? "," : "") + std::string("\"m") + std::to_string(m) + "\":{\"type\":\"mesh\",\"uvs\":[" + uvs +
+                    "],\"vertices\":[" + uvs + "],\"triangles\":[" + triangles + "]}";
+        }
+        return json + "}}}}";
+    };
+    const struct {
+        std::string json;
+        const char* what;
+        bool read;
+    } cases[] = {
+        {slotList(kMaxSkeletonSlots), "", true},
+        {slotList(kMaxSkeletonSlots + 1), "too many slots", false},
+        {attachments(kMaxSkeletonAttachments + 1), "too many attachments", false},
+        {meshes(2, kMaxSkeletonVertices / 2), "", true},
+        {meshes(1, kMaxSkeletonVertices + 1), "too many vertices", false},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        SkeletonJson reader(nullptr, SkeletonVersion::V4_0);
+        const auto data = reader.readSkeletonData(c.json, "many.json");
+        EXPECT_EQ(data != nullptr, c.read) << c.what;
+        if (!c.read) {
+            ASSERT_EQ(log.lines().size(), 1u) << c.what;
+            EXPECT_NE(log.lines()[0].find("many.json: " + std::string(c.what)), std::string::npos) << log.lines()[0];
+        }
+    }
 }
 
 TEST(SpineBadInput, CurvesOfAnotherFormatAreLinear)

@@ -6,6 +6,7 @@
 #include <engine/spine/atlas.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -167,8 +168,18 @@ public:
     bool hasBone(int bone) const;
 
 private:
+    // Orders (slot, name) keys and finds them by a (slot, view of the name) without building a string.
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const
+        {
+            return a.first != b.first ? a.first < b.first : std::string_view(a.second) < std::string_view(b.second);
+        }
+    };
     std::string name_;
     std::vector<Entry> entries_;
+    // Where each (slot, name) sits in entries_.
+    std::map<std::pair<int, std::string>, size_t, KeyLess> index_;
 };
 
 class SkeletonData {

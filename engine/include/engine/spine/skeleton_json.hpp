@@ -5,12 +5,20 @@
 #include <engine/spine/atlas.hpp>
 #include <engine/spine/skeleton_data.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine::spine {
+
+// Counts no real skeleton comes near; a file past one is refused whole, with one console line naming it.
+inline constexpr size_t kMaxSkeletonBones = 10000;
+inline constexpr size_t kMaxSkeletonSlots = 10000;
+inline constexpr size_t kMaxSkeletonAttachments = 100000;
+// Vertices of every mesh and clipping polygon together.
+inline constexpr size_t kMaxSkeletonVertices = 200000;
 
 class SkeletonJson {
 public:
@@ -22,7 +30,7 @@ public:
     float scale() const { return scale_; }
     SkeletonVersion version() const { return version_; }
 
-    // nullptr when the text is no JSON object; otherwise the data, with its warnings.
+    // nullptr when the text is no JSON object or a count is past its limit; otherwise the data, with its warnings.
     std::shared_ptr<SkeletonData> readSkeletonData(std::string_view json, std::string_view source = {});
     // The warnings of the last read.
     const std::vector<std::string>& warnings() const { return warnings_; }
