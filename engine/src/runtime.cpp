@@ -23,10 +23,11 @@ struct Listener {
     Kind kind = Kind::enterFrame;
     std::string name;
     bool active = true;
+    bool fallback = false;
     std::function<void(const FrameEvent&)> onFrame;
     std::function<bool(const KeyEvent&)> onKey;
     std::function<void(const std::string&)> onSystem;
-    std::function<void(const Record&)> onNamed;
+    std::function<void(const NamedEvent&)> onNamed;
 };
 
 struct State {
@@ -97,10 +98,11 @@ ListenerId addEnterFrame(std::function<void(const FrameEvent&)> fn)
     return add(std::move(l));
 }
 
-ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn)
+ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn, bool fallback)
 {
     auto l = std::make_shared<Listener>();
     l->kind = Kind::key;
+    l->fallback = fallback;
     l->onKey = std::move(fn);
     return add(std::move(l));
 }
@@ -114,6 +116,11 @@ ListenerId addSystemListener(std::function<void(const std::string& type)> fn)
 }
 
 ListenerId addEventListener(const std::string& name, std::function<void(const Record& info)> fn)
+{
+    return addNamedEventListener(name, [fn = std::move(fn)](const NamedEvent& event) { fn(event.info); });
+}
+
+ListenerId addNamedEventListener(const std::string& name, std::function<void(const NamedEvent& event)> fn)
 {
     auto l = std::make_shared<Listener>();
     l->kind = Kind::named;
@@ -134,11 +141,12 @@ void removeListener(ListenerId id)
     compact();
 }
 
-void dispatchEvent(const std::string& name, const Record& info)
+void dispatchEvent(const std::string& name, const Record& info, std::any data)
 {
+    const NamedEvent event{name, info, std::move(data)};
     each(Kind::named, [&](Listener& l) {
         if (l.name == name) {
-            protectedCall(name.c_str(), [&] { l.onNamed(info); });
+            protectedCall(name.c_str(), [&] { l.onNamed(event); });
         }
         return false;
     });
@@ -155,10 +163,17 @@ void dispatchSystemEvent(const std::string& type)
 bool dispatchKey(const KeyEvent& event)
 {
     bool consumed = false;
-    each(Kind::key, [&](Listener& l) {
-        protectedCall("key listener", [&] { consumed = l.onKey(event); });
-        return consumed;
-    });
+    for (const bool fallback : {false, true}) {
+        each(Kind::key, [&](Listener& l) {
+            if (l.fallback == fallback) {
+                protectedCall("key listener", [&] { consumed = l.onKey(event); });
+            }
+            return consumed;
+        });
+        if (consumed) {
+            break;
+        }
+    }
     return consumed;
 }
 

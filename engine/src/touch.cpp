@@ -1,4 +1,5 @@
 #include <engine/runtime.hpp>
+#include <engine/scene.hpp>
 #include <engine/textfield.hpp>
 #include <engine/touch.hpp>
 
@@ -21,6 +22,8 @@ struct ActiveTouch {
     float xStart = 0, yStart = 0;
     std::weak_ptr<DisplayObject> focus;
     bool hasFocus = false;
+    // Began while a scene change faded: nothing hears any of its phases.
+    bool held = false;
 };
 
 struct TouchState {
@@ -99,15 +102,20 @@ void touch(TouchPhase phase, float x, float y, int id)
     ev.x = x;
     ev.y = y;
     ev.id = id;
+    // While a scene change fades, a tap would reach the old scene and then the new one: touches are held.
+    const bool changing = scenes::isChanging();
     if (phase == TouchPhase::began) {
         ActiveTouch t;
         t.xStart = x;
         t.yStart = y;
+        t.held = changing;
         s.touches[id] = t;
-        // a tap on a text field gives it the focus
-        DisplayObject* top = hitTest(displayRoot(), x, y);
+        // a tap on a text field gives it the focus, a tap anywhere else takes it away
+        DisplayObject* top = changing ? nullptr : hitTest(displayRoot(), x, y);
         if (top != nullptr && top->kind() == ObjectKind::textField) {
             textfield::setFocus(static_cast<TextField*>(top));
+        } else if (!changing) {
+            textfield::setFocus(nullptr);
         }
     }
     auto it = s.touches.find(id);
@@ -121,7 +129,9 @@ void touch(TouchPhase phase, float x, float y, int id)
     ev.yStart = it->second.yStart;
     const bool focused = it->second.hasFocus;
     DisplayObjectPtr focus = it->second.focus.lock();
-    if (focused) {
+    if (it->second.held || (changing && !focused)) {
+        // held: heard by nobody
+    } else if (focused) {
         if (focus && !focus->isRemoved()) {
             deliver(*focus, ev);
         }
@@ -163,8 +173,11 @@ DisplayObject* focusOf(int touchId)
 
 void key(const std::string& keyName, KeyPhase phase)
 {
-    // a focused field keeps both phases of its editing keys
+    // a focused field keeps both phases of its editing keys, and the keys of the letters typed into it
     if (TextField* f = textfield::focused()) {
+        if (keyName.size() == 1 || keyName == "space") {
+            return;
+        }
         if (keyName == "enter" || keyName == "return") {
             if (phase == KeyPhase::down) {
                 f->submit();

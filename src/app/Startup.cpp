@@ -24,23 +24,26 @@
 
 namespace {
 
-// Desktop window keys, on release: Escape leaves full screen, F11 enters it, the back key does nothing.
+// Desktop window keys, on release: Escape leaves full screen, F11 enters it, the back key does nothing. They are
+// the fallback: a screen's own listener hears Escape and back first.
 void installDesktopKeys()
 {
-    engine::runtime::addKeyListener([](const engine::KeyEvent& event) {
-        if (event.phase != engine::KeyPhase::up) {
-            return false;
-        }
-        if (event.keyName == "escape") {
-            engine::native().setWindowMode(engine::WindowMode::windowed);
-            return true;
-        }
-        if (event.keyName == "f11") {
-            engine::native().setWindowMode(engine::WindowMode::fullscreen);
-            return true;
-        }
-        return event.keyName == "back";
-    });
+    engine::runtime::addKeyListener(
+        [](const engine::KeyEvent& event) {
+            if (event.phase != engine::KeyPhase::up) {
+                return false;
+            }
+            if (event.keyName == "escape") {
+                engine::native().setWindowMode(engine::WindowMode::windowed);
+                return true;
+            }
+            if (event.keyName == "f11") {
+                engine::native().setWindowMode(engine::WindowMode::fullscreen);
+                return true;
+            }
+            return event.keyName == "back";
+        },
+        true);
 }
 
 std::atomic<bool> stopRequested{false};

@@ -5,6 +5,7 @@
 #include <engine/record.hpp>
 #include <engine/touch.hpp>
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,16 +29,27 @@ double timeMs();
 uint64_t frameCount();
 
 ListenerId addEnterFrame(std::function<void(const FrameEvent&)> fn);
-// Answers true to consume the key (later listeners do not hear it).
-ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn);
+// Answers true to consume the key (later listeners do not hear it). Listeners hear keys in the order they were
+// added; a fallback one (the desktop's window keys) only after every other, whenever it was added.
+ListenerId addKeyListener(std::function<bool(const KeyEvent&)> fn, bool fallback = false);
 // "applicationStart", "applicationSuspend", "applicationResume", "applicationExit"
 ListenerId addSystemListener(std::function<void(const std::string& type)> fn);
+// An app-wide named event: its info record and, like a scene event, the game's own typed value as the sender
+// gave it (a display group, resources): std::any_cast<T>(&event.data).
+struct NamedEvent {
+    std::string name;
+    Record info;
+    std::any data;
+};
+
 // App-wide named events carrying an info record.
 ListenerId addEventListener(const std::string& name, std::function<void(const Record& info)> fn);
+// The same, hearing the whole event with its typed value.
+ListenerId addNamedEventListener(const std::string& name, std::function<void(const NamedEvent& event)> fn);
 // Removing inside a dispatch is safe; unknown ids do nothing.
 void removeListener(ListenerId id);
 
-void dispatchEvent(const std::string& name, const Record& info);
+void dispatchEvent(const std::string& name, const Record& info, std::any data = {});
 void dispatchSystemEvent(const std::string& type);
 // True when some listener consumed the key.
 bool dispatchKey(const KeyEvent& event);

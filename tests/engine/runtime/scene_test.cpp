@@ -199,3 +199,39 @@ TEST_F(SceneTest, ChangingSceneDuringAFadeFinishesTheFadeFirst)
     EXPECT_FALSE(scenes::getScene("B")->view->isVisible);
     EXPECT_FALSE(scenes::isChanging());
 }
+
+TEST_F(SceneTest, TapsDuringAFadeReachNeitherScene)
+{
+    define("A", "a");
+    define("B", "b");
+    scenes::gotoScene("A");
+    std::vector<std::string> heard;
+    auto button = [&](const std::string& path, const std::string& tag) {
+        auto rect = newRect(scenes::getScene(path)->view.get(), 667, 375, 400, 400);
+        rect->onTouch = [&heard, tag](const TouchEvent& e) {
+            heard.push_back(tag + (e.phase == TouchPhase::began   ? " began"
+                                   : e.phase == TouchPhase::ended ? " ended"
+                                                                  : " moved"));
+            return true;
+        };
+    };
+    button("A", "a");
+    SceneOptions fade;
+    fade.effect = "fade";
+    fade.time = 500;
+    // B is made by the change; its button is in place before the first faded frame.
+    ASSERT_TRUE(scenes::gotoScene("B", fade));
+    button("B", "b");
+    d.frames(2);
+    ASSERT_TRUE(scenes::isChanging());
+    d.tapAt(667, 375);
+    // A touch that began in the fade stays unheard when it ends after it.
+    d.touch(TouchPhase::began, 667, 375, 1);
+    d.advanceMs(600);
+    ASSERT_FALSE(scenes::isChanging());
+    d.touch(TouchPhase::ended, 667, 375, 1);
+    EXPECT_EQ(heard, std::vector<std::string>{});
+
+    d.tapAt(667, 375);
+    EXPECT_EQ(heard, (std::vector<std::string>{"b began", "b ended"}));
+}

@@ -211,3 +211,53 @@ TEST(Runtime, KeysReachListenersUntilOneConsumesThem)
     d.frames(1);
     EXPECT_EQ(heard, (std::vector<std::string>{"a back down", "a escape up", "b escape"}));
 }
+
+TEST(Runtime, ScreensHearKeysBeforeTheDesktopFallback)
+{
+    TestDriver d;
+    std::vector<std::string> heard;
+    // The entry point adds its window keys first; a screen added later still hears Escape and back first.
+    runtime::addKeyListener(
+        [&](const KeyEvent& e) {
+            heard.push_back("desktop " + e.keyName);
+            return true;
+        },
+        true);
+    const ListenerId screen = runtime::addKeyListener([&](const KeyEvent& e) {
+        heard.push_back("screen " + e.keyName);
+        return e.keyName == "back";
+    });
+    runtime::addKeyListener([&](const KeyEvent& e) {
+        heard.push_back("panel " + e.keyName);
+        return false;
+    });
+    d.backend().queueKey("back", KeyPhase::up);
+    d.backend().queueKey("escape", KeyPhase::up);
+    d.frames(1);
+    runtime::removeListener(screen);
+    d.backend().queueKey("back", KeyPhase::up);
+    d.frames(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"screen back", "screen escape", "panel escape", "desktop escape",
+                                               "panel back", "desktop back"}));
+}
+
+TEST(Runtime, NamedEventsCarryTheSendersTypedValue)
+{
+    TestDriver d;
+    struct Result {
+        std::shared_ptr<Group> group;
+        std::vector<int> resources;
+    };
+    auto group = newGroup(&displayRoot());
+    std::vector<std::string> heard;
+    runtime::addEventListener("showResult", [&](const Record& info) { heard.push_back("record " + info.dump()); });
+    runtime::addNamedEventListener("showResult", [&](const runtime::NamedEvent& e) {
+        const Result* result = std::any_cast<Result>(&e.data);
+        heard.push_back(e.name + " " + e.info.dump() + (result && result->group == group ? " group" : " none") +
+                        (result ? " " + std::to_string(result->resources.size()) : ""));
+    });
+    runtime::dispatchEvent("showResult", {{"win", true}}, Result{group, {1, 2, 3}});
+    runtime::dispatchEvent("showResult", {{"win", false}});
+    EXPECT_EQ(heard, (std::vector<std::string>{"record {\"win\":true}", "showResult {\"win\":true} group 3",
+                                               "record {\"win\":false}", "showResult {\"win\":false} none"}));
+}

@@ -243,3 +243,39 @@ TEST(Transitions, AnimateEffectParametersAndSurviveThrowingCallbacks)
     d.advanceMs(60);
     EXPECT_FLOAT_EQ(r->x, 0);
 }
+
+// A modal window fades in from alpha 0 over what it covers. Objects at alpha 0 take no touches, so the window is
+// hit-testable from its first frame: a tap while it is still invisible lands on it, never on what lies beneath.
+TEST(Transitions, AModalGroupFadingInFromZeroSwallowsTapsFromItsFirstFrame)
+{
+    engine::testing::TestDriver d;
+    int beneath = 0;
+    auto button = newRect(&displayRoot(), 667, 375, 200, 80);
+    button->onTouch = [&](const TouchEvent& e) {
+        beneath += e.phase == TouchPhase::began ? 1 : 0;
+        return true;
+    };
+    for (const bool hitTestable : {false, true}) {
+        auto modal = newGroup(&displayRoot());
+        modal->alpha = 0;
+        modal->isHitTestable = hitTestable;
+        auto shade = newRect(modal.get(), 667, 375, 1334, 750);
+        shade->isHitTestable = hitTestable;
+        int swallowed = 0;
+        shade->onTouch = [&](const TouchEvent&) {
+            ++swallowed;
+            return true;
+        };
+        TransitionParams in;
+        in.alpha = 1;
+        in.time = 300;
+        transition::to(modal, in);
+        beneath = 0;
+        d.tapAt(667, 375);
+        EXPECT_LT(modal->alpha, 0.5f);
+        EXPECT_EQ(beneath, hitTestable ? 0 : 1) << hitTestable;
+        // Otherwise the press reaches the button beneath, and only the release the window.
+        EXPECT_EQ(swallowed, hitTestable ? 2 : 1) << hitTestable;
+        modal->removeSelf();
+    }
+}
