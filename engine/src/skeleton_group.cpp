@@ -85,6 +85,11 @@ void SkeletonGroup::redraw()
                 mesh->fill = Paint::imageFill(image);
             }
             mesh->tint = toDisplay(item.color);
+            if (premultipliedAlpha) {
+                mesh->tint.r *= item.color.a;
+                mesh->tint.g *= item.color.a;
+                mesh->tint.b *= item.color.a;
+            }
             mesh->blendMode = skeletonBlendMode(item.blend);
         }
         const auto base = static_cast<uint32_t>(mesh->vertices.size() / 2);

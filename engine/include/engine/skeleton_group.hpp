@@ -29,6 +29,8 @@ public:
     bool turnUpright = true;
     // Where page images are looked up: imageFolder + the page's name.
     std::string imageFolder;
+    // For pages drawn premultiplied: each mesh's red, green and blue are multiplied by its alpha.
+    bool premultipliedAlpha = false;
 
     // The skeleton's world-transform update, then redraw().
     void updateWorldTransform();
