@@ -1,6 +1,7 @@
 #include "app/Startup.hpp"
 
 #include "Utils/Globals.hpp"
+#include "Utils/gameui/SpineLoader.hpp"
 #include "app/ScreenRegistry.hpp"
 
 #include <engine/backend.hpp>
@@ -82,6 +83,7 @@ int runHeadless(const engine::BackendConfig& config)
 void startGlobals()
 {
     resetGlobals();
+    gameui::installSkeletonObjectLoader();
 }
 
 int runApplication(int argc, char** argv)

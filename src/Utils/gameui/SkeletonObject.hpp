@@ -2,7 +2,7 @@
 // Skeleton objects: a skeleton of one of the three runtimes (the older 3.x, "3.8", "4.0") drawn into a display
 // group and advanced on every frame, with the animation operations the screens and the live objects use.
 
-#include "BusinessLayer/GameObjects/SkeletonLoader.hpp"
+#include "BusinessLayer/SkeletonLoader.hpp"
 
 #include <engine/record.hpp>
 #include <engine/runtime.hpp>
