@@ -1,0 +1,227 @@
+#include "Utils/gameui/ManualScreen.hpp"
+
+#include "Utils/Constants.hpp"
+#include "Utils/Locales.hpp"
+#include "Utils/gameui/SpineLoader.hpp"
+#include "Utils/ui.hpp"
+
+#include <engine/transition.hpp>
+
+#include <cmath>
+
+namespace gameui {
+
+namespace {
+
+constexpr double kFadeMs = 300;
+const SkeletonAnimationType kTap{"animation", std::nullopt};
+
+// A tap area: the transparent kit button of that box (centred at x, y) reporting `key`.
+void addTapArea(ManualScreen& mask, float x, float y, float w, float h, const std::string& key,
+                const std::function<void(const std::string&)>& callback)
+{
+    ui::ButtonParams button;
+    button.image_default = ui::kNullImage;
+    button.width = w;
+    button.height = h;
+    button.x = x;
+    button.y = y;
+    button.group = &mask;
+    button.onpress = [callback, key](ui::Button*) {
+        if (callback) {
+            callback(key);
+        }
+    };
+    ui::createButton(std::move(button))->name = "manual." + key;
+}
+
+// An erasing shape of the dark layer.
+void erase(const std::shared_ptr<engine::DisplayObject>& shape)
+{
+    shape->setFillColor(0, 0, 0, 1);
+    shape->blendMode = engine::BlendMode::erase;
+}
+
+struct Place {
+    float x = 0, y = 0;
+};
+
+Place resolve(const TutorialPoint& point, const TutorialScreen& screen)
+{
+    return {static_cast<float>(point.resolveX(screen)), static_cast<float>(point.resolveY(screen))};
+}
+
+// Plays the tap once at the hand's place, or in a loop after a move.
+void playTap(const SkeletonObjectPtr& hand, bool loop)
+{
+    if (hand) {
+        hand->setAnimationByType(kTap, loop);
+    }
+}
+
+void startHand(ManualScreen& mask, const TutorialHand& spec, bool fadesIn, const TutorialScreen& screen)
+{
+    mask.hand = loadSpineObject(Record{{"fileName", "GameResources/animations/cursor/"},
+                                       {"atlasFile", "cursor.atlas"},
+                                       {"jsonFile", "cursor.json"},
+                                       {"spineVersion", "3.8"}});
+    if (!mask.hand) {
+        return;
+    }
+    const auto& group = mask.hand->group();
+    group->scale(0.5f, 0.5f);
+    const Place start = resolve(spec.pos_1, screen);
+    group->x = start.x;
+    group->y = start.y;
+    group->name = "manual.hand";
+    mask.insert(group);
+    playTap(mask.hand, false);
+    mask.hand->addEventListeners();
+    if (!spec.pos_2) {
+        return;
+    }
+    const double wait = fadesIn ? kFadeMs : 0;
+    std::weak_ptr<SkeletonObject> weakHand = mask.hand;
+    const bool taps = spec.tapanimation;
+    const std::optional<Place> third = spec.pos_3 ? std::optional<Place>(resolve(*spec.pos_3, screen)) : std::nullopt;
+    const std::string tag = mask.moveTag;
+
+    engine::TransitionParams first;
+    const Place second = resolve(*spec.pos_2, screen);
+    first.x = second.x;
+    first.y = second.y;
+    first.time = spec.customSpeed;
+    first.delay = spec.delay + wait;
+    first.transition = engine::Easing::inOutQuad;
+    first.tag = tag;
+    first.onComplete = [weakHand, taps, third, wait, tag](engine::DisplayObject& object) {
+        if (taps) {
+            playTap(weakHand.lock(), true);
+        }
+        if (!third) {
+            return;
+        }
+        engine::TransitionParams next;
+        next.x = third->x;
+        next.y = third->y;
+        next.time = 1000;
+        next.delay = wait;
+        next.transition = engine::Easing::inOutQuad;
+        next.tag = tag;
+        next.onComplete = [weakHand, taps](engine::DisplayObject&) {
+            if (taps) {
+                playTap(weakHand.lock(), true);
+            }
+        };
+        engine::transition::to(object.shared_from_this(), std::move(next));
+    };
+    engine::transition::to(group, std::move(first));
+}
+
+uint64_t& maskCounter()
+{
+    static uint64_t counter = 0;
+    return counter;
+}
+
+} // namespace
+
+ManualScreenParams ManualScreenParams::fromStep(const TutorialStep& step)
+{
+    ManualScreenParams params;
+    params.titles = step.titles;
+    params.circles = step.circles;
+    params.rects = step.rects;
+    params.hand = step.hand;
+    params.grouptransparentscreen = engine::getBool(step.data, "grouptransparentscreen");
+    params.groupalphaanimation = engine::getBool(step.data, "groupalphaanimation");
+    return params;
+}
+
+TutorialScreen tutorialScreen()
+{
+    return TutorialScreen{screenW, screenH, originX, originY};
+}
+
+ManualScreenPtr addManualScreen(const ManualScreenParams& params)
+{
+    const TutorialScreen screen = tutorialScreen();
+    auto mask = std::make_shared<ManualScreen>();
+    mask->name = "manualScreen";
+    mask->moveTag = "manualScreen.hand." + std::to_string(++maskCounter());
+    mask->x = static_cast<float>(centerX);
+    mask->y = static_cast<float>(centerY);
+    if (params.group != nullptr) {
+        params.group->insert(mask);
+    }
+    const float fullW = static_cast<float>(screenW + 2 * std::fabs(originX));
+    const float fullH = static_cast<float>(screenH + 2 * std::fabs(originY));
+
+    if (!params.grouptransparentscreen) {
+        addTapArea(*mask, 0, 0, fullW, fullH, "null", params.callback);
+        auto dark = engine::newSnapshot(mask.get(), fullW, fullH);
+        dark->name = "manual.dark";
+        engine::newRect(dark->group.get(), 0, 0, fullW, fullH)->setFillColor(0, 0, 0, 0.5f);
+        for (const TutorialCircle& circle : params.circles) {
+            const Place at = resolve(circle.coord, screen);
+            const float r = static_cast<float>(circle.r.resolve(screen));
+            erase(engine::newCircle(dark->group.get(), at.x, at.y, r));
+            addTapArea(*mask, at.x, at.y, 2 * r, 2 * r, circle.callbackKey, params.callback);
+        }
+        for (const TutorialRect& rect : params.rects) {
+            const Place at = resolve(rect.coord, screen);
+            const float w = static_cast<float>(rect.w.resolve(screen));
+            const float h = static_cast<float>(rect.h.resolve(screen));
+            // An entry without a box (a full-screen one) has a size of 0.
+            if (w > 0 && h > 0) {
+                erase(engine::newRect(dark->group.get(), at.x, at.y, w, h));
+                addTapArea(*mask, at.x, at.y, w, h, rect.callbackKey, params.callback);
+            }
+            if (rect.fullscreen) {
+                erase(engine::newRect(dark->group.get(), 0, 0, fullW, fullH));
+                addTapArea(*mask, 0, 0, fullW, fullH, rect.callbackKey, params.callback);
+            }
+        }
+        dark->invalidate();
+    }
+
+    for (const TutorialTitle& title : params.titles) {
+        const Place at = resolve(title.pos, screen);
+        ui::TextParams text;
+        text.text = LOC(title.text);
+        text.x = at.x;
+        text.y = at.y;
+        text.size = 30;
+        text.color = pColor.darkyellow;
+        text.text_align = "center";
+        text.group = mask.get();
+        ui::createText(text);
+    }
+
+    if (params.hand) {
+        startHand(*mask, *params.hand, params.groupalphaanimation, screen);
+    }
+
+    if (params.groupalphaanimation) {
+        mask->alpha = 0;
+        engine::TransitionParams fade;
+        fade.alpha = 1;
+        fade.time = kFadeMs;
+        engine::transition::to(mask, std::move(fade));
+    }
+    return mask;
+}
+
+void ManualScreen::closeManualScreen()
+{
+    if (hand) {
+        hand->removeEventListeners();
+        hand->group()->removeSelf();
+        hand.reset();
+    }
+    engine::transition::cancel(moveTag);
+    removeSelf();
+    removeAll();
+}
+
+} // namespace gameui
