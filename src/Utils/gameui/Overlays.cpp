@@ -85,6 +85,8 @@ std::shared_ptr<ScreenBase> SceneScreen::screenSelf()
     return std::dynamic_pointer_cast<SceneScreen>(engine::scenes::getScene(sceneName()));
 }
 
+OverlayView::OverlayView() : modalview(engine::newGroup(this)), view(engine::newGroup(modalview.get())) {}
+
 std::shared_ptr<ScreenBase> OverlayView::screenSelf()
 {
     return std::dynamic_pointer_cast<OverlayView>(shared_from_this());

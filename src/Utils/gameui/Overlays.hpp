@@ -107,6 +107,8 @@ struct OverlayOptions {
 // under its module path with a factory that calls newScene.
 class OverlayView : public engine::Group, public engine::Module, public ScreenBase {
 public:
+    OverlayView();
+
     // the overlay group's only child
     engine::GroupPtr modalview{};
     // where the screen draws everything
@@ -138,10 +140,7 @@ using OverlayViewPtr = std::shared_ptr<OverlayView>;
 // A new overlay group (of a screen's own class) with its modalview and view.
 template <class T = OverlayView> std::shared_ptr<T> newScene()
 {
-    auto overlay = std::make_shared<T>();
-    overlay->modalview = engine::newGroup(overlay.get());
-    overlay->view = engine::newGroup(overlay->modalview.get());
-    return overlay;
+    return std::make_shared<T>();
 }
 
 // Opens the overlay module of the path over the current scene. An unknown path prints one line and opens

@@ -132,3 +132,16 @@ TEST_F(KitTest, PriceButtonCarriesItsRow)
     button->manuallyPress();
     EXPECT_EQ(pressed, 1);
 }
+
+TEST_F(KitTest, EveryFeatureIconTheKitDrawsIsShipped)
+{
+    const ResourceGroup* features = ResourceTypes::group("features");
+    ASSERT_NE(features, nullptr);
+    for (const auto& [name, type] : features->types) {
+        for (const auto* view : {&type.priceView, &type.infoView, &type.resourcePanelView}) {
+            if (*view) {
+                EXPECT_TRUE(engine::imageSize(gameui::interfaceImage((*view)->icon))) << name;
+            }
+        }
+    }
+}
