@@ -1,6 +1,7 @@
 #include "app/Startup.hpp"
 
 #include "Utils/Globals.hpp"
+#include "Utils/gameui/KitSound.hpp"
 #include "Utils/gameui/SpineLoader.hpp"
 #include "app/ScreenRegistry.hpp"
 
@@ -84,6 +85,8 @@ void startGlobals()
 {
     resetGlobals();
     gameui::installSkeletonObjectLoader();
+    // every button of the game clicks
+    gameui::installKit();
 }
 
 int runApplication(int argc, char** argv)
