@@ -189,9 +189,10 @@ protected:
                     (dir_ / "res").string(), "--stamps", (dir_ / "stamps.json").string()});
     }
     fs::file_time_type mtime(const std::string& rel) { return fs::last_write_time(dir_ / "res" / rel); }
-    void manifest(const std::string& images, const std::string& sounds = "[]")
+    void manifest(const std::string& images, const std::string& sounds = "[]", const std::string& slices = "[]")
     {
-        write(dir_ / "assets/manifest.json", "{\"images\": " + images + ", \"sounds\": " + sounds + "}");
+        write(dir_ / "assets/manifest.json",
+              "{\"images\": " + images + ", \"sounds\": " + sounds + ", \"slices\": " + slices + "}");
     }
 };
 
@@ -245,6 +246,35 @@ TEST_F(ArtgenTest, RemakesOnlyWhatChangedAndDropsRemovedEntries)
     manifest("[" + a + ", " + b2 + "]");
     ASSERT_EQ(artgen().status, 0);
     EXPECT_EQ(read(dir_ / "res/GameResources/a.png"), firstA);
+}
+
+TEST_F(ArtgenTest, SlicesCutOneDrawingIntoItsPieces)
+{
+    manifest(R"([{"path": "GameResources/i/arrow.png", "size": [16, 16], "shape": "arrow", "flipX": true,
+                  "decor": [{"shape": "circle", "rect": [2, 2, 4, 4], "fill": "#ff0000"}]}])",
+             "[]",
+             R"([{"name": "frame", "size": [120, 90], "shape": "roundrect", "fill": "#203040", "fill2": "#203040",
+                  "pieces": [{"path": "GameResources/i/w-l.png", "rect": [0, 0, 40, 90]},
+                             {"path": "GameResources/i/w-c.png", "rect": [40, 0, 40, 90]},
+                             {"path": "GameResources/i/w-r.png", "rect": [80, 10, 40, 80]}]}])");
+    const ToolRun r = artgen();
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(pngSize(read(dir_ / "res/GameResources/i/w-l.png")), std::make_pair(40u, 90u));
+    EXPECT_EQ(pngSize(read(dir_ / "res/GameResources/i/w-c.png")), std::make_pair(40u, 90u));
+    EXPECT_EQ(pngSize(read(dir_ / "res/GameResources/i/w-r.png")), std::make_pair(40u, 80u));
+    EXPECT_NE(read(dir_ / "res/GameResources/i/w-l.png"), read(dir_ / "res/GameResources/i/w-c.png"))
+        << "the left piece carries the frame's corner";
+    EXPECT_TRUE(fs::exists(dir_ / "res/GameResources/i/arrow.png"));
+
+    // a piece outside the drawing, and a slice without pieces, name their entry
+    for (const char* bad :
+         {R"([{"size": [40, 40], "pieces": [{"path": "GameResources/p.png", "rect": [30, 0, 20, 40]}]}])",
+          R"([{"size": [40, 40], "pieces": []}])"}) {
+        manifest("[]", "[]", bad);
+        const ToolRun failed = artgen();
+        EXPECT_EQ(failed.status, 1) << bad;
+        EXPECT_NE(failed.output.find("slices[0]"), std::string::npos) << failed.output;
+    }
 }
 
 TEST_F(ArtgenTest, BadEntriesFailNamingTheEntry)
