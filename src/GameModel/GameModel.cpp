@@ -1,5 +1,7 @@
 #include "GameModel/GameModel.hpp"
 
+#include "BusinessLayer/GameObjects/GameShip.hpp"
+
 #include "BusinessLayer/ResourcePanel.hpp"
 #include "GameModel/ManagerAds.hpp"
 #include "GameModel/ManagerAnalytics.hpp"
@@ -107,23 +109,9 @@ bool GameModel::isMainResourceOption(const ResourceType* type) const
 
 double GameModel::mainResourceCapacity(const ResourceType* type) const
 {
-    GameObjectPtr ship = getShip();
-    if (!type || !ship || !ship->_capacity) {
-        return kDefaultCapacity;
-    }
-    auto modules = ship->_capacity->find("modules");
-    if (modules == ship->_capacity->end()) {
-        return kDefaultCapacity;
-    }
-    const auto* byName = std::get_if<std::map<std::string, GameObjectPtr>>(&modules->second);
-    if (!byName) {
-        return kDefaultCapacity;
-    }
-    auto stock = byName->find("stock");
-    if (stock == byName->end() || !stock->second) {
-        return kDefaultCapacity;
-    }
-    Resource* held = stock->second->getCurrentObjectForOption(ResourceTypes::type("features", type->name));
+    const auto* ship = dynamic_cast<const GameShip*>(getShip().get());
+    GameModuleStock* stock = type && ship ? ship->stock() : nullptr;
+    Resource* held = stock ? stock->getCurrentObjectForOption(ResourceTypes::type("features", type->name)) : nullptr;
     if (!held) {
         return kDefaultCapacity;
     }

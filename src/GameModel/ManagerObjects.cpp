@@ -11,16 +11,9 @@
 
 namespace {
 
-const Record& field(const Record& record, std::string_view key)
-{
-    static const Record none;
-    const Record* found = engine::findField(record, key);
-    return found ? *found : none;
-}
-
 std::optional<std::string> idText(const Record& record, std::string_view key)
 {
-    const Record& value = field(record, key);
+    const Record& value = engine::field(record, key);
     if (value.is_string() || value.is_number()) {
         return engine::asString(value);
     }
@@ -125,7 +118,7 @@ std::vector<GameObjectPtr> ManagerObjects::buildObjects(ClassTable::Table table,
             continue;
         }
         const std::optional<std::string> id = idText(record, "id");
-        const Record& ownClass = field(record, "class");
+        const Record& ownClass = engine::field(record, "class");
         const std::string family = ownClass.is_string() ? ownClass.get<std::string>() : params.className;
         const FamilyRow* row = classTable_.row(table, family);
         if (!row || !id) {
@@ -140,7 +133,7 @@ std::vector<GameObjectPtr> ManagerObjects::buildObjects(ClassTable::Table table,
         if (!file) {
             continue;
         }
-        Record* objects = field(*file, "objects").is_object() ? &(*file)["objects"] : nullptr;
+        Record* objects = engine::field(*file, "objects").is_object() ? &(*file)["objects"] : nullptr;
         if (!objects) {
             engine::logLine("catalogue " + row->jsonPath + ": no objects record");
             continue;
@@ -201,7 +194,7 @@ ManagerObjects::buildListed(const std::string& family, const Record& listed, boo
     const FamilyRow* row = classTable_.row(ClassTable::Table::catalogue, family);
     const FamilyRow* classes = classTable_.classesFor(ClassTable::Table::catalogue, family);
     std::shared_ptr<Record> file = row ? getJsonData(row) : nullptr;
-    if (!classes || !file || !field(*file, "objects").is_object()) {
+    if (!classes || !file || !engine::field(*file, "objects").is_object()) {
         engine::logLine("objects: the " + family + " catalogue or its classes are missing");
         return std::nullopt;
     }
@@ -242,18 +235,18 @@ GameShipsData ManagerObjects::gameShips()
     GameShipsData result;
     std::optional<Record> saved = loadObject(LoadObjectParams{"GameShips", std::nullopt, false});
     std::optional<Record> ships;
-    if (saved && saved->is_object() && field(field(*saved, "ships"), "1").is_object()) {
+    if (saved && saved->is_object() && engine::field(engine::field(*saved, "ships"), "1").is_object()) {
         ships = std::move(saved);
     } else if (saved && saved->is_string()) {
         // A save whose record was encoded twice.
         auto inner = engine::parseRecord(saved->get<std::string>(), "GameShips", true);
-        if (inner && inner->is_object() && field(*inner, "ships").is_object()) {
+        if (inner && inner->is_object() && engine::field(*inner, "ships").is_object()) {
             ships = std::move(inner);
         }
     }
     if (!ships) {
         ships = loadResourceFile("initData/StartShips_v3.json", false);
-        if (!ships || !field(*ships, "ships").is_object()) {
+        if (!ships || !engine::field(*ships, "ships").is_object()) {
             engine::logLine("initData/StartShips_v3.json holds no ships");
             return result;
         }
@@ -268,9 +261,9 @@ GameGalaxyData ManagerObjects::gameGalaxy()
 {
     GameGalaxyData result;
     std::optional<Record> galaxy = loadObject(LoadObjectParams{"GameGalaxy", std::nullopt, false});
-    if (!galaxy || !field(*galaxy, "galaxy").is_object()) {
+    if (!galaxy || !engine::field(*galaxy, "galaxy").is_object()) {
         galaxy = loadResourceFile("initData/StartGalaxy.json", false);
-        if (!galaxy || !field(*galaxy, "galaxy").is_object()) {
+        if (!galaxy || !engine::field(*galaxy, "galaxy").is_object()) {
             engine::logLine("initData/StartGalaxy.json holds no galaxy");
             return result;
         }
@@ -297,7 +290,7 @@ std::optional<std::map<std::string, GameObjectPtr>> ManagerObjects::planetSystem
         return std::nullopt;
     }
     Record saved = loadObject(LoadObjectParams{*saveName, std::nullopt, false}).value_or(Record::object());
-    const Record& capacity = field(saved, "capacity");
+    const Record& capacity = engine::field(saved, "capacity");
 
     std::map<std::string, GameObjectPtr> planets;
     for (auto& [planetId, entry] : file->items()) {
@@ -306,7 +299,7 @@ std::optional<std::map<std::string, GameObjectPtr>> ManagerObjects::planetSystem
             continue;
         }
         Record currentParams = Record::object();
-        if (const Record& params = field(field(capacity, planetId), "params"); params.is_object()) {
+        if (const Record& params = engine::field(engine::field(capacity, planetId), "params"); params.is_object()) {
             currentParams = params;
         }
         auto baseData = std::make_shared<BaseData>();

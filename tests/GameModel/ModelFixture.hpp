@@ -2,7 +2,9 @@
 // Test scaffolding for the object model: a private resource folder with catalogue fixtures, a clean documents
 // folder and a fresh GameModel per test, a panel that records what it is told, and fixture live classes.
 
+#include "BusinessLayer/BaseObjects/BaseShip.hpp"
 #include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "BusinessLayer/ResourcePanel.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
@@ -115,37 +117,12 @@ public:
     std::vector<PanelCall> calls;
 };
 
-// A ship of the fixture family: its stock module is built from the entry's capacity block "stock" and kept
-// where the game model looks for it.
-class FixtureShip : public GameObject {
+// A ship of the fixture family: the game's own ship, its stock module built from the entry's capacity block
+// "stock" where the game model looks for it.
+class FixtureShip : public GameShip {
 public:
-    explicit FixtureShip(GameObjectInit init) : GameObject(std::move(init))
-    {
-        Record block = Record::object();
-        if (_baseData && _baseData->params) {
-            block = engine::getRecord(engine::getRecord(*_baseData->params, "capacity"), "stock");
-        }
-        BaseData stockData;
-        stockData.id = id();
-        stockData.params = std::make_shared<Record>(block);
-        std::optional<Record> saved;
-        if (_baseData && _baseData->currentParams) {
-            const Record stockRecord = engine::getRecord(
-                engine::getRecord(engine::getRecord(*_baseData->currentParams, "capacity"), "modules"), "stock");
-            if (stockRecord.contains("params")) {
-                saved = stockRecord["params"];
-                stockData.uniqId = engine::getString(stockRecord, "uniqId");
-            }
-        }
-        stockData.ports = ports();
-        auto stock = GameObject::newWithData({saved, std::make_unique<BaseObject>(stockData), nullptr, ports()});
-        _capacity = CapacityMap{};
-        (*_capacity)["modules"] = std::map<std::string, GameObjectPtr>{{"stock", stock}};
-    }
-    GameObject& stock()
-    {
-        return *std::get<std::map<std::string, GameObjectPtr>>(_capacity->at("modules")).at("stock");
-    }
+    explicit FixtureShip(GameObjectInit init) : GameShip(std::move(init)) {}
+    GameObject& stock() { return *GameShip::stock(); }
 };
 
 // Gives a freshly reset GameModel an objects manager, the fixture ship classes and a recording panel.
@@ -173,7 +150,7 @@ protected:
 
     void registerFixtureShips()
     {
-        objects().classTable().setClasses(ClassTable::Table::catalogue, "ships", ClassTable::baseClass<BaseObject>(),
+        objects().classTable().setClasses(ClassTable::Table::catalogue, "ships", ClassTable::baseClass<BaseShip>(),
                                           ClassTable::gameClass<FixtureShip>());
     }
 
@@ -187,7 +164,7 @@ protected:
         data.ports = currentPorts();
         auto baseData = std::make_shared<BaseData>(data);
         auto ship = std::make_shared<FixtureShip>(
-            GameObjectInit{std::nullopt, std::make_unique<BaseObject>(*baseData), baseData, currentPorts()});
+            GameObjectInit{std::nullopt, std::make_unique<BaseShip>(*baseData), baseData, currentPorts()});
         objects().ship = ship;
         return *ship;
     }

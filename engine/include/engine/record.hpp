@@ -24,6 +24,8 @@ std::optional<double> textToNumber(std::string_view text);
 // The field of an object record, or nullptr when the record is no object or has no such field.
 const Record* findField(const Record& record, std::string_view key);
 bool hasField(const Record& record, std::string_view key);
+// The same field by reference: a null record (one shared instance) when there is none.
+const Record& field(const Record& record, std::string_view key);
 
 // Conversions of one value. Numbers stored as text read as numbers, numbers read as text (ids are either),
 // "true"/"false" and 0/1 read as flags; anything else gives the default.
@@ -32,6 +34,8 @@ double asNumber(const Record& value, double fallback = 0);
 // Whole part (towards zero) of a number; non-finite or out-of-range values give the default.
 int64_t asInt(const Record& value, int64_t fallback = 0);
 bool asBool(const Record& value, bool fallback = false);
+// A finite number, or a text that reads as one; nothing for anything else.
+std::optional<double> readNumber(const Record& value);
 
 // The same conversions of a field of an object record.
 std::string getString(const Record& record, std::string_view key, std::string_view fallback = {});

@@ -70,6 +70,13 @@ bool hasField(const Record& record, std::string_view key)
     return findField(record, key) != nullptr;
 }
 
+const Record& field(const Record& record, std::string_view key)
+{
+    static const Record none;
+    const Record* found = findField(record, key);
+    return found ? *found : none;
+}
+
 std::string asString(const Record& value, std::string_view fallback)
 {
     if (value.is_string()) {
@@ -82,6 +89,18 @@ std::string asString(const Record& value, std::string_view fallback)
         return numberToText(value.get<double>());
     }
     return std::string(fallback);
+}
+
+std::optional<double> readNumber(const Record& value)
+{
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
+    if (value.is_string()) {
+        return textToNumber(value.get_ref<const std::string&>());
+    }
+    return std::nullopt;
 }
 
 double asNumber(const Record& value, double fallback)

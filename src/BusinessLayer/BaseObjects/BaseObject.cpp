@@ -13,13 +13,6 @@ namespace {
 // A malformed catalogue cannot make us build millions of levels.
 constexpr int64_t kMaxLevels = 1000;
 
-const Record& field(const Record& record, std::string_view key)
-{
-    static const Record none;
-    const Record* found = engine::findField(record, key);
-    return found ? *found : none;
-}
-
 // previous x N for a multiplier, previous + inc for an addend; nothing when inc reads as neither.
 std::optional<double> step(double previous, const Record& inc)
 {
@@ -122,7 +115,7 @@ void BaseObject::readEntryData(const Record& entry)
                     return;
                 }
                 for (const auto& [feature, amount] : map.items()) {
-                    const auto number = readNumber(amount);
+                    const auto number = engine::readNumber(amount);
                     if (!number) {
                         noteProblem(std::string("convertation.") + name + "." + feature + " is not a number");
                         continue;
@@ -132,13 +125,13 @@ void BaseObject::readEntryData(const Record& entry)
                     out.push_back(Resource::newWithData(ResourceTypes::type("features", feature), std::move(value)));
                 }
             };
-            readResources(field(*convertation, "repairResources"), "repairResources", conv.repairResources);
-            readResources(field(*convertation, "lootResources"), "lootResources", conv.lootResources);
-            conv.updateComponents = field(*convertation, "updateComponents");
-            conv.medals = field(*convertation, "medals");
-            conv.evolution = field(*convertation, "evolution");
+            readResources(engine::field(*convertation, "repairResources"), "repairResources", conv.repairResources);
+            readResources(engine::field(*convertation, "lootResources"), "lootResources", conv.lootResources);
+            conv.updateComponents = engine::field(*convertation, "updateComponents");
+            conv.medals = engine::field(*convertation, "medals");
+            conv.evolution = engine::field(*convertation, "evolution");
             convertationData = std::move(conv);
-            convertationDataLootComponents = field(*convertation, "lootComponents");
+            convertationDataLootComponents = engine::field(*convertation, "lootComponents");
         }
     }
 
@@ -147,7 +140,7 @@ void BaseObject::readEntryData(const Record& entry)
             noteProblem("price is not a record");
         } else {
             for (const auto& [feature, amount] : price->items()) {
-                const auto number = readNumber(amount);
+                const auto number = engine::readNumber(amount);
                 if (!number) {
                     noteProblem("price." + feature + " is not a number");
                     continue;
@@ -168,7 +161,7 @@ void BaseObject::readEntryData(const Record& entry)
             if (const Record* position = engine::findField(*view, "position")) {
                 if (position->is_array()) {
                     auto at = [&](size_t i, double fallback) {
-                        return i < position->size() ? readNumber((*position)[i]).value_or(fallback) : fallback;
+                        return i < position->size() ? engine::readNumber((*position)[i]).value_or(fallback) : fallback;
                     };
                     _coordinates = Coordinates(at(0, 0), at(1, 0), at(2, 100));
                 } else {
@@ -206,12 +199,12 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
         options[option].push_back(OptionLevel::createUpdateOptionWithData(first, "features", option));
     }
 
-    const Record& entryUpdates = field(entry, "updates");
+    const Record& entryUpdates = engine::field(entry, "updates");
     if (!entryUpdates.is_null() && !entryUpdates.is_object()) {
         noteProblem("updates is not a record");
         return;
     }
-    const Record& optionEntries = field(entryUpdates, group);
+    const Record& optionEntries = engine::field(entryUpdates, group);
     if (optionEntries.is_null()) {
         return;
     }
@@ -220,9 +213,9 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
         return;
     }
 
-    const Record& fileGroup = field(fileUpdates, group);
+    const Record& fileGroup = engine::field(fileUpdates, group);
     const bool fileHasGroup = fileGroup.is_object();
-    const Record& fileTime = field(fileUpdates, "time");
+    const Record& fileTime = engine::field(fileUpdates, "time");
 
     for (const auto& [option, optionEntry] : optionEntries.items()) {
         auto found = options.find(option);
@@ -235,12 +228,12 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
             continue;
         }
         std::vector<OptionLevel>& levels = found->second;
-        const Record& templ = fileHasGroup ? field(fileGroup, option) : optionEntry;
+        const Record& templ = fileHasGroup ? engine::field(fileGroup, option) : optionEntry;
 
         double countValue = 0;
-        if (const auto own = readNumber(field(optionEntry, "count"))) {
+        if (const auto own = engine::readNumber(engine::field(optionEntry, "count"))) {
             countValue = *own;
-        } else if (const auto fromTemplate = readNumber(field(templ, "count"))) {
+        } else if (const auto fromTemplate = engine::readNumber(engine::field(templ, "count"))) {
             countValue = *fromTemplate;
         }
         if (countValue >= static_cast<double>(kMaxLevels)) {
@@ -249,9 +242,9 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
         }
         const int64_t total = static_cast<int64_t>(std::max(countValue, 0.0)) + 1;
 
-        const Record& ownPrice = field(optionEntry, "price");
-        const Record& price = ownPrice.is_object() ? ownPrice : field(templ, "price");
-        const Record& ownTimes = field(field(optionEntry, "time"), "times");
+        const Record& ownPrice = engine::field(optionEntry, "price");
+        const Record& price = ownPrice.is_object() ? ownPrice : engine::field(templ, "price");
+        const Record& ownTimes = engine::field(engine::field(optionEntry, "time"), "times");
 
         for (int64_t i = 2; i <= total; ++i) {
             const std::string key = std::to_string(i);
@@ -260,27 +253,27 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
             std::optional<double> time;
             if (const Record* start = engine::findField(fileTime, "start")) {
                 if (previous.timeData) {
-                    time = step(*previous.timeData, field(fileTime, "inc")).value_or(*previous.timeData);
+                    time = step(*previous.timeData, engine::field(fileTime, "inc")).value_or(*previous.timeData);
                 } else {
-                    time = readNumber(*start);
+                    time = engine::readNumber(*start);
                 }
             } else if (const Record* times = engine::findField(fileTime, "times")) {
-                time = readNumber(field(*times, key));
+                time = engine::readNumber(engine::field(*times, key));
             }
             if (ownTimes.is_object()) {
-                time = readNumber(field(ownTimes, key));
+                time = engine::readNumber(engine::field(ownTimes, key));
             }
 
             std::map<std::string, double> levelPrice;
             if (const Record* starts = engine::findField(price, "start"); starts && starts->is_object()) {
-                const Record& incs = field(price, "inc");
+                const Record& incs = engine::field(price, "inc");
                 for (const auto& [feature, startValue] : starts->items()) {
-                    const auto s = readNumber(startValue);
+                    const auto s = engine::readNumber(startValue);
                     if (!s) {
                         continue;
                     }
-                    const Record& inc = field(incs, feature);
-                    if (const auto addend = readNumber(inc)) {
+                    const Record& inc = engine::field(incs, feature);
+                    if (const auto addend = engine::readNumber(inc)) {
                         levelPrice[feature] = *s + *addend * static_cast<double>(i - 2);
                     } else if (i == 2 || !previous.priceData || !previous.priceData->count(feature)) {
                         levelPrice[feature] = *s;
@@ -291,7 +284,7 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
                 }
             } else if (const Record* prices = engine::findField(price, "prices"); prices && prices->is_object()) {
                 for (const auto& [feature, byLevel] : prices->items()) {
-                    if (const auto amount = readNumber(field(byLevel, key))) {
+                    if (const auto amount = engine::readNumber(engine::field(byLevel, key))) {
                         levelPrice[feature] = *amount;
                     }
                 }
@@ -306,7 +299,7 @@ void BaseObject::buildOptionGroup(const std::string& group, const Record& entry,
                     }
                 }
             } else if (const Record* byLevel = engine::findField(optionEntry, "values")) {
-                value = field(*byLevel, key);
+                value = engine::field(*byLevel, key);
             }
 
             OptionLevelDescription description;

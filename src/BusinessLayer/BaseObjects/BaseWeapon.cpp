@@ -6,17 +6,10 @@
 
 namespace {
 
-const Record& field(const Record& record, std::string_view key)
-{
-    static const Record none;
-    const Record* found = engine::findField(record, key);
-    return found ? *found : none;
-}
-
 // The next step of an upgradable weapon value: a range a~b becomes (a+1)~(b+1), a number that number + 1.
 Record nextStep(const Record& value)
 {
-    if (const auto number = readNumber(value)) {
+    if (const auto number = engine::readNumber(value)) {
         return numberRecord(*number + 1);
     }
     if (value.is_string()) {
@@ -32,10 +25,10 @@ Record nextStep(const Record& value)
 std::optional<double> fileLevelTwoTime(const Record& time)
 {
     if (const Record* times = engine::findField(time, "times")) {
-        return readNumber(field(*times, "2"));
+        return engine::readNumber(engine::field(*times, "2"));
     }
     if (const Record* start = engine::findField(time, "start")) {
-        return readNumber(*start);
+        return engine::readNumber(*start);
     }
     return std::nullopt;
 }
@@ -46,13 +39,13 @@ std::map<std::string, double> levelTwoPrice(const Record& price)
     std::map<std::string, double> result;
     if (const Record* starts = engine::findField(price, "start"); starts && starts->is_object()) {
         for (const auto& [feature, amount] : starts->items()) {
-            if (const auto number = readNumber(amount)) {
+            if (const auto number = engine::readNumber(amount)) {
                 result[feature] = *number;
             }
         }
     } else if (const Record* prices = engine::findField(price, "prices"); prices && prices->is_object()) {
         for (const auto& [feature, byLevel] : prices->items()) {
-            if (const auto number = readNumber(field(byLevel, "2"))) {
+            if (const auto number = engine::readNumber(engine::field(byLevel, "2"))) {
                 result[feature] = *number;
             }
         }
@@ -97,9 +90,9 @@ BaseWeapon::BaseWeapon(const BaseData& data) : BaseObject(data)
     }
 
     // Our own copy: the type's flags must never reach the entry other weapons share.
-    const Record& entryInfo = field(entry, "info");
+    const Record& entryInfo = engine::field(entry, "info");
     _info = entryInfo.is_object() ? entryInfo : Record::object();
-    const Record& typeInfo = field(type, "info");
+    const Record& typeInfo = engine::field(type, "info");
     for (const char* flag : {"friendlyFire", "prepareSelf", "excludeAttackTileData"}) {
         if (const Record* value = engine::findField(typeInfo, flag); value && !value->is_null()) {
             _info[flag] = *value;
@@ -110,9 +103,10 @@ BaseWeapon::BaseWeapon(const BaseData& data) : BaseObject(data)
         _info["damageDistribution"] = *distribution;
     }
     const Record* typeAttack = engine::findField(typeInfo, "attack");
-    _attack = typeAttack && !typeAttack->is_null() ? *typeAttack : field(entryInfo, "attack");
+    _attack = typeAttack && !typeAttack->is_null() ? *typeAttack : engine::field(entryInfo, "attack");
     const Record* typeDelivered = engine::findField(typeInfo, "deliveredData");
-    _deliveredData = typeDelivered && !typeDelivered->is_null() ? *typeDelivered : field(entryInfo, "deliveredData");
+    _deliveredData =
+        typeDelivered && !typeDelivered->is_null() ? *typeDelivered : engine::field(entryInfo, "deliveredData");
 
     if (data.typeInfo) {
         if (const Record* view = engine::findField(type, "viewParams"); view && view->is_object()) {
@@ -133,7 +127,7 @@ void BaseWeapon::buildTypeOptions(const BaseData& data, const Record& type)
     options["shootsCount"].push_back(singleLevel("shootsCount", _shoots));
     options["attackDistance"].push_back(singleLevel("attackDistance", attackDistance()));
 
-    const Record& features = field(type, "features");
+    const Record& features = engine::field(type, "features");
     for (const char* option : {"damage", "bombs", "consumption"}) {
         const Record* value = engine::findField(features, option);
         if (!value || value->is_null()) {
@@ -142,16 +136,19 @@ void BaseWeapon::buildTypeOptions(const BaseData& data, const Record& type)
         std::vector<OptionLevel>& levels = options[option];
         levels.push_back(singleLevel(option, *value));
 
-        const Record& own = field(field(field(type, "updates"), "features"), option);
-        std::optional<double> time = readNumber(field(field(field(own, "time"), "times"), "2"));
+        const Record& own = engine::field(engine::field(engine::field(type, "updates"), "features"), option);
+        std::optional<double> time =
+            engine::readNumber(engine::field(engine::field(engine::field(own, "time"), "times"), "2"));
         if (!time) {
             if (const Record* fileTime = engine::findField(fileUpdates, "time")) {
                 time = fileLevelTwoTime(*fileTime);
             }
         }
-        const Record& ownPrice = field(own, "price");
+        const Record& ownPrice = engine::field(own, "price");
         const Record& price =
-            ownPrice.is_object() ? ownPrice : field(field(field(fileUpdates, "features"), option), "price");
+            ownPrice.is_object()
+                ? ownPrice
+                : engine::field(engine::field(engine::field(fileUpdates, "features"), option), "price");
 
         OptionLevelDescription second;
         second.data = nextStep(*value);
@@ -192,19 +189,19 @@ int64_t BaseWeapon::attackDistance() const
 
 std::optional<double> BaseWeapon::accuracyAtDistance(std::optional<double> distance) const
 {
-    const Record& accuracy = field(_info, "accuracy");
+    const Record& accuracy = engine::field(_info, "accuracy");
     if (!accuracy.is_array() || accuracy.empty()) {
         return std::nullopt;
     }
     double d = distance && std::isfinite(*distance) ? std::floor(*distance) : 1;
     d = std::max(d, 1.0);
     const size_t index = std::min(static_cast<size_t>(std::min(d, 1.0e6)), accuracy.size()) - 1;
-    return readNumber(accuracy[index]);
+    return engine::readNumber(accuracy[index]);
 }
 
 Record BaseWeapon::damageDistribution() const
 {
-    return field(_info, "damageDistribution");
+    return engine::field(_info, "damageDistribution");
 }
 
 std::optional<double> BaseWeapon::share(const ResourceType* type) const
@@ -212,7 +209,7 @@ std::optional<double> BaseWeapon::share(const ResourceType* type) const
     if (!type) {
         return std::nullopt;
     }
-    return readNumber(field(field(_info, "damageDistribution"), type->name));
+    return engine::readNumber(engine::field(engine::field(_info, "damageDistribution"), type->name));
 }
 
 bool BaseWeapon::canDestroyOption(const ResourceType* type) const
@@ -229,8 +226,8 @@ bool BaseWeapon::canHillOption(const ResourceType* type) const
 
 WeaponOptions BaseWeapon::weaponOptions() const
 {
-    const Record& distribution = field(_info, "damageDistribution");
-    auto shareOf = [&](const char* name) { return readNumber(field(distribution, name)).value_or(0); };
+    const Record& distribution = engine::field(_info, "damageDistribution");
+    auto shareOf = [&](const char* name) { return engine::readNumber(engine::field(distribution, name)).value_or(0); };
     WeaponOptions options;
     options.canCheckResponse = shareOf("response") > 0;
     options.canDestroyArmor = shareOf("armor") > 0;

@@ -6,6 +6,8 @@
 #include <engine/record.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 struct CurrentOption {
     // The level, from 1.
@@ -14,4 +16,13 @@ struct CurrentOption {
     Resource resource;
     // The value a converter or implant wrote into the object's levels; null when none.
     engine::Record newDefaultValue;
+
+    // Keeps a converter value as it is saved: a text that reads as a number as that number.
+    void setNewDefaultValue(const engine::Record& value) { newDefaultValue = savedForm(value); }
+    static engine::Record savedForm(const engine::Record& value)
+    {
+        const std::optional<double> number =
+            value.is_string() ? engine::textToNumber(value.get_ref<const std::string&>()) : std::nullopt;
+        return number ? engine::Record(*number) : value;
+    }
 };

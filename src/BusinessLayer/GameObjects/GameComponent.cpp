@@ -19,7 +19,7 @@ const ResourceType* GameComponent::unitType() const
     return ResourceTypes::type("stock", "components");
 }
 
-Record GameComponent::dataForSave()
+Record GameComponent::dataForSave() const
 {
     Record record = Record::object();
     record["id"] = id();

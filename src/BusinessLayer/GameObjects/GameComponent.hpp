@@ -14,7 +14,7 @@ public:
     const ResourceType* unitType() const override;
     bool hasSpineObject() const override { return false; }
     // {id, typeId, uniqId}.
-    Record dataForSave() override;
+    Record dataForSave() const override;
     std::string avatarPath() const;
     ConverterViewParams converterViewParams() override;
     std::optional<ActiveEvents> checkActiveEvents() override { return std::nullopt; }

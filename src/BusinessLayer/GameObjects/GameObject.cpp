@@ -57,7 +57,7 @@ GameObject::GameObject(GameObjectInit init)
             CurrentOption currentOption;
             currentOption.index = index;
             currentOption.resource = Resource::newWithData(ResourceTypes::type(group, option), valueRecord(value));
-            currentOption.newDefaultValue = std::move(converted);
+            currentOption.setNewDefaultValue(converted);
             current.emplace(option, std::move(currentOption));
         }
     }
@@ -68,12 +68,12 @@ GameObjectPtr GameObject::newWithData(GameObjectInit init)
     return std::make_shared<GameObject>(std::move(init));
 }
 
-Record GameObject::dataForSave()
+Record GameObject::dataForSave() const
 {
     return gameObjectDataForSave();
 }
 
-Record GameObject::gameObjectDataForSave()
+Record GameObject::gameObjectDataForSave() const
 {
     Record record = Record::object();
     record["id"] = id();
@@ -88,19 +88,13 @@ Record GameObject::gameObjectDataForSave()
     Record params = Record::object();
     params["customParams"] = _customParams;
 
-    for (auto& [group, options] : _currentOptions) {
+    for (const auto& [group, options] : _currentOptions) {
         Record saved = Record::object();
-        for (auto& [option, current] : options) {
+        for (const auto& [option, current] : options) {
             const std::vector<OptionLevel>* levels = _baseObject->levelsForOption(group, option);
             const bool manyLevels = levels && levels->size() > 1;
             const Record& raw = current.resource.rawValue();
             if (!current.newDefaultValue.is_null() || manyLevels) {
-                if (current.newDefaultValue.is_string()) {
-                    if (const auto number =
-                            engine::textToNumber(current.newDefaultValue.get_ref<const std::string&>())) {
-                        current.newDefaultValue = *number;
-                    }
-                }
                 if (raw.is_null()) {
                     continue;
                 }
@@ -108,7 +102,7 @@ Record GameObject::gameObjectDataForSave()
                 entry["index"] = current.index > 0 ? current.index : 1;
                 entry["value"] = raw;
                 if (!current.newDefaultValue.is_null()) {
-                    entry["newDefaultValue"] = current.newDefaultValue;
+                    entry["newDefaultValue"] = CurrentOption::savedForm(current.newDefaultValue);
                 }
                 saved[option] = std::move(entry);
             } else if (!raw.is_null()) {
@@ -120,18 +114,18 @@ Record GameObject::gameObjectDataForSave()
 
     if (_capacity) {
         Record capacity = Record::object();
-        for (auto& [list, contents] : *_capacity) {
-            if (auto* ordered = std::get_if<std::vector<GameObjectPtr>>(&contents)) {
+        for (const auto& [list, contents] : *_capacity) {
+            if (const auto* ordered = std::get_if<std::vector<GameObjectPtr>>(&contents)) {
                 Record records = Record::array();
-                for (auto& object : *ordered) {
+                for (const auto& object : *ordered) {
                     if (object) {
                         records.push_back(object->dataForSave());
                     }
                 }
                 capacity[list] = std::move(records);
-            } else if (auto* keyed = std::get_if<std::map<std::string, GameObjectPtr>>(&contents)) {
+            } else if (const auto* keyed = std::get_if<std::map<std::string, GameObjectPtr>>(&contents)) {
                 Record records = Record::object();
-                for (auto& [key, object] : *keyed) {
+                for (const auto& [key, object] : *keyed) {
                     if (object) {
                         records[key] = object->dataForSave();
                     }
@@ -143,6 +137,11 @@ Record GameObject::gameObjectDataForSave()
     }
     record["params"] = std::move(params);
     return record;
+}
+
+std::shared_ptr<SkeletonObject> GameObject::loadSpineObject()
+{
+    return loadSkeletonObject(spineData(), nullptr);
 }
 
 Record GameObject::viewParams() const

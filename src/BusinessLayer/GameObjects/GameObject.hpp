@@ -8,6 +8,7 @@
 #include "BusinessLayer/GameObjects/InfoOption.hpp"
 #include "BusinessLayer/GameObjects/OptionChanges.hpp"
 #include "BusinessLayer/GameObjects/ViewParams.hpp"
+#include "BusinessLayer/SkeletonLoader.hpp"
 
 #include <engine/record.hpp>
 
@@ -54,7 +55,7 @@ public:
 
     // Options are named by their type (group `parentType`, option `name`); a null type is an option no
     // object has.
-    virtual Record dataForSave();
+    virtual Record dataForSave() const;
     virtual Record viewParams() const;
     virtual Record soundParams() const;
     virtual const std::string& id() const;
@@ -80,6 +81,8 @@ public:
     virtual Resource* getMaxObjectForOption(const ResourceType* type);
     // Skeleton parameters; an empty record here.
     virtual Record spineData() const;
+    // A new skeleton object that the interface kit's loader builds from spineData(); nullptr without a loader.
+    virtual std::shared_ptr<SkeletonObject> loadSpineObject();
     // The object's kind (a type or a group); nullptr here: a kind without a name.
     virtual const ResourceType* unitType() const;
     virtual bool hasSpineObject() const { return true; }
@@ -108,7 +111,7 @@ public:
     virtual ConverterViewParams converterViewParams() { return {}; }
 
     // The root's implementations, which subclasses reach by these names.
-    Record gameObjectDataForSave();
+    Record gameObjectDataForSave() const;
     std::optional<double> gameObjectAvaliableIncrementValueForOption(const ResourceType* type);
     Resource* gameObjectGetCurrentObjectForOption(const ResourceType* type);
     bool gameObjectIncCurrentValueForOption(double delta, const ResourceType* type);

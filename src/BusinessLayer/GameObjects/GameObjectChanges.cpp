@@ -76,7 +76,7 @@ void GameObject::gameObjectFinishUpdateConverter(const ConverterChange& change)
     }
     levels->front().resource.setValue(change.updateValue);
     if (option) {
-        option->newDefaultValue = change.updateValue;
+        option->setNewDefaultValue(change.updateValue);
     }
     setCurrentValueForOption(change.updateValue, type);
 }

@@ -111,12 +111,12 @@ WeaponList GameUnit::buildWeapons(const ObjectPorts& ports, const Record& entrie
     return weapons;
 }
 
-Record GameUnit::dataForSave()
+Record GameUnit::dataForSave() const
 {
     return gameUnitDataForSave();
 }
 
-Record GameUnit::gameUnitDataForSave()
+Record GameUnit::gameUnitDataForSave() const
 {
     Record record = gameObjectDataForSave();
     if (const ResourceType* kind = unitType(); kind && !kind->name.empty()) {

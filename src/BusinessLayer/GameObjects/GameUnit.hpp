@@ -25,10 +25,10 @@ public:
     static WeaponList buildWeapons(const ObjectPorts& ports, const Record& entries, const Record* savedWeapons,
                                    bool restoreUniqIds);
 
-    Record dataForSave() override;
-    Record gameUnitDataForSave();
+    Record dataForSave() const override;
+    Record gameUnitDataForSave() const;
     // The save records of the unit's containers; only units that carry containers have them.
-    virtual std::optional<Record> containersStandartForSave() { return std::nullopt; }
+    virtual std::optional<Record> containersStandartForSave() const { return std::nullopt; }
 
     const Record& tiles() const;
     int64_t generation() const;
@@ -63,7 +63,7 @@ public:
     // The SkeletonParams record, built anew on each call.
     Record spineData() const override;
     // A new skeleton object from spineData(), playing by the unit rule; nullptr without a loader.
-    virtual std::shared_ptr<SkeletonObject> loadSpineObject();
+    std::shared_ptr<SkeletonObject> loadSpineObject() override;
     // The unit rule of setAnimationByType: idle at a random pace, anything else at 0.8.
     static double playAnimation(SkeletonAnimationTarget& target, const SkeletonAnimationType& type, bool loop);
     static const std::map<std::string, SkeletonAnimationType>& spineAnimationTypes();

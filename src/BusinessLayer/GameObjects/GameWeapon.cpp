@@ -68,7 +68,7 @@ const ResourceType* GameWeapon::unitType() const
     return &weaponKind();
 }
 
-Record GameWeapon::dataForSave()
+Record GameWeapon::dataForSave() const
 {
     Record record = gameObjectDataForSave();
     const BaseWeapon& base = weapon();

@@ -59,7 +59,7 @@ public:
 
     // The live object's record, with the uses per battle and the strikes (shoots, count, strikes) kept in its
     // params: a restored weapon reads them from there, not from its owner's entry.
-    Record dataForSave() override;
+    Record dataForSave() const override;
 
     // An upgrade of consumption also moves damage and bombs to their next level.
     void finishUpdateForOptionType(const ResourceType* type) override;

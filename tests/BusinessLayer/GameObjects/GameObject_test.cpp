@@ -70,12 +70,16 @@ TEST_F(GameObjectTest, SaveRecordKeepsBareValuesForSingleLevelsAndRecordsOtherwi
     EXPECT_EQ(saved["params"]["features"]["armor"], Record::parse(R"({"index": 1, "value": 10})"));
     EXPECT_FALSE(saved["params"].contains("capacity"));
 
-    // A converter value forces the record form, and a numeric text becomes a number (in the object too).
-    object->currentOptions()["features"]["life"].newDefaultValue = "60";
+    // A converter value forces the record form; a numeric text is kept and saved as a number.
+    object->currentOptions()["features"]["life"].setNewDefaultValue("60");
+    EXPECT_EQ(object->currentOptions()["features"]["life"].newDefaultValue, 60);
     const Record converted = object->dataForSave();
     EXPECT_EQ(converted["params"]["features"]["life"],
               Record::parse(R"({"index": 1, "value": 50, "newDefaultValue": 60})"));
-    EXPECT_EQ(object->currentOptions()["features"]["life"].newDefaultValue, 60);
+    // Saving only reads: a text put there by hand is saved as a number and stays a text in the object.
+    object->currentOptions()["features"]["life"].newDefaultValue = "61";
+    EXPECT_EQ(object->dataForSave()["params"]["features"]["life"]["newDefaultValue"], 61);
+    EXPECT_EQ(object->currentOptions()["features"]["life"].newDefaultValue, "61");
 
     // A missing current value leaves a multi-level option out.
     object->setCurrentValueForOption(Record(), feature("armor"));

@@ -254,6 +254,37 @@ TEST_F(GameShipTest, ShopShipReadsItsCatalogueAndHoldsNothing)
     EXPECT_EQ(shop->description(), "ship_1_shop_dscrp");
 }
 
+TEST_F(GameShipTest, ShopShipAnswersWhatTheShopAndTheImprovePageAskOfAShip)
+{
+    auto ship = startShip();
+    auto shop = buildAs<ShopGameShip>("shopships", "1");
+    ASSERT_TRUE(ship);
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(shop->buildingType(), "ship");
+    EXPECT_EQ(shop->attackAnimationType(), ship->attackAnimationType());
+    EXPECT_EQ(shop->spineSlotFirePointNames(), Record::array({"firepoint"}));
+    auto second = buildAs<ShopGameShip>("shopships", "2");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->spineSlotFirePointNames(), Record::array({"left", "right"}));
+    EXPECT_EQ(shop->infoViewParams().descriptionView->avatarPath, shop->avatarPath());
+
+    Record seen;
+    SkeletonAnimationRule rule;
+    skeletonObjectLoader() = [&](const Record& params, SkeletonAnimationRule given) {
+        seen = params;
+        rule = std::move(given);
+        return std::shared_ptr<SkeletonObject>();
+    };
+    // Through the root's operation, as a screen holding any object calls it.
+    static_cast<GameObject&>(*shop).loadSpineObject();
+    skeletonObjectLoader() = nullptr;
+    EXPECT_EQ(seen, shop->spineData());
+    ASSERT_TRUE(rule);
+    shipfixture::FakeSkeleton skeleton({"idle"});
+    rule(skeleton, {"idle", std::nullopt}, true);
+    EXPECT_DOUBLE_EQ(skeleton.timeScale, 0.2);
+}
+
 TEST_F(GameShipTest, RunningUpgradeOfTheGunOrTheStock)
 {
     auto ship = startShip();

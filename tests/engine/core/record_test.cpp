@@ -90,6 +90,21 @@ TEST(RecordGetters, NonObjectRecordsGiveDefaults)
     }
 }
 
+TEST(RecordGetters, FieldAndReadNumberGiveNothingForMissingOrWrongValues)
+{
+    const Record record = Record::parse(R"({"a": 3, "b": " 2.5 ", "c": "x", "d": null, "e": [1], "f": true})");
+    EXPECT_EQ(engine::field(record, "a"), 3);
+    EXPECT_TRUE(engine::field(record, "missing").is_null());
+    EXPECT_TRUE(engine::field(Record::array({1}), "a").is_null());
+    EXPECT_EQ(&engine::field(record, "missing"), &engine::field(Record(5), "a"));
+
+    EXPECT_EQ(engine::readNumber(engine::field(record, "a")), 3);
+    EXPECT_EQ(engine::readNumber(engine::field(record, "b")), 2.5);
+    for (const char* key : {"c", "d", "e", "f", "missing"}) {
+        EXPECT_EQ(engine::readNumber(engine::field(record, key)), std::nullopt) << key;
+    }
+}
+
 TEST(ParseRecord, MalformedTextIsNothingWithOneLine)
 {
     engine::LogCapture log;
