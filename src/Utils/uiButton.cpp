@@ -1,5 +1,5 @@
-#include "Utils/Helpers.hpp"
 #include "Utils/ui.hpp"
+#include "Utils/uiHelpers.hpp"
 
 #include <engine/touch.hpp>
 

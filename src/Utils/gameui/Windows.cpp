@@ -1,7 +1,7 @@
 #include "Utils/gameui/Windows.hpp"
 
-#include "Utils/Helpers.hpp"
 #include "Utils/gameui/KitSound.hpp"
+#include "Utils/uiHelpers.hpp"
 
 #include <cmath>
 
