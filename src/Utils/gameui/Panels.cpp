@@ -2,8 +2,8 @@
 
 #include "BusinessLayer/ResourceTypes.hpp"
 #include "Utils/Globals.hpp"
-#include "Utils/Helpers.hpp"
 #include "Utils/Locales.hpp"
+#include "Utils/uiHelpers.hpp"
 
 #include <engine/log.hpp>
 

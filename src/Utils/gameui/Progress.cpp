@@ -1,6 +1,6 @@
 #include "Utils/gameui/Progress.hpp"
 
-#include "Utils/Helpers.hpp"
+#include "Utils/uiHelpers.hpp"
 
 #include <engine/utf8.hpp>
 
