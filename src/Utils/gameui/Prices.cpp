@@ -23,7 +23,7 @@ const ResourceViewParams* viewOf(const Resource& resource, const std::string& wh
 
 std::optional<double> numberOf(const Resource& resource)
 {
-    return readNumber(resource.getValue());
+    return engine::readNumber(resource.getValue());
 }
 
 } // namespace
