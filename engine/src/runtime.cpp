@@ -32,6 +32,10 @@ struct Listener {
 
 struct State {
     uint64_t frame = 0;
+    // game time on the frame clock, and the clock's reading at the last frame
+    std::function<double()> clock;
+    double clockTime = 0;
+    double lastReading = 0;
     ListenerId nextId = 1;
     std::vector<std::shared_ptr<Listener>> listeners;
     int dispatchDepth = 0;
@@ -82,7 +86,19 @@ template <class F> void each(Kind kind, F&& fn)
 
 double timeMs()
 {
-    return static_cast<double>(state().frame) * 1000.0 / 60.0;
+    const State& s = state();
+    return s.clock ? s.clockTime : static_cast<double>(s.frame) * 1000.0 / 60.0;
+}
+
+void setFrameClock(std::function<double()> monotonicMs)
+{
+    State& s = state();
+    // the game time goes on from where it stands
+    s.clockTime = timeMs();
+    s.clock = std::move(monotonicMs);
+    if (s.clock) {
+        s.lastReading = s.clock();
+    }
 }
 
 uint64_t frameCount()
@@ -179,7 +195,13 @@ bool dispatchKey(const KeyEvent& event)
 
 void beginFrame()
 {
-    ++state().frame;
+    State& s = state();
+    ++s.frame;
+    if (s.clock) {
+        const double reading = s.clock();
+        s.clockTime += std::clamp(reading - s.lastReading, 0.0, kMaxFrameStepMs);
+        s.lastReading = reading;
+    }
     http::pump();
 }
 
@@ -221,6 +243,10 @@ void resetEngine()
     s.needsCompact = true;
     compact();
     s.frame = 0;
+    s.clockTime = 0;
+    if (s.clock) {
+        s.lastReading = s.clock();
+    }
     displayRoot().removeAll();
 }
 

@@ -11,10 +11,25 @@ namespace {
 
 // a drag longer than this (on either axis) turns a row press into scrolling
 constexpr float kDragLimit = 10;
+// the finger's last moves within this time give a fling its speed
+constexpr double kFlingWindowMs = 100;
+// a glide keeps this share of its speed each ms, and far less past an end
+constexpr double kGlideKeep = 0.997;
+constexpr double kPastEndKeep = 0.98;
+// slower than this (units per ms) a glide stops
+constexpr float kRestSpeed = 0.02f;
+constexpr double kSpringBackMs = 250;
 
 } // namespace
 
 ScrollView::ScrollView() : ScrollView(ObjectKind::scrollView) {}
+
+ScrollView::~ScrollView()
+{
+    if (glide_ != 0) {
+        runtime::removeListener(glide_);
+    }
+}
 
 ScrollView::ScrollView(ObjectKind kind) : Container(kind)
 {
@@ -58,6 +73,7 @@ float ScrollView::minY() const
 
 void ScrollView::scrollToPosition(float px, float py, double timeMs)
 {
+    stopGlide();
     transition::cancel(scrolling_);
     const float tx = horizontalScrollDisabled ? content_->x : std::clamp(px, minX(), 0.0f);
     const float ty = verticalScrollDisabled ? content_->y : std::clamp(py, minY(), 0.0f);
@@ -77,7 +93,7 @@ void ScrollView::scrollToPosition(float px, float py, double timeMs)
 void ScrollView::notify(const char* phase, const TouchEvent& event)
 {
     if (listener) {
-        const ScrollEvent ev{phase, event.x, event.y, this};
+        const ScrollEvent ev{phase, event.x, event.y, this, false, {}};
         auto fn = listener;
         runtime::protectedCall("scroll listener", [&] { fn(ev); });
     }
@@ -85,14 +101,137 @@ void ScrollView::notify(const char* phase, const TouchEvent& event)
 
 void ScrollView::grab(const TouchEvent& event, float refX, float refY)
 {
+    stopGlide();
     transition::cancel(scrolling_);
     tracked_ = event.id;
     refX_ = refX;
     refY_ = refY;
     startX_ = content_->x;
     startY_ = content_->y;
+    samples_.clear();
+    sample(runtime::timeMs());
     input::setFocus(this, event.id);
     notify("began", event);
+}
+
+float ScrollView::stretched(float position, float minimum) const
+{
+    if (position > 0) {
+        return position / 2;
+    }
+    if (position < minimum) {
+        return minimum + (position - minimum) / 2;
+    }
+    return position;
+}
+
+void ScrollView::sample(double timeMs)
+{
+    samples_.push_back({timeMs, content_->x, content_->y});
+    std::erase_if(samples_, [&](const Sample& s) { return s.time < timeMs - kFlingWindowMs; });
+}
+
+void ScrollView::noticeLimits(const TouchEvent& event)
+{
+    auto tell = [&](bool reached, bool& known, const char* direction) {
+        if (reached && !known) {
+            if (listener) {
+                ScrollEvent ev{"moved", event.x, event.y, this, true, direction};
+                auto fn = listener;
+                runtime::protectedCall("scroll listener", [&] { fn(ev); });
+            }
+        }
+        known = reached;
+    };
+    if (!verticalScrollDisabled && minY() < 0) {
+        tell(content_->y >= 0, atTop_, "top");
+        tell(content_->y <= minY(), atBottom_, "bottom");
+    }
+    if (!horizontalScrollDisabled && minX() < 0) {
+        tell(content_->x >= 0, atLeft_, "left");
+        tell(content_->x <= minX(), atRight_, "right");
+    }
+}
+
+void ScrollView::release(const TouchEvent& event)
+{
+    const double now = runtime::timeMs();
+    vx_ = 0;
+    vy_ = 0;
+    // A finger that rested before it lifted gives no fling.
+    if (!samples_.empty() && now - samples_.back().time <= kFlingWindowMs / 2) {
+        const Sample& first = samples_.front();
+        const Sample& last = samples_.back();
+        const double span = std::max(last.time - first.time, runtime::kFrameMs);
+        vx_ = horizontalScrollDisabled ? 0.0f : static_cast<float>((last.x - first.x) / span);
+        vy_ = verticalScrollDisabled ? 0.0f : static_cast<float>((last.y - first.y) / span);
+    }
+    samples_.clear();
+    notify("ended", event);
+    if (std::hypot(vx_, vy_) < kRestSpeed) {
+        springBack();
+        return;
+    }
+    glideTime_ = now;
+    std::weak_ptr<DisplayObject> weak = weak_from_this();
+    glide_ = runtime::addEnterFrame([this, weak](const FrameEvent& frame) {
+        if (auto alive = weak.lock(); alive && !alive->isRemoved()) {
+            glideStep(frame.time);
+        } else {
+            stopGlide();
+        }
+    });
+}
+
+void ScrollView::glideStep(double nowMs)
+{
+    const double dt = nowMs - glideTime_;
+    glideTime_ = nowMs;
+    if (dt <= 0) {
+        return;
+    }
+    auto glideAxis = [&](float& position, float& speed, float minimum) {
+        const bool pastEnd = position > 0 || position < minimum;
+        speed *= static_cast<float>(std::pow(pastEnd ? kPastEndKeep : kGlideKeep, dt));
+        position += speed * static_cast<float>(dt);
+    };
+    if (!horizontalScrollDisabled) {
+        glideAxis(content_->x, vx_, minX());
+    }
+    if (!verticalScrollDisabled) {
+        glideAxis(content_->y, vy_, minY());
+    }
+    TouchEvent at;
+    noticeLimits(at);
+    if (std::hypot(vx_, vy_) < kRestSpeed) {
+        stopGlide();
+        springBack();
+    }
+}
+
+void ScrollView::stopGlide()
+{
+    if (glide_ != 0) {
+        runtime::removeListener(glide_);
+        glide_ = 0;
+    }
+    vx_ = 0;
+    vy_ = 0;
+}
+
+void ScrollView::springBack()
+{
+    const float tx = horizontalScrollDisabled ? content_->x : std::clamp(content_->x, minX(), 0.0f);
+    const float ty = verticalScrollDisabled ? content_->y : std::clamp(content_->y, minY(), 0.0f);
+    if (tx == content_->x && ty == content_->y) {
+        return;
+    }
+    TransitionParams p;
+    p.x = tx;
+    p.y = ty;
+    p.time = kSpringBackMs;
+    p.transition = Easing::outQuad;
+    scrolling_ = transition::to(content_, std::move(p));
 }
 
 void ScrollView::takeOver(const TouchEvent& event)
@@ -105,12 +244,14 @@ void ScrollView::takeOver(const TouchEvent& event)
 void ScrollView::follow(const TouchEvent& event)
 {
     if (!horizontalScrollDisabled) {
-        content_->x = std::clamp(startX_ + (event.x - refX_), minX(), 0.0f);
+        content_->x = stretched(startX_ + (event.x - refX_), minX());
     }
     if (!verticalScrollDisabled) {
-        content_->y = std::clamp(startY_ + (event.y - refY_), minY(), 0.0f);
+        content_->y = stretched(startY_ + (event.y - refY_), minY());
     }
+    sample(runtime::timeMs());
     notify("moved", event);
+    noticeLimits(event);
 }
 
 bool ScrollView::handleTouch(const TouchEvent& event)
@@ -132,7 +273,7 @@ bool ScrollView::handleTouch(const TouchEvent& event)
         }
         tracked_ = -1;
         input::setFocus(nullptr, event.id);
-        notify("ended", event);
+        release(event);
         return true;
     }
     return false;
@@ -239,10 +380,19 @@ bool TableView::rowTouch(TableRow& row, const TouchEvent& event)
             takeOver(event);
         }
         return true;
-    case TouchPhase::ended:
+    case TouchPhase::ended: {
         input::setFocus(nullptr, event.id);
-        emitRow("release");
+        // A finger lifted off the row lets go of it without choosing it.
+        const Point at = row.view->contentToLocal(event.x, event.y);
+        const bool onRow = at.x >= 0 && at.x <= width && at.y >= 0 && at.y <= row.height;
+        if (onRow) {
+            emitRow("release");
+            emitRow("tap");
+        } else {
+            emitRow("cancelled");
+        }
         return true;
+    }
     case TouchPhase::cancelled:
         input::setFocus(nullptr, event.id);
         emitRow("cancelled");

@@ -24,9 +24,16 @@ namespace runtime {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 
-// Virtual time of the current frame: frame x 1000 / 60.
+// Game time of the current frame in ms: frame x 1000 / 60 on the virtual clock (the headless backend), or the
+// time the frame clock has run since the start (the window), so a slow frame does not slow the game down.
 double timeMs();
 uint64_t frameCount();
+
+// Longest step one frame adds to game time on the frame clock: a stall (a debugger, a dragged window) does not
+// fast-forward the game.
+constexpr double kMaxFrameStepMs = 250;
+// Game time follows this monotonic clock (ms) from the next frame on; nullptr returns to the virtual clock.
+void setFrameClock(std::function<double()> monotonicMs);
 
 ListenerId addEnterFrame(std::function<void(const FrameEvent&)> fn);
 // Answers true to consume the key (later listeners do not hear it). Listeners hear keys in the order they were

@@ -16,16 +16,23 @@ namespace engine {
 class ScrollView;
 
 struct ScrollEvent {
-    // "began", "moved", "ended"
+    // "began", "moved", "ended" (the finger lifted; the content may glide on)
     std::string phase;
     float x = 0, y = 0;
     ScrollView* target = nullptr;
+    // A "moved" event as the content reaches an end of what it can scroll, under the finger or gliding:
+    // direction names that end, "top", "bottom", "left" or "right".
+    bool limitReached = false;
+    std::string direction;
 };
 
 // The box (width x height) is anchored like any object; the content's (0, 0) is the box's top-left corner.
+// A fling glides on after the finger lifts and slows down; past an end the content stretches (half the finger's
+// way) and springs back.
 class ScrollView : public Container {
 public:
     ScrollView();
+    ~ScrollView() override;
     bool horizontalScrollDisabled = false;
     bool verticalScrollDisabled = false;
     // size of what scrolls; 0 takes the content's own extent
@@ -52,6 +59,8 @@ public:
 
     // ids of the touch being followed, -1 when none
     int trackedTouch() const { return tracked_; }
+    // True while the content glides after a fling or springs back from an end.
+    bool isGliding() const { return glide_ != 0 || transition::isActive(scrolling_); }
 
 protected:
     explicit ScrollView(ObjectKind kind);
@@ -60,11 +69,32 @@ protected:
     // Follows this touch from now on, the content moving by its distance from (refX, refY).
     void grab(const TouchEvent& event, float refX, float refY);
     void notify(const char* phase, const TouchEvent& event);
+    // Where the content would be on an axis with its ends stretched: past an end it moves half the way.
+    float stretched(float position, float minimum) const;
+    void sample(double timeMs);
+    void release(const TouchEvent& event);
+    void glideStep(double nowMs);
+    void stopGlide();
+    void springBack();
+    void noticeLimits(const TouchEvent& event);
+
     GroupPtr content_;
     std::shared_ptr<Rect> background_;
     Transition scrolling_;
     int tracked_ = -1;
     float refX_ = 0, refY_ = 0, startX_ = 0, startY_ = 0;
+    // The content's recent positions under the finger (time, x, y), for the speed of a fling.
+    struct Sample {
+        double time;
+        float x, y;
+    };
+    std::vector<Sample> samples_;
+    // The per-frame listener of a glide (0: none), its speed in units per ms and the time of its last step.
+    uint64_t glide_ = 0;
+    float vx_ = 0, vy_ = 0;
+    double glideTime_ = 0;
+    // The ends the content is at or past, so each reach is told once.
+    bool atTop_ = true, atBottom_ = false, atLeft_ = true, atRight_ = false;
 };
 
 class TableView;

@@ -157,6 +157,11 @@ bool SdlBackend::start(const BackendConfig& config)
     SDL_StopTextInput();
     s.updateLetterbox();
     takeGlErrors();
+    // In a window game time is real time: a slow frame moves everything on by what it took.
+    runtime::setFrameClock([] {
+        return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    });
     return true;
 }
 
@@ -292,6 +297,7 @@ void SdlBackend::shutdown()
     if (!s.window) {
         return;
     }
+    runtime::setFrameClock(nullptr);
     if (s.native) {
         s.native->detach();
     }

@@ -261,3 +261,31 @@ TEST(Runtime, NamedEventsCarryTheSendersTypedValue)
     EXPECT_EQ(heard, (std::vector<std::string>{"record {\"win\":true}", "showResult {\"win\":true} group 3",
                                                "record {\"win\":false}", "showResult {\"win\":false} none"}));
 }
+
+TEST(Runtime, OnTheFrameClockGameTimeIsTheTimeFramesTook)
+{
+    TestDriver d;
+    double clock = 5000;
+    runtime::setFrameClock([&] { return clock; });
+    std::vector<double> fired;
+    timer::performWithDelay(100, [&](const TimerEvent&) { fired.push_back(runtime::timeMs()); });
+    auto box = newRect(&displayRoot(), 0, 0, 10, 10);
+    TransitionParams move;
+    move.x = 300;
+    move.time = 300;
+    transition::to(box, move);
+    // A frame of 16 ms, a slow one of 150 ms, a stall of 10 s that counts as the longest step, a clock that
+    // went back.
+    const struct {
+        double step;
+        double time;
+    } frames[] = {{16, 16}, {150, 166}, {10000, 166 + runtime::kMaxFrameStepMs}, {-50, 166 + runtime::kMaxFrameStepMs}};
+    for (const auto& f : frames) {
+        clock += f.step;
+        d.frames(1);
+        EXPECT_DOUBLE_EQ(runtime::timeMs(), f.time) << f.step;
+    }
+    EXPECT_EQ(fired, std::vector<double>{166});
+    EXPECT_FLOAT_EQ(box->x, 300);
+    runtime::setFrameClock(nullptr);
+}

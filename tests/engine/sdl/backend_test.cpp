@@ -7,6 +7,7 @@
 #include <engine/runtime.hpp>
 #include <engine/sdl_backend.hpp>
 #include <engine/textfield.hpp>
+#include <engine/timer.hpp>
 
 #include "../../../engine/src/sdl/SdlAudio.hpp"
 #include "video_fallback.hpp"
@@ -169,6 +170,68 @@ TEST_F(SdlBackendTest, FramesArePacedAtSixtyWithoutSpinning)
     EXPECT_GE(wallMs, 30 * 1000.0 / 60 - 20) << "frames wait for their turn";
     EXPECT_LT(wallMs, 30 * 1000.0 / 60 * 2);
     EXPECT_LT(cpuMs, wallMs * 0.5) << "a still scene sleeps between frames";
+}
+
+TEST_F(SdlBackendTest, GameTimeFollowsTheClockThroughASlowFrame)
+{
+    engine::runFrame(*backend);
+    const double start = engine::runtime::timeMs();
+    bool fired = false;
+    engine::timer::performWithDelay(60, [&](const engine::TimerEvent&) { fired = true; });
+    // A frame that takes 120 ms moves the game on by 120 ms, not by one sixtieth of a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    engine::runFrame(*backend);
+    EXPECT_GE(engine::runtime::timeMs() - start, 115);
+    EXPECT_LT(engine::runtime::timeMs() - start, 120 + engine::runtime::kMaxFrameStepMs);
+    EXPECT_TRUE(fired);
+}
+
+// Each line of a wrapped text ends on the box's right edge, or is centred in it, as it is drawn.
+TEST_F(SdlBackendTest, RightAndCentredTextLinesEndAndCentreOnTheirBox)
+{
+    constexpr float kLeft = 400;
+    constexpr float kWidth = 500;
+    for (const auto align : {engine::TextAlign::left, engine::TextAlign::center, engine::TextAlign::right}) {
+        engine::runtime::resetEngine();
+        engine::TextOptions options;
+        options.text = "WWWWWWWWWW WWWWW\nI";
+        options.fontSize = 40;
+        options.width = kWidth;
+        options.align = align;
+        auto text = engine::newText(&engine::displayRoot(), options);
+        text->anchorX = 0;
+        text->anchorY = 0;
+        text->x = kLeft;
+        text->y = 100;
+        text->fill = engine::Paint::solid({1, 1, 1, 1});
+        ASSERT_EQ(text->lines().size(), 3u);
+        const std::vector<uint8_t> pixels = backend->renderPixels(engine::displayRoot());
+        // The ink of each line, from its leftmost to its rightmost lit column.
+        for (size_t line = 0; line < text->lines().size(); ++line) {
+            int inkLeft = 1334;
+            int inkRight = -1;
+            const int top = static_cast<int>(100 + line * text->lineHeight());
+            for (int y = top; y < top + static_cast<int>(text->lineHeight()); ++y) {
+                for (int x = 0; x < 1334; ++x) {
+                    if (pixel(pixels, {static_cast<float>(x), static_cast<float>(y)})[0] > 128) {
+                        inkLeft = std::min(inkLeft, x);
+                        inkRight = std::max(inkRight, x);
+                    }
+                }
+            }
+            ASSERT_GE(inkRight, inkLeft) << "line " << line;
+            SCOPED_TRACE("line " + std::to_string(line) + " align " + std::to_string(static_cast<int>(align)));
+            if (align == engine::TextAlign::left) {
+                EXPECT_NEAR(inkLeft, kLeft, 6);
+            } else if (align == engine::TextAlign::right) {
+                EXPECT_NEAR(inkRight, kLeft + kWidth, 6);
+                EXPECT_GT(inkLeft, kLeft + 20);
+            } else {
+                EXPECT_NEAR((inkLeft + inkRight) / 2.0, kLeft + kWidth / 2, 6);
+            }
+        }
+    }
+    EXPECT_EQ(backend->takeGlErrors(), "");
 }
 
 TEST_F(SdlBackendTest, MouseReachesTheTouchedObjectInContentCoordinates)

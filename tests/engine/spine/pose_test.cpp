@@ -125,6 +125,38 @@ TEST(SpinePose, ClippingCutsQuadsUpToItsEndSlot)
     EXPECT_NEAR(area(pose, pose.attachments()[1]), 75, 1e-3f);
 }
 
+// The clip's end slot hangs on a bone that only a skin makes active: skipped for drawing, it still ends the clip.
+TEST(SpinePose, AClipEndsOnItsEndSlotEvenWhenThatSlotsBoneIsInactive)
+{
+    auto data = fixtures::read(R"({"bones": [ { "name": "root" }, { "name": "cape", "parent": "root", "skin": true } ],
+      "slots": [ { "name": "clip", "bone": "root", "attachment": "clip" }, { "name": "inside", "bone": "root", "attachment": "q" },
+                 { "name": "end", "bone": "cape", "attachment": "q" }, { "name": "after", "bone": "root", "attachment": "q" } ],
+      "skins": [ { "name": "default", "attachments": {
+          "clip": { "clip": { "type": "clipping", "end": "end", "vertexCount": 3, "vertices": [-100, -100, 100, -100, -100, 100] } },
+          "inside": { "q": { "path": "body", "width": 10, "height": 10 } },
+          "end": { "q": { "path": "body", "width": 10, "height": 10 } },
+          "after": { "q": { "path": "body", "width": 10, "height": 10 } } } },
+        { "name": "hero", "bones": [ "cape" ] } ]})",
+                               SkeletonVersion::V4_0);
+    ASSERT_TRUE(data->warnings.empty()) << data->warnings.front();
+    Skeleton skeleton(data);
+    skeleton.updateWorldTransform();
+    SkeletonPose pose;
+    pose.pose(skeleton);
+    ASSERT_EQ(pose.attachments().size(), 2u);
+    EXPECT_NEAR(area(pose, pose.attachments()[0]), 50, 1e-3f);
+    EXPECT_EQ(pose.attachments()[1].slot, 3);
+    EXPECT_NEAR(area(pose, pose.attachments()[1]), 100, 1e-3f) << "the slot after the end is not clipped";
+
+    // With the skin the end slot is drawn, clipped, and the clip still ends there.
+    skeleton.setSkin("hero");
+    skeleton.updateWorldTransform();
+    pose.pose(skeleton);
+    ASSERT_EQ(pose.attachments().size(), 3u);
+    EXPECT_NEAR(area(pose, pose.attachments()[1]), 50, 1e-3f);
+    EXPECT_NEAR(area(pose, pose.attachments()[2]), 100, 1e-3f);
+}
+
 TEST(SpinePose, MirroredClipStillClips)
 {
     auto data = fixtures::read(kClipped, SkeletonVersion::V4_0);

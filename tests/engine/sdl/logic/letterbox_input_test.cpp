@@ -1,5 +1,5 @@
-#include "../../../engine/src/sdl/Letterbox.hpp"
-#include "../../../engine/src/sdl/SdlInput.hpp"
+#include "../../../../engine/src/sdl/Letterbox.hpp"
+#include "../../../../engine/src/sdl/SdlInput.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
