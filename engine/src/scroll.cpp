@@ -221,17 +221,11 @@ void ScrollView::stopGlide()
 
 void ScrollView::springBack()
 {
-    const float tx = horizontalScrollDisabled ? content_->x : std::clamp(content_->x, minX(), 0.0f);
-    const float ty = verticalScrollDisabled ? content_->y : std::clamp(content_->y, minY(), 0.0f);
-    if (tx == content_->x && ty == content_->y) {
-        return;
+    const bool pastX = !horizontalScrollDisabled && (content_->x > 0 || content_->x < minX());
+    const bool pastY = !verticalScrollDisabled && (content_->y > 0 || content_->y < minY());
+    if (pastX || pastY) {
+        scrollToPosition(content_->x, content_->y, kSpringBackMs);
     }
-    TransitionParams p;
-    p.x = tx;
-    p.y = ty;
-    p.time = kSpringBackMs;
-    p.transition = Easing::outQuad;
-    scrolling_ = transition::to(content_, std::move(p));
 }
 
 void ScrollView::takeOver(const TouchEvent& event)
