@@ -66,8 +66,9 @@ void SkeletonGroup::redraw()
         if (item.page == nullptr) {
             continue;
         }
-        const bool joins =
-            first != nullptr && item.page == first->page && item.blend == first->blend && item.color == first->color;
+        const bool joins = first != nullptr && item.page == first->page && item.blend == first->blend &&
+                           item.color == first->color && item.hasDark == first->hasDark &&
+                           (!item.hasDark || item.dark == first->dark);
         if (!joins) {
             if (used == meshes_.size()) {
                 auto fresh = std::make_shared<Mesh>();
@@ -90,6 +91,8 @@ void SkeletonGroup::redraw()
                 mesh->tint.g *= item.color.a;
                 mesh->tint.b *= item.color.a;
             }
+            mesh->premultipliedImage = item.page->pma;
+            mesh->darkTint = item.hasDark ? std::optional<Color>(toDisplay(item.dark)) : std::nullopt;
             mesh->blendMode = skeletonBlendMode(item.blend);
         }
         const auto base = static_cast<uint32_t>(mesh->vertices.size() / 2);

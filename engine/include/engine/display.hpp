@@ -393,6 +393,10 @@ public:
     std::vector<uint32_t> indices;
     bool geometryDirty = true;
     void update() { geometryDirty = true; }
+    // The image's colours are already multiplied by its alpha (atlas pages marked pma): they are drawn as they are.
+    bool premultipliedImage = false;
+    // A second tint (a skeleton slot's dark colour): the image's dark parts take it, its light parts the tint.
+    std::optional<Color> darkTint;
     // Where the mesh must stand for its vertices to show where they were computed: the vertices are drawn in
     // the mesh's own frame as they are (not centred), so this is always (0, 0).
     Point vertexOffset() const { return {0, 0}; }

@@ -75,8 +75,11 @@ uniform vec4 u_view;
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 4) in vec4 a_color;
+// only meshes feed it; quads read the default black
+layout(location = 6) in vec4 a_dark;
 out vec2 v_uv;
 out vec4 v_color;
+out vec3 v_dark;
 )" VORLUNE_GLSL_MASK_VERTEX R"(
 void main() {
     placeMask(a_pos);
@@ -84,6 +87,7 @@ void main() {
     gl_Position = vec4(n.x * 2.0 - 1.0, 1.0 - n.y * 2.0, 0.0, 1.0);
     v_uv = a_uv;
     v_color = a_color;
+    v_dark = a_dark.rgb * a_color.a;
 }
 )";
 
@@ -92,10 +96,13 @@ precision highp float;
 uniform sampler2D u_texture;
 in vec2 v_uv;
 in vec4 v_color;
+in vec3 v_dark;
 out vec4 fragColor;
 )" VORLUNE_GLSL_MASK_FRAGMENT R"(
 void main() {
-    fragColor = texture(u_texture, v_uv) * v_color * maskCoverage();
+    vec4 texel = texture(u_texture, v_uv);
+    // two-colour tint: the light tint scales the texel, the dark one fills what the texel lacks of white
+    fragColor = (texel * v_color + vec4((texel.a - texel.rgb) * v_dark, 0.0)) * maskCoverage();
 }
 )";
 
@@ -402,6 +409,9 @@ GlBatch::GlBatch()
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, meshStride,
                           reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, meshStride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, dark)));
     glVertexAttrib2f(2, 0, 0);
     glVertexAttrib4f(3, 0, 0, 0, 0);
     glVertexAttrib4f(5, 0, 0, 0, 0);

@@ -30,6 +30,8 @@ struct MeshVertex {
     float x, y;
     float u, v;
     uint8_t color[4];
+    // the dark tint's colour (not premultiplied; black adds nothing)
+    uint8_t dark[4];
     bool operator==(const MeshVertex&) const = default;
 };
 

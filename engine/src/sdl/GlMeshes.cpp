@@ -52,6 +52,11 @@ void SdlRenderer::drawMesh(const Mesh& mesh, const DrawState& state)
     if (kept == 0) {
         return;
     }
+    uint8_t dark[4] = {0, 0, 0, 0};
+    if (mesh.darkTint) {
+        const float darkRgba[4] = {mesh.darkTint->r, mesh.darkTint->g, mesh.darkTint->b, 1};
+        premultiply(darkRgba, 1, dark);
+    }
     thread_local std::vector<MeshVertex> vertices;
     vertices.resize(vertexCount);
     const Matrix& m = state.world;
@@ -64,8 +69,9 @@ void SdlRenderer::drawMesh(const Mesh& mesh, const DrawState& state)
         v.u = i < withUv ? mesh.uvs[i * 2] : 0.0f;
         v.v = i < withUv ? mesh.uvs[i * 2 + 1] : 0.0f;
         std::memcpy(v.color, color, 4);
+        std::memcpy(v.dark, dark, 4);
     }
-    const TexturePtr texture = textured ? textures_.get(fill.image) : textures_.white();
+    const TexturePtr texture = textured ? textures_.get(fill.image, mesh.premultipliedImage) : textures_.white();
     if (!(!fill.effect.empty() && beginEffect(mesh, texture))) {
         list_.setState(texture, toBlend(mesh.blendMode));
     }

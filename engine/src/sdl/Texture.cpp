@@ -8,6 +8,8 @@
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace engine::sdl {
@@ -69,7 +71,7 @@ std::optional<ImageFile> resolveImageFile(const std::string& name, float display
     return std::nullopt;
 }
 
-std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& height)
+std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& height, bool alreadyPremultiplied)
 {
     width = height = 0;
     if (surface == nullptr) {
@@ -89,6 +91,10 @@ std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& 
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = row + x * 4;
             const unsigned a = p[3];
+            if (alreadyPremultiplied) {
+                std::memcpy(out + x * 4, p, 4);
+                continue;
+            }
             out[x * 4 + 0] = static_cast<uint8_t>((p[0] * a + 127) / 255);
             out[x * 4 + 1] = static_cast<uint8_t>((p[1] * a + 127) / 255);
             out[x * 4 + 2] = static_cast<uint8_t>((p[2] * a + 127) / 255);
@@ -102,11 +108,11 @@ std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& 
     return pixels;
 }
 
-TexturePtr uploadSurface(SDL_Surface* surface)
+TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied)
 {
     int w = 0;
     int h = 0;
-    const std::vector<uint8_t> pixels = premultipliedPixels(surface, w, h);
+    const std::vector<uint8_t> pixels = premultipliedPixels(surface, w, h, alreadyPremultiplied);
     if (w == 0 || h == 0) {
         return nullptr;
     }
@@ -120,31 +126,36 @@ std::optional<ImageFile> TextureCache::find(const std::string& name) const
     return resolveImageFile(name, displayScale_, [this](const std::string& path) { return fileExists(root_ / path); });
 }
 
-TexturePtr TextureCache::get(const std::string& name)
+// Caches hold a premultiplied image under its name with this mark, apart from the same file read the usual way.
+constexpr std::string_view kStoredPremultiplied = "\n(premultiplied)";
+
+TexturePtr TextureCache::get(const std::string& name, bool premultiplied)
 {
     auto& byName = byName_[displayScale_ >= doubleVariantScale ? 1 : 0];
-    auto known = byName.find(name);
+    const std::string key = premultiplied ? name + std::string(kStoredPremultiplied) : name;
+    auto known = byName.find(key);
     if (known != byName.end()) {
         return known->second;
     }
-    TexturePtr texture = load(name);
-    byName.emplace(name, texture);
+    TexturePtr texture = load(name, premultiplied);
+    byName.emplace(key, texture);
     return texture;
 }
 
-TexturePtr TextureCache::load(const std::string& name)
+TexturePtr TextureCache::load(const std::string& name, bool premultiplied)
 {
     const auto file = find(name);
     if (!file) {
         return checkerboard();
     }
-    auto it = textures_.find(file->path);
+    const std::string key = premultiplied ? file->path + std::string(kStoredPremultiplied) : file->path;
+    auto it = textures_.find(key);
     if (it != textures_.end()) {
         return it->second;
     }
     TexturePtr texture;
     if (SDL_Surface* surface = IMG_Load((root_ / file->path).string().c_str())) {
-        texture = uploadSurface(surface);
+        texture = uploadSurface(surface, premultiplied);
         SDL_FreeSurface(surface);
     }
     if (texture) {
@@ -153,7 +164,7 @@ TexturePtr TextureCache::load(const std::string& name)
         logLine("image: cannot load " + file->path + " (" + IMG_GetError() + "), drawing a checkerboard");
         texture = checkerboard();
     }
-    textures_[file->path] = texture;
+    textures_[key] = texture;
     return texture;
 }
 

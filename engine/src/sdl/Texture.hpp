@@ -39,9 +39,11 @@ std::optional<ImageFile> resolveImageFile(const std::string& name, float display
                                           const std::function<bool(const std::string&)>& exists);
 
 // The pixels of an SDL surface of any format as premultiplied RGBA rows; empty when it cannot be converted.
-std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& height);
+// An image whose colours are already premultiplied keeps them as they are.
+std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& height,
+                                         bool alreadyPremultiplied = false);
 // Uploads an SDL surface of any format as a premultiplied RGBA texture with linear filtering.
-TexturePtr uploadSurface(SDL_Surface* surface);
+TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied = false);
 // A texture of premultiplied RGBA pixels (nullptr pixels: transparent).
 TexturePtr uploadPixels(const uint8_t* rgba, int width, int height);
 
@@ -54,8 +56,9 @@ public:
 
     // The image's file, or nothing when no file serves the name (creating such an image fails at once).
     std::optional<ImageFile> find(const std::string& name) const;
-    // The texture of an image; a file that exists but cannot be loaded draws as the checkerboard.
-    TexturePtr get(const std::string& name);
+    // The texture of an image; a file that exists but cannot be loaded draws as the checkerboard. An image
+    // stored premultiplied is uploaded as it is, and kept apart from the same file read the usual way.
+    TexturePtr get(const std::string& name, bool premultiplied = false);
     // Content size of an image at its density; nothing when it has no file.
     std::optional<std::pair<float, float>> contentSize(const std::string& name);
 
@@ -69,7 +72,7 @@ public:
     }
 
 private:
-    TexturePtr load(const std::string& name);
+    TexturePtr load(const std::string& name, bool premultiplied);
     std::filesystem::path root_;
     float displayScale_ = 1.0f;
     // by file path, and by image name for each variant choice (so a frame costs no file lookups)

@@ -199,6 +199,41 @@ TEST_F(FeaturesTest, MeshGeometryIsReplacedInPlaceWithItsFillColourAndBlend)
     expectAt(1080, 302, {0, 0, 0, 255}, 1, "the triangle with a bad index is left out");
 }
 
+// Skeleton art: a page stored premultiplied is drawn as stored (premultiplying it again darkens it), and a dark
+// tint colours what the image lacks of white while the tint colours the rest.
+TEST_F(FeaturesTest, PremultipliedImagesAndDarkTintsOnMeshes)
+{
+    // Half red at half alpha, as a premultiplied page stores it.
+    const std::string halfRed = writePng("pma.png", 4, 4, [](int, int) { return Rgba{128, 0, 0, 128}; });
+    // Left half white, right half black, both opaque.
+    const std::string whiteBlack = writePng("whiteblack.png", 4, 4, [](int x, int) {
+        return x < 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+    });
+    auto quad = [](float x, float y, const std::string& image) {
+        auto mesh = engine::newMesh(&engine::displayRoot(), {x, y, x + 100, y, x + 100, y + 100, x, y + 100},
+                                    {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2, 0, 2, 3});
+        mesh->fill = engine::Paint::imageFill(image);
+        return mesh;
+    };
+    quad(100, 100, halfRed)->premultipliedImage = true;
+    quad(300, 100, halfRed);
+    auto tinted = quad(500, 100, whiteBlack);
+    tinted->tint = {1, 0.5f, 0.5f, 1};
+    tinted->darkTint = Color{0, 0, 1, 1};
+    auto faded = quad(700, 100, whiteBlack);
+    faded->darkTint = Color{0, 1, 0, 1};
+    faded->alpha = 0.5f;
+    quad(900, 100, whiteBlack);
+    render("mesh_pma_dark");
+
+    expectAt(150, 150, {128, 0, 0, 255}, 3, "a premultiplied page as stored");
+    expectAt(350, 150, {64, 0, 0, 255}, 3, "the same pixels read as straight alpha");
+    expectAt(520, 150, {255, 128, 128, 255}, 3, "white takes the light tint");
+    expectAt(580, 150, {0, 0, 255, 255}, 3, "black takes the dark tint");
+    expectAt(780, 150, {0, 128, 0, 255}, 3, "the dark tint fades with the object");
+    expectAt(980, 150, {0, 0, 0, 255}, 1, "no dark tint: black stays black");
+}
+
 TEST_F(FeaturesTest, ContainersClipTheirChildrenNestedAndRotated)
 {
     auto outer = engine::newContainer(&engine::displayRoot(), 200, 200);
@@ -366,7 +401,11 @@ vec4 kernel(vec2 texCoord) {
 TEST_F(FeaturesTest, GeneratorEffectSeesItsCoordinatesParametersAndTime)
 {
     ASSERT_TRUE(engine::defineEffect(generator()));
+    // Fifteen frames of a sixtieth of a second each, whatever the real clock says.
+    double clock = 0;
+    engine::runtime::setFrameClock([&] { return clock; });
     for (int i = 0; i < 15; ++i) {
+        clock += 1000.0 / 60;
         engine::runtime::beginFrame();
     }
     // 400 x 400 at (300, 300): each quarter of its height shows one input
@@ -403,9 +442,11 @@ TEST_F(FeaturesTest, GeneratorEffectSeesItsCoordinatesParametersAndTime)
     // Time-dependent effects draw anew every frame.
     backend->present(engine::displayRoot());
     backend->present(engine::displayRoot());
+    clock += 1000.0 / 60;
     engine::runtime::beginFrame();
     backend->present(engine::displayRoot());
     EXPECT_TRUE(backend->lastFrame().drawn);
+    engine::runtime::setFrameClock(nullptr);
 }
 
 TEST_F(FeaturesTest, FilterEffectShiftsTheImageItsVertexNumberSays)

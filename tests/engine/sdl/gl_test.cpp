@@ -255,7 +255,8 @@ TEST_F(GlTest, LongRunsOfTrianglesAndQuadsDrawEveryPieceOnceAndInOrder)
                                           static_cast<float>(y),
                                           0.5f,
                                           0.5f,
-                                          {halfRed[0], halfRed[1], halfRed[2], halfRed[3]}});
+                                          {halfRed[0], halfRed[1], halfRed[2], halfRed[3]},
+                                          {0, 0, 0, 0}});
         }
     }
     for (uint32_t y = 0; y < 100; ++y) {
@@ -278,10 +279,10 @@ TEST_F(GlTest, LongRunsOfTrianglesAndQuadsDrawEveryPieceOnceAndInOrder)
     // then an opaque quad across both halves, and a mesh over that
     list.setState(white, Blend::normal);
     addImageQuad(list, Affine{}, 90, 40, 110, 60, UvRect{}, blue);
-    const MeshVertex square[4] = {{95, 45, 0.5f, 0.5f, {255, 255, 255, 255}},
-                                  {105, 45, 0.5f, 0.5f, {255, 255, 255, 255}},
-                                  {105, 55, 0.5f, 0.5f, {255, 255, 255, 255}},
-                                  {95, 55, 0.5f, 0.5f, {255, 255, 255, 255}}};
+    const MeshVertex square[4] = {{95, 45, 0.5f, 0.5f, {255, 255, 255, 255}, {0, 0, 0, 0}},
+                                  {105, 45, 0.5f, 0.5f, {255, 255, 255, 255}, {0, 0, 0, 0}},
+                                  {105, 55, 0.5f, 0.5f, {255, 255, 255, 255}, {0, 0, 0, 0}},
+                                  {95, 55, 0.5f, 0.5f, {255, 255, 255, 255}, {0, 0, 0, 0}}};
     const uint32_t squareIndices[6] = {0, 1, 2, 0, 2, 3};
     list.addTriangles(square, 4, squareIndices, 6);
     render(list);

@@ -185,3 +185,32 @@ TEST(SkeletonGroup, FollowsTheAnimationStateEveryFrame)
 }
 
 } // namespace
+
+namespace {
+
+// Two quads on one page that the atlas stores premultiplied; the second slot has a dark colour.
+TEST(SkeletonGroup, PremultipliedPagesAndDarkColoursReachTheMeshes)
+{
+    auto atlas = spine::Atlas::parse("page.png\n\tsize: 32, 32\n\tpma: true\nq\n\tbounds: 0, 0, 16, 16\n");
+    spine::SkeletonJson reader(atlas, spine::SkeletonVersion::V3_8);
+    auto data = reader.readSkeletonData(R"({"bones": [ { "name": "root" } ],
+      "slots": [ { "name": "plain", "bone": "root", "attachment": "q" },
+                 { "name": "shaded", "bone": "root", "attachment": "q", "dark": "0000ff" },
+                 { "name": "again", "bone": "root", "attachment": "q", "dark": "0000ff" } ],
+      "skins": { "default": { "plain": { "q": { "width": 16, "height": 16 } },
+                              "shaded": { "q": { "width": 16, "height": 16 } },
+                              "again": { "q": { "width": 16, "height": 16 } } } } })");
+    ASSERT_NE(data, nullptr);
+    auto skeleton = std::make_shared<spine::Skeleton>(std::shared_ptr<const spine::SkeletonData>(data));
+    skeleton->updateWorldTransform();
+    auto group = newSkeletonGroup(nullptr, skeleton, "art/");
+    // The dark colour splits the run; equal dark colours share a mesh.
+    ASSERT_EQ(group->batchCount(), 2u);
+    EXPECT_TRUE(group->batchMesh(0)->premultipliedImage);
+    EXPECT_FALSE(group->batchMesh(0)->darkTint.has_value());
+    ASSERT_TRUE(group->batchMesh(1)->darkTint.has_value());
+    EXPECT_EQ(*group->batchMesh(1)->darkTint, (Color{0, 0, 1, 1}));
+    EXPECT_EQ(group->batchMesh(1)->indices.size(), 12u);
+}
+
+} // namespace
