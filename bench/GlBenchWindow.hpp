@@ -2,7 +2,6 @@
 // down with the program.
 #pragma once
 
-#include <engine/demo_screen.hpp>
 #include <engine/display.hpp>
 #include <engine/runtime.hpp>
 #include <engine/sdl_backend.hpp>
@@ -34,7 +33,7 @@ struct GlBenchWindow {
         }
         engine::setBackend(backend);
         picture = (std::filesystem::temp_directory_path() / pictureName).string();
-        ok = engine::demo::writeDemoPicture(picture);
+        ok = engine::writeSamplePicture(picture);
     }
 
     ~GlBenchWindow()

@@ -54,6 +54,14 @@ void setBackend(std::shared_ptr<Backend> backend)
 {
     current() = std::move(backend);
     setNativeServices(current() ? current()->nativeServices() : nullptr);
+    ImageSizeService sizes;
+    if (current()) {
+        sizes = [weak = std::weak_ptr<Backend>(current())](const std::string& path) {
+            const std::shared_ptr<Backend> owner = weak.lock();
+            return owner ? owner->imageSize(path) : std::nullopt;
+        };
+    }
+    setImageSizeService(std::move(sizes));
 }
 
 Backend* currentBackend()

@@ -1,4 +1,3 @@
-#include <engine/backend.hpp>
 #include <engine/display.hpp>
 #include <engine/files.hpp>
 #include <engine/log.hpp>
@@ -704,13 +703,28 @@ std::shared_ptr<Line> newLine(Group* parent, std::vector<Point> points)
     return place(parent, l);
 }
 
+namespace {
+
+ImageSizeService& imageSizeService()
+{
+    static ImageSizeService service;
+    return service;
+}
+
+} // namespace
+
+void setImageSizeService(ImageSizeService service)
+{
+    imageSizeService() = std::move(service);
+}
+
 std::optional<std::pair<int, int>> imageSize(const std::string& path)
 {
     if (path.empty()) {
         return std::nullopt;
     }
-    if (Backend* b = currentBackend()) {
-        return b->imageSize(path);
+    if (const ImageSizeService& service = imageSizeService()) {
+        return service(path);
     }
     return readImageFileSize((resourceDir() / path).string());
 }

@@ -15,4 +15,8 @@ void resetTouches();
 void resetTextFields();
 void resetScenes();
 
+// The frame clock, moved on by runtime::beginFrame and restarted by runtime::resetEngine.
+void advanceFrameClock();
+void resetFrameClock();
+
 } // namespace engine::detail

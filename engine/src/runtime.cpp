@@ -31,11 +31,6 @@ struct Listener {
 };
 
 struct State {
-    uint64_t frame = 0;
-    // game time on the frame clock, and the clock's reading at the last frame
-    std::function<double()> clock;
-    double clockTime = 0;
-    double lastReading = 0;
     ListenerId nextId = 1;
     std::vector<std::shared_ptr<Listener>> listeners;
     int dispatchDepth = 0;
@@ -83,28 +78,6 @@ template <class F> void each(Kind kind, F&& fn)
 }
 
 } // namespace
-
-double timeMs()
-{
-    const State& s = state();
-    return s.clock ? s.clockTime : static_cast<double>(s.frame) * 1000.0 / 60.0;
-}
-
-void setFrameClock(std::function<double()> monotonicMs)
-{
-    State& s = state();
-    // the game time goes on from where it stands
-    s.clockTime = timeMs();
-    s.clock = std::move(monotonicMs);
-    if (s.clock) {
-        s.lastReading = s.clock();
-    }
-}
-
-uint64_t frameCount()
-{
-    return state().frame;
-}
 
 ListenerId addEnterFrame(std::function<void(const FrameEvent&)> fn)
 {
@@ -195,13 +168,7 @@ bool dispatchKey(const KeyEvent& event)
 
 void beginFrame()
 {
-    State& s = state();
-    ++s.frame;
-    if (s.clock) {
-        const double reading = s.clock();
-        s.clockTime += std::clamp(reading - s.lastReading, 0.0, kMaxFrameStepMs);
-        s.lastReading = reading;
-    }
+    detail::advanceFrameClock();
     http::pump();
 }
 
@@ -211,22 +178,11 @@ void stepFrame()
     timer::runDue(now);
     transition::step(now);
     scenes::step(now);
-    const FrameEvent ev{now, state().frame};
+    const FrameEvent ev{now, frameCount()};
     each(Kind::enterFrame, [&](Listener& l) {
         protectedCall("enterFrame", [&] { l.onFrame(ev); });
         return false;
     });
-}
-
-void protectedCall(const char* what, const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        logLine(std::string("error in ") + what + ": " + e.what());
-    } catch (...) {
-        logLine(std::string("error in ") + what + ": unknown exception");
-    }
 }
 
 void resetEngine()
@@ -242,11 +198,7 @@ void resetEngine()
     }
     s.needsCompact = true;
     compact();
-    s.frame = 0;
-    s.clockTime = 0;
-    if (s.clock) {
-        s.lastReading = s.clock();
-    }
+    detail::resetFrameClock();
     displayRoot().removeAll();
 }
 

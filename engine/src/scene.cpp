@@ -1,5 +1,5 @@
+#include <engine/frame_clock.hpp>
 #include <engine/log.hpp>
-#include <engine/runtime.hpp>
 #include <engine/scene.hpp>
 
 #include "internal.hpp"

@@ -1,4 +1,4 @@
-#include <engine/runtime.hpp>
+#include <engine/frame_clock.hpp>
 #include <engine/timer.hpp>
 
 #include <algorithm>

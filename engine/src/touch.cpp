@@ -201,6 +201,27 @@ void text(const std::string& utf8)
     }
 }
 
+void feed(const InputEvent& event)
+{
+    switch (event.kind) {
+    case InputEvent::Kind::touch:
+        touch(event.touchPhase, event.x, event.y, static_cast<int>(event.id));
+        break;
+    case InputEvent::Kind::key:
+        key(event.name, event.keyPhase);
+        break;
+    case InputEvent::Kind::text:
+        text(event.name);
+        break;
+    case InputEvent::Kind::application:
+        runtime::dispatchSystemEvent(event.name);
+        break;
+    case InputEvent::Kind::resize:
+    case InputEvent::Kind::expose:
+        break;
+    }
+}
+
 void reset()
 {
     detail::resetTouches();

@@ -5,8 +5,9 @@
 #include "Utils/gameui/SpineLoader.hpp"
 #include "app/ScreenRegistry.hpp"
 
+#include "app/DemoScreen.hpp"
+
 #include <engine/backend.hpp>
-#include <engine/demo_screen.hpp>
 #include <engine/files.hpp>
 #include <engine/headless.hpp>
 #include <engine/log.hpp>
@@ -62,7 +63,7 @@ int runHeadless(const engine::BackendConfig& config)
     engine::setBackend(backend);
     std::signal(SIGINT, [](int) { stopRequested = true; });
     std::signal(SIGTERM, [](int) { stopRequested = true; });
-    engine::demo::buildDemoScreen(engine::displayRoot(), std::string());
+    demo::buildDemoScreen(engine::displayRoot(), std::string());
     if (engine::isDesktop()) {
         installDesktopKeys();
     }
@@ -121,8 +122,7 @@ int runApplication(int argc, char** argv)
     engine::setBackend(backend);
 
     const std::string picture = (std::filesystem::temp_directory_path() / "vorlune-demo-picture.png").string();
-    engine::demo::buildDemoScreen(engine::displayRoot(),
-                                  engine::demo::writeDemoPicture(picture) ? picture : std::string());
+    demo::buildDemoScreen(engine::displayRoot(), engine::writeSamplePicture(picture) ? picture : std::string());
     if (engine::isDesktop()) {
         installDesktopKeys();
     }

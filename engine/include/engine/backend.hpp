@@ -40,7 +40,7 @@ public:
     virtual void shutdown() {}
 };
 
-// Installs the backend (and its native services); nullptr removes it.
+// Installs the backend (with its native services and its image size service); nullptr removes it.
 void setBackend(std::shared_ptr<Backend> backend);
 Backend* currentBackend();
 
@@ -49,8 +49,5 @@ void runFrame(Backend& backend);
 // Dispatches "applicationStart", runs frames until the application asks to leave, dispatches
 // "applicationExit" and shuts the backend down.
 int runMainLoop(Backend& backend);
-
-// Reads the pixel size from a PNG (or JPEG) file's header; nullopt when the file is missing or unreadable.
-std::optional<std::pair<int, int>> readImageFileSize(const std::string& absolutePath);
 
 } // namespace engine

@@ -448,8 +448,14 @@ std::shared_ptr<Mesh> newMesh(Group* parent, std::vector<float> vertices, std::v
                               std::vector<uint32_t> indices);
 std::shared_ptr<Line> newLine(Group* parent, std::vector<Point> points);
 
-// The size of an image in the resource folder, through the current backend; nullopt when it is missing.
+// The size of an image in the resource folder, from the image size service; nullopt when it is missing.
 std::optional<std::pair<int, int>> imageSize(const std::string& path);
+// Answers the pixel size of an image below the resource folder; nullopt when it cannot be read.
+using ImageSizeService = std::function<std::optional<std::pair<int, int>>(const std::string& path)>;
+// The service the display tree asks (the backend installs its own); without one, the file's header is read.
+void setImageSizeService(ImageSizeService service);
+// Reads the pixel size from a PNG (or JPEG) file's header; nullopt when the file is missing or unreadable.
+std::optional<std::pair<int, int>> readImageFileSize(const std::string& absolutePath);
 
 // What the renderer sees of each drawn object while walking the tree.
 struct DrawState {

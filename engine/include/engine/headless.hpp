@@ -82,16 +82,8 @@ public:
     size_t drawnCount() const { return drawn_; }
 
 private:
-    struct Input {
-        enum class Kind { touch, key, text, system } kind = Kind::touch;
-        TouchPhase phase = TouchPhase::began;
-        float x = 0, y = 0;
-        int id = 0;
-        std::string text;
-        KeyPhase keyPhase = KeyPhase::down;
-    };
     std::shared_ptr<HeadlessNative> native_;
-    std::deque<Input> queue_;
+    std::deque<InputEvent> queue_;
     size_t drawn_ = 0;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
-// The frame clock, the per-frame event, key listeners, application events and app-wide named events.
-// Listeners run protected: an exception is printed once to the console and dropped.
+// The frame loop's runtime: the per-frame event, key listeners, application events and app-wide named events,
+// over the frame clock (frame_clock.hpp). Listeners run protected: an exception is printed once to the console
+// and dropped.
 
+#include <engine/frame_clock.hpp>
 #include <engine/record.hpp>
 #include <engine/touch.hpp>
 
@@ -21,19 +23,6 @@ struct FrameEvent {
 using ListenerId = uint64_t;
 
 namespace runtime {
-
-constexpr double kFrameMs = 1000.0 / 60.0;
-
-// Game time of the current frame in ms: frame x 1000 / 60 on the virtual clock (the headless backend), or the
-// time the frame clock has run since the start (the window), so a slow frame does not slow the game down.
-double timeMs();
-uint64_t frameCount();
-
-// Longest step one frame adds to game time on the frame clock: a stall (a debugger, a dragged window) does not
-// fast-forward the game.
-constexpr double kMaxFrameStepMs = 250;
-// Game time follows this monotonic clock (ms) from the next frame on; nullptr returns to the virtual clock.
-void setFrameClock(std::function<double()> monotonicMs);
 
 ListenerId addEnterFrame(std::function<void(const FrameEvent&)> fn);
 // Answers true to consume the key (later listeners do not hear it). Listeners hear keys in the order they were
@@ -65,9 +54,6 @@ bool dispatchKey(const KeyEvent& event);
 void beginFrame();
 // The rest of the frame after the input: timers, transitions, the per-frame event.
 void stepFrame();
-
-// Runs fn, catching any exception: prints "<what>: <message>" to the console once and carries on.
-void protectedCall(const char* what, const std::function<void()>& fn);
 
 // Forgets every listener, timer, transition, touch, scene and the display tree; the frame count restarts.
 void resetEngine();

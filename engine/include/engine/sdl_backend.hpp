@@ -53,4 +53,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Writes a small white picture with a dark frame as a PNG, a sample image for the demo screen and the renderer's
+// tests; false when it cannot.
+bool writeSamplePicture(const std::string& path);
+
 } // namespace engine

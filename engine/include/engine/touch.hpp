@@ -4,6 +4,7 @@
 
 #include <engine/display.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -14,6 +15,22 @@ struct KeyEvent {
     // "escape", "f11", "back", "enter", "backspace", "a", ...
     std::string keyName;
     KeyPhase phase = KeyPhase::down;
+};
+
+// One input event as a backend hands it over, the same for every backend.
+struct InputEvent {
+    // resize and expose are a window's own and stay in its backend.
+    enum class Kind { touch, key, text, application, resize, expose };
+    Kind kind = Kind::touch;
+    TouchPhase touchPhase = TouchPhase::began;
+    KeyPhase keyPhase = KeyPhase::down;
+    // touch: 0 for the mouse, fingers from 1
+    int64_t id = 0;
+    // touch: content coordinates
+    float x = 0.0f;
+    float y = 0.0f;
+    // key: the key name; text: the typed UTF-8; application: "applicationSuspend", "applicationResume", ...
+    std::string name;
 };
 
 namespace input {
@@ -29,6 +46,8 @@ DisplayObject* focusOf(int touchId = 0);
 void key(const std::string& keyName, KeyPhase phase);
 // Text typed while a text field has focus.
 void text(const std::string& utf8);
+// A touch, key, text or application event (the last to the application listeners of the runtime).
+void feed(const InputEvent& event);
 // Forgets touches and focus (engine reset).
 void reset();
 

@@ -78,23 +78,10 @@ void HeadlessBackend::pollInput()
 {
     native_->deliverAnswers();
     // what arrives while these run waits for the next frame
-    std::deque<Input> now;
+    std::deque<InputEvent> now;
     now.swap(queue_);
-    for (const Input& in : now) {
-        switch (in.kind) {
-        case Input::Kind::touch:
-            input::touch(in.phase, in.x, in.y, in.id);
-            break;
-        case Input::Kind::key:
-            input::key(in.text, in.keyPhase);
-            break;
-        case Input::Kind::text:
-            input::text(in.text);
-            break;
-        case Input::Kind::system:
-            runtime::dispatchSystemEvent(in.text);
-            break;
-        }
+    for (const InputEvent& in : now) {
+        input::feed(in);
     }
 }
 
@@ -124,9 +111,9 @@ std::optional<std::pair<int, int>> HeadlessBackend::imageSize(const std::string&
 
 void HeadlessBackend::queueTouch(TouchPhase phase, float x, float y, int id)
 {
-    Input in;
-    in.kind = Input::Kind::touch;
-    in.phase = phase;
+    InputEvent in;
+    in.kind = InputEvent::Kind::touch;
+    in.touchPhase = phase;
     in.x = x;
     in.y = y;
     in.id = id;
@@ -135,26 +122,26 @@ void HeadlessBackend::queueTouch(TouchPhase phase, float x, float y, int id)
 
 void HeadlessBackend::queueKey(const std::string& keyName, KeyPhase phase)
 {
-    Input in;
-    in.kind = Input::Kind::key;
-    in.text = keyName;
+    InputEvent in;
+    in.kind = InputEvent::Kind::key;
+    in.name = keyName;
     in.keyPhase = phase;
     queue_.push_back(std::move(in));
 }
 
 void HeadlessBackend::queueText(const std::string& utf8)
 {
-    Input in;
-    in.kind = Input::Kind::text;
-    in.text = utf8;
+    InputEvent in;
+    in.kind = InputEvent::Kind::text;
+    in.name = utf8;
     queue_.push_back(std::move(in));
 }
 
 void HeadlessBackend::queueSystemEvent(const std::string& type)
 {
-    Input in;
-    in.kind = Input::Kind::system;
-    in.text = type;
+    InputEvent in;
+    in.kind = InputEvent::Kind::application;
+    in.name = type;
     queue_.push_back(std::move(in));
 }
 

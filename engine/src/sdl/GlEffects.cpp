@@ -3,8 +3,8 @@
 #include "GlUtil.hpp"
 #include "SdlRenderer.hpp"
 
+#include <engine/frame_clock.hpp>
 #include <engine/log.hpp>
-#include <engine/runtime.hpp>
 
 #include <algorithm>
 

@@ -180,23 +180,14 @@ void SdlBackend::pollInput()
         }
         switch (in->kind) {
         case InputEvent::Kind::touch: {
-            TouchPhase phase = TouchPhase::moved;
-            if (in->phase == "began") {
-                phase = TouchPhase::began;
-            } else if (in->phase == "ended") {
-                phase = TouchPhase::ended;
-            } else if (in->phase == "cancelled") {
-                phase = TouchPhase::cancelled;
-            }
-            const bool last = phase == TouchPhase::ended || phase == TouchPhase::cancelled;
-            input::touch(phase, in->x, in->y, s.engineTouchId(in->id, last));
+            const bool last = in->touchPhase == TouchPhase::ended || in->touchPhase == TouchPhase::cancelled;
+            in->id = s.engineTouchId(in->id, last);
+            input::feed(*in);
             break;
         }
         case InputEvent::Kind::key:
-            input::key(in->name, in->phase == "down" ? KeyPhase::down : KeyPhase::up);
-            break;
         case InputEvent::Kind::text:
-            input::text(in->name);
+            input::feed(*in);
             break;
         case InputEvent::Kind::application:
             // The main loop sends "applicationExit" itself once it stops.

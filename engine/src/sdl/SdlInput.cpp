@@ -51,7 +51,7 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
         }
         mouseDown_ = event.type == SDL_MOUSEBUTTONDOWN;
         out.kind = InputEvent::Kind::touch;
-        out.phase = mouseDown_ ? "began" : "ended";
+        out.touchPhase = mouseDown_ ? TouchPhase::began : TouchPhase::ended;
         box_.windowToContent(static_cast<float>(event.button.x), static_cast<float>(event.button.y), out.x, out.y);
         lastX_ = out.x;
         lastY_ = out.y;
@@ -61,7 +61,7 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
             return std::nullopt;
         }
         out.kind = InputEvent::Kind::touch;
-        out.phase = "moved";
+        out.touchPhase = TouchPhase::moved;
         box_.windowToContent(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y), out.x, out.y);
         lastX_ = out.x;
         lastY_ = out.y;
@@ -70,7 +70,9 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
         out.kind = InputEvent::Kind::touch;
-        out.phase = event.type == SDL_FINGERDOWN ? "began" : event.type == SDL_FINGERUP ? "ended" : "moved";
+        out.touchPhase = event.type == SDL_FINGERDOWN ? TouchPhase::began
+                         : event.type == SDL_FINGERUP ? TouchPhase::ended
+                                                      : TouchPhase::moved;
         // Finger ids may be 0; the mouse keeps 0 for itself.
         out.id = static_cast<int64_t>(event.tfinger.fingerId) + 1;
         box_.windowToContent(event.tfinger.x * static_cast<float>(windowW_),
@@ -83,7 +85,7 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
             return std::nullopt;
         }
         out.kind = InputEvent::Kind::key;
-        out.phase = event.type == SDL_KEYDOWN ? "down" : "up";
+        out.keyPhase = event.type == SDL_KEYDOWN ? KeyPhase::down : KeyPhase::up;
         out.name = keyName(event.key.keysym.sym);
         return out;
     case SDL_TEXTINPUT:
@@ -127,7 +129,7 @@ std::optional<InputEvent> SdlInput::translate(const SDL_Event& event)
             if (mouseDown_) {
                 mouseDown_ = false;
                 out.kind = InputEvent::Kind::touch;
-                out.phase = "cancelled";
+                out.touchPhase = TouchPhase::cancelled;
                 out.x = lastX_;
                 out.y = lastY_;
                 return out;

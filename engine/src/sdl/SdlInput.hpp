@@ -4,6 +4,8 @@
 
 #include "Letterbox.hpp"
 
+#include <engine/touch.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,19 +14,8 @@ union SDL_Event;
 
 namespace engine::sdl {
 
-struct InputEvent {
-    enum class Kind { touch, key, text, application, resize, expose };
-    Kind kind = Kind::touch;
-    // touch: "began", "moved", "ended", "cancelled"; key: "down", "up"
-    std::string phase;
-    // touch id: 0 for the mouse, fingers from 1
-    int64_t id = 0;
-    float x = 0.0f;
-    float y = 0.0f;
-    // key: the engine's key name ("escape", "f11", "back", "enter", "a"); text: the typed UTF-8;
-    // application: "applicationSuspend", "applicationResume", "applicationExit"
-    std::string name;
-};
+// The engine's input event; a touch id here is SDL's (0 for the mouse, fingers from 1), mapped by the backend.
+using engine::InputEvent;
 
 class SdlInput {
 public:

@@ -83,6 +83,24 @@ TEST_F(TextTest, UnknownFontFallsBackToTheDefault)
     EXPECT_GT(unknown->width, 0);
 }
 
+TEST_F(TextTest, ImagesAreSizedByTheServiceTheDisplayTreeIsGiven)
+{
+    std::vector<std::string> asked;
+    setImageSizeService([&](const std::string& path) -> std::optional<std::pair<int, int>> {
+        asked.push_back(path);
+        return path == "a.png" ? std::optional(std::make_pair(40, 20)) : std::nullopt;
+    });
+    EXPECT_EQ(imageSize("a.png"), std::make_pair(40, 20));
+    EXPECT_EQ(imageSize("b.png"), std::nullopt);
+    EXPECT_EQ(imageSize(""), std::nullopt);
+    auto rect = newImageRect(&displayRoot(), "a.png", 10, 10);
+    EXPECT_TRUE(rect);
+    EXPECT_EQ(asked, (std::vector<std::string>{"a.png", "b.png", "a.png"}));
+    // Without a service the file's header answers: this one does not exist.
+    setImageSizeService(nullptr);
+    EXPECT_EQ(imageSize("a.png"), std::nullopt);
+}
+
 TEST_F(TextTest, ImageFilesAreSizedFromTheirHeadersAndMissingOnesFail)
 {
     const auto png = documentsDir() / "pic.png";

@@ -1,6 +1,7 @@
+#include "app/DemoScreen.hpp"
+
 #include <engine/audio.hpp>
 #include <engine/backend.hpp>
-#include <engine/demo_screen.hpp>
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/native.hpp>
@@ -40,7 +41,7 @@ protected:
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         picture = (engine::documentsDir() / "picture.png").string();
-        ASSERT_TRUE(engine::demo::writeDemoPicture(picture));
+        ASSERT_TRUE(engine::writeSamplePicture(picture));
     }
 
     void TearDown() override
@@ -91,21 +92,21 @@ protected:
 
 TEST_F(SdlBackendTest, DemoScreenShowsKnownPixelsAndIsSavedAsPng)
 {
-    engine::demo::buildDemoScreen(engine::displayRoot(), picture);
+    demo::buildDemoScreen(engine::displayRoot(), picture);
     ASSERT_NE(engine::displayRoot().findByName("tintedImage"), nullptr) << "the picture was found";
     const std::vector<uint8_t> pixels = backend->renderPixels(engine::displayRoot());
     ASSERT_EQ(pixels.size(), 1334u * 750u * 4u);
     EXPECT_EQ(backend->takeGlErrors(), "");
 
-    expectNear(pixel(pixels, engine::demo::opaqueRectAt), rgba(engine::demo::opaqueRectColor), 1, "opaque rect");
-    expectNear(pixel(pixels, engine::demo::additiveOverlapAt), {204, 204, 0, 255}, 2, "additive overlap");
-    expectNear(pixel(pixels, engine::demo::additiveRedOnlyAt), {204, 0, 0, 255}, 2, "additive, one circle");
-    expectNear(pixel(pixels, engine::demo::tintedImageAt), {255, 128, 64, 255}, 2, "tinted image");
+    expectNear(pixel(pixels, demo::opaqueRectAt), rgba(demo::opaqueRectColor), 1, "opaque rect");
+    expectNear(pixel(pixels, demo::additiveOverlapAt), {204, 204, 0, 255}, 2, "additive overlap");
+    expectNear(pixel(pixels, demo::additiveRedOnlyAt), {204, 0, 0, 255}, 2, "additive, one circle");
+    expectNear(pixel(pixels, demo::tintedImageAt), {255, 128, 64, 255}, 2, "tinted image");
 
     // The text run: cream glyph pixels on the black panel, nothing else in its box.
     int glyph = 0;
     int panel = 0;
-    const auto& box = engine::demo::textRunBox;
+    const auto& box = demo::textRunBox;
     for (int y = static_cast<int>(box.yMin); y < static_cast<int>(box.yMax); ++y) {
         for (int x = static_cast<int>(box.xMin); x < static_cast<int>(box.xMax); ++x) {
             const Rgba p = pixel(pixels, {static_cast<float>(x), static_cast<float>(y)});
@@ -131,7 +132,7 @@ TEST_F(SdlBackendTest, DemoScreenShowsKnownPixelsAndIsSavedAsPng)
 
 TEST_F(SdlBackendTest, StillFramesAreNotDrawnAgain)
 {
-    engine::demo::buildDemoScreen(engine::displayRoot(), picture);
+    demo::buildDemoScreen(engine::displayRoot(), picture);
     backend->present(engine::displayRoot());
     EXPECT_TRUE(backend->lastFrame().drawn);
     EXPECT_GT(backend->lastFrame().quads, 30u);
@@ -157,7 +158,7 @@ TEST_F(SdlBackendTest, StillFramesAreNotDrawnAgain)
 
 TEST_F(SdlBackendTest, FramesArePacedAtSixtyWithoutSpinning)
 {
-    engine::demo::buildDemoScreen(engine::displayRoot(), picture);
+    demo::buildDemoScreen(engine::displayRoot(), picture);
     engine::runFrame(*backend);
     const auto wallStart = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using engine::KeyPhase;
+using engine::TouchPhase;
 using engine::sdl::InputEvent;
 using engine::sdl::Letterbox;
 using engine::sdl::SdlInput;
@@ -127,20 +129,20 @@ TEST(SdlInput, MouseIsOneTouchInContentCoordinatesWhileTheButtonIsHeld)
     auto began = input.translate(mouseButton(SDL_MOUSEBUTTONDOWN, 400, 75));
     ASSERT_TRUE(began);
     EXPECT_EQ(began->kind, InputEvent::Kind::touch);
-    EXPECT_EQ(began->phase, "began");
+    EXPECT_EQ(began->touchPhase, TouchPhase::began);
     EXPECT_EQ(began->id, 0);
     EXPECT_NEAR(began->x, 667.0f, 0.01);
     EXPECT_NEAR(began->y, 0.0f, 0.25) << "the top edge of the content area, below the margin";
 
     auto moved = input.translate(mouseMotion(0, 0));
     ASSERT_TRUE(moved);
-    EXPECT_EQ(moved->phase, "moved");
+    EXPECT_EQ(moved->touchPhase, TouchPhase::moved);
     EXPECT_NEAR(moved->x, 0.0f, 0.01);
     EXPECT_NEAR(moved->y, -125.25f, 0.01) << "points in the margin map outside the content area";
 
     auto ended = input.translate(mouseButton(SDL_MOUSEBUTTONUP, 800, 600));
     ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->phase, "ended");
+    EXPECT_EQ(ended->touchPhase, TouchPhase::ended);
     EXPECT_NEAR(ended->x, 1334.0f, 0.01);
     EXPECT_FALSE(input.translate(mouseButton(SDL_MOUSEBUTTONUP, 800, 600))) << "no second release";
     EXPECT_FALSE(input.translate(mouseMotion(5, 5)));
@@ -151,16 +153,16 @@ TEST(SdlInput, FingersAreTouchesAndTheirMouseCopiesAreDropped)
     SdlInput input = inputFor800x600();
     auto began = input.translate(finger(SDL_FINGERDOWN, 0, 0.5f, 0.5f));
     ASSERT_TRUE(began);
-    EXPECT_EQ(began->phase, "began");
+    EXPECT_EQ(began->touchPhase, TouchPhase::began);
     EXPECT_EQ(began->id, 1) << "finger 0 must not share the mouse's id";
     EXPECT_NEAR(began->x, 667.0f, 0.01);
     EXPECT_NEAR(began->y, 375.0f, 0.01);
     auto second = input.translate(finger(SDL_FINGERMOTION, 7, 0.0f, 0.125f));
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->phase, "moved");
+    EXPECT_EQ(second->touchPhase, TouchPhase::moved);
     EXPECT_EQ(second->id, 8);
     EXPECT_NEAR(second->y, 0.0f, 0.25);
-    EXPECT_EQ(input.translate(finger(SDL_FINGERUP, 0, 0.5f, 0.5f))->phase, "ended");
+    EXPECT_EQ(input.translate(finger(SDL_FINGERUP, 0, 0.5f, 0.5f))->touchPhase, TouchPhase::ended);
 
     EXPECT_FALSE(input.translate(mouseButton(SDL_MOUSEBUTTONDOWN, 400, 300, SDL_TOUCH_MOUSEID)));
     EXPECT_FALSE(input.translate(mouseMotion(400, 300, SDL_TOUCH_MOUSEID)));
@@ -172,7 +174,7 @@ TEST(SdlInput, HeldMouseIsCancelledWhenTheWindowLosesFocus)
     input.translate(mouseButton(SDL_MOUSEBUTTONDOWN, 400, 300));
     auto cancelled = input.translate(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     ASSERT_TRUE(cancelled);
-    EXPECT_EQ(cancelled->phase, "cancelled");
+    EXPECT_EQ(cancelled->touchPhase, TouchPhase::cancelled);
     EXPECT_NEAR(cancelled->x, 667.0f, 0.01);
     EXPECT_FALSE(input.translate(mouseButton(SDL_MOUSEBUTTONUP, 400, 300)));
     EXPECT_FALSE(input.translate(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
@@ -189,10 +191,10 @@ TEST(SdlInput, KeysHaveTheEngineNamesAndRepeatsAreDropped)
         auto up = input.translate(key(SDL_KEYUP, sym));
         ASSERT_TRUE(up) << name;
         EXPECT_EQ(up->kind, InputEvent::Kind::key);
-        EXPECT_EQ(up->phase, "up");
+        EXPECT_EQ(up->keyPhase, KeyPhase::up);
         EXPECT_EQ(up->name, name);
     }
-    EXPECT_EQ(input.translate(key(SDL_KEYDOWN, SDLK_F11))->phase, "down");
+    EXPECT_EQ(input.translate(key(SDL_KEYDOWN, SDLK_F11))->keyPhase, KeyPhase::down);
     EXPECT_FALSE(input.translate(key(SDL_KEYDOWN, SDLK_F11, 1)));
     EXPECT_TRUE(input.translate(key(SDL_KEYDOWN, SDLK_BACKSPACE, 1))) << "held backspace keeps deleting";
 }

@@ -1,12 +1,17 @@
 #pragma once
-// A screen showing every kind of display object the renderer draws, answering touches and keys. It stands in
-// for the game's first scene while the game's start-up is being built.
+// The application's demo screen: every kind of display object the renderer draws, answering touches and keys.
+// It stands in for the game's first scene while the game's start-up is being built, and the renderer's tests
+// draw it.
 
 #include <engine/display.hpp>
 
 #include <string>
 
-namespace engine::demo {
+namespace demo {
+
+using engine::Bounds;
+using engine::Color;
+using engine::Point;
 
 // Points of the content area where the screen shows a known colour (for pixel checks).
 constexpr Point opaqueRectAt{150, 190};
@@ -23,9 +28,6 @@ constexpr Color panelColor{0, 0, 0, 1};
 
 // Builds the screen into `parent`. picture: an image path for the image samples (an absolute path works too);
 // when it cannot be found the samples are left out.
-GroupPtr buildDemoScreen(Group& parent, const std::string& picture);
+engine::GroupPtr buildDemoScreen(engine::Group& parent, const std::string& picture);
 
-// Writes a small white picture with a dark frame as a PNG (SDL backend only); false when it cannot.
-bool writeDemoPicture(const std::string& path);
-
-} // namespace engine::demo
+} // namespace demo
