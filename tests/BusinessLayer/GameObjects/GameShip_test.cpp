@@ -11,6 +11,26 @@ using fixture::feature;
 
 class GameShipTest : public shipfixture::ShipTest {};
 
+// Loads the object's skeleton through its root operation, as a screen holding any object does, and checks the
+// kit was handed the object's spine data and the ship rule (idle at 0.2).
+void expectShipSkeletonLoad(GameObject& object)
+{
+    Record seen;
+    SkeletonAnimationRule rule;
+    skeletonObjectLoader() = [&](const Record& params, SkeletonAnimationRule given) {
+        seen = params;
+        rule = std::move(given);
+        return std::shared_ptr<SkeletonObject>();
+    };
+    object.loadSpineObject();
+    skeletonObjectLoader() = nullptr;
+    EXPECT_EQ(seen, object.spineData());
+    ASSERT_TRUE(rule);
+    shipfixture::FakeSkeleton skeleton({"idle"});
+    rule(skeleton, {"idle", std::nullopt}, true);
+    EXPECT_DOUBLE_EQ(skeleton.timeScale, 0.2);
+}
+
 const ResourceType* stockType(const char* name)
 {
     return ResourceTypes::type("stock", name);
@@ -220,20 +240,7 @@ TEST_F(GameShipTest, LoadSpineObjectHandsTheKitTheParamsAndTheShipRule)
 {
     auto ship = startShip();
     ASSERT_TRUE(ship);
-    Record seen;
-    SkeletonAnimationRule rule;
-    skeletonObjectLoader() = [&](const Record& params, SkeletonAnimationRule given) {
-        seen = params;
-        rule = std::move(given);
-        return std::shared_ptr<SkeletonObject>();
-    };
-    ship->loadSpineObject();
-    skeletonObjectLoader() = nullptr;
-    EXPECT_EQ(seen, ship->spineData());
-    ASSERT_TRUE(rule);
-    shipfixture::FakeSkeleton skeleton({"idle"});
-    rule(skeleton, {"idle", std::nullopt}, true);
-    EXPECT_DOUBLE_EQ(skeleton.timeScale, 0.2);
+    expectShipSkeletonLoad(*ship);
 }
 
 TEST_F(GameShipTest, ShopShipReadsItsCatalogueAndHoldsNothing)
@@ -267,22 +274,7 @@ TEST_F(GameShipTest, ShopShipAnswersWhatTheShopAndTheImprovePageAskOfAShip)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->spineSlotFirePointNames(), Record::array({"left", "right"}));
     EXPECT_EQ(shop->infoViewParams().descriptionView->avatarPath, shop->avatarPath());
-
-    Record seen;
-    SkeletonAnimationRule rule;
-    skeletonObjectLoader() = [&](const Record& params, SkeletonAnimationRule given) {
-        seen = params;
-        rule = std::move(given);
-        return std::shared_ptr<SkeletonObject>();
-    };
-    // Through the root's operation, as a screen holding any object calls it.
-    static_cast<GameObject&>(*shop).loadSpineObject();
-    skeletonObjectLoader() = nullptr;
-    EXPECT_EQ(seen, shop->spineData());
-    ASSERT_TRUE(rule);
-    shipfixture::FakeSkeleton skeleton({"idle"});
-    rule(skeleton, {"idle", std::nullopt}, true);
-    EXPECT_DOUBLE_EQ(skeleton.timeScale, 0.2);
+    expectShipSkeletonLoad(*shop);
 }
 
 TEST_F(GameShipTest, RunningUpgradeOfTheGunOrTheStock)
