@@ -17,8 +17,10 @@ Resource resource(const char* group, const char* name, double value)
     return Resource::newWithData(ResourceTypes::type(group, name), {{"value", value}});
 }
 
+// Frames on the virtual clock, 1000/60 ms each however fast they are drawn.
 void frames(int n)
 {
+    engine::runtime::setFrameClock(nullptr);
     for (int i = 0; i < n; ++i) {
         engine::runtime::beginFrame();
         engine::runtime::stepFrame();
