@@ -4,6 +4,7 @@
 #include <engine/record.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct SideMenuShowParams {
     std::function<void(const SidePanelButtonOption&)> onpress;
 };
 
+class GameEvent;
+
 class SideMenu {
 public:
     virtual ~SideMenu() = default;
@@ -37,4 +40,8 @@ public:
     // Shows the buttons it knows ("menu", "shop"); nothing happens when shown already with the same type.
     virtual void show(const SideMenuShowParams& params) = 0;
     virtual void hide() = 0;
+    // Badges each named button while the event is given and its record has no true `checked`; clears it
+    // otherwise.
+    virtual void notifyButtonWithEvent(const std::vector<std::string>& keys,
+                                       const std::shared_ptr<GameEvent>& event) = 0;
 };

@@ -1,5 +1,7 @@
 #include "GameModel/ClassTable.hpp"
 
+#include "BusinessLayer/BaseObjects/BaseBuildingHuman.hpp"
+#include "BusinessLayer/BaseObjects/BaseBuildingKseno.hpp"
 #include "BusinessLayer/BaseObjects/BaseComponent.hpp"
 #include "BusinessLayer/BaseObjects/BaseContainer.hpp"
 #include "BusinessLayer/BaseObjects/BaseShip.hpp"
@@ -19,6 +21,8 @@
 #include "BusinessLayer/BaseObjects/BaseUnitTiles.hpp"
 #include "BusinessLayer/BaseObjects/BaseUnitZavr.hpp"
 #include "BusinessLayer/BaseObjects/BaseWeapon.hpp"
+#include "BusinessLayer/GameObjects/GameBuildingHuman.hpp"
+#include "BusinessLayer/GameObjects/GameBuildingKseno.hpp"
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
 #include "BusinessLayer/GameObjects/GameContainer.hpp"
 #include "BusinessLayer/GameObjects/GameShip.hpp"
@@ -75,4 +79,8 @@ void registerFamilyClasses(ClassTable& table)
                      ClassTable::gameClass<GameUnit>());
     table.setClasses(Table::catalogue, "pandalorec", ClassTable::baseClass<BaseUnitPandalorec>(),
                      ClassTable::gameClass<GameUnit>());
+    table.setClasses(Table::building, "human", ClassTable::baseClass<BaseBuildingHuman>(),
+                     ClassTable::gameClass<GameBuildingHuman>());
+    table.setClasses(Table::building, "kseno", ClassTable::baseClass<BaseBuildingKseno>(),
+                     ClassTable::gameClass<GameBuildingKseno>());
 }

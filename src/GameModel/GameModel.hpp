@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class GameEvent;
 class ManagerAnalytics;
 class ManagerAds;
 class ManagerEvents;
@@ -94,6 +95,21 @@ public:
     // Records the screen on display and shows or hides the resource panel and the side menu by its row of the
     // panel table (defined beside the table, in PanelsTable.cpp).
     void configurePanels(const PanelsParams& params);
+
+    // The galaxy cursor (GameModelGalaxy.cpp). Re-points the cursor at the player's location and saves the
+    // events; answers a copy of the location.
+    Record updateGalaxy();
+    // The id of the cursor's current planet system; "" when it shows none.
+    std::string galaxyCursorPlanetSystemId() const;
+    // One more visit of the cursor's current planet system.
+    void countPlanetSystemVisit();
+
+    // Workshop job endings (GameModelJobEndings.cpp): each applies an ended job to the ship's stock.
+    void doEndUpgradeEvent(GameEvent& event);
+    void doEndUpgradeConverterEvent(GameEvent& event);
+    void doEndContainerConverterEvent(GameEvent& event);
+    void doEndRepairConverterEvent(GameEvent& event);
+    void doEndDemountConverterEvent(GameEvent& event);
 
 private:
     GameModel();

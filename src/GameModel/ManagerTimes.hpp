@@ -2,6 +2,8 @@
 // The game's clock: a one-second master timer that drives every registered event timer, the wall clock in whole
 // seconds, the stored time the game last stopped running, and two one-record backend requests.
 
+#include "BusinessLayer/EventClock.hpp"
+
 #include <engine/record.hpp>
 #include <engine/timer.hpp>
 
@@ -13,18 +15,6 @@
 #include <vector>
 
 using engine::Record;
-
-struct EventTimerArgs {
-    // The clock's current time after this tick's increment.
-    int64_t currentTime = 0;
-};
-
-// Anything the master timer calls once per tick (timed game events, the home-attack counter).
-class EventTimer {
-public:
-    virtual ~EventTimer() = default;
-    virtual void performTime(const EventTimerArgs& args) = 0;
-};
 
 struct TimesStartArgs {
     // Runs once, at once; cleared after it ran.
@@ -45,12 +35,12 @@ struct ParseRequestArgs {
     std::function<void(const ParseRequestResult&)> callBack;
 };
 
-class ManagerTimes {
+class ManagerTimes : public EventClock {
 public:
     // Captures the idle-time origin and starts the endless 1000 ms master timer.
     ManagerTimes();
     // The clock owns its master timer for its whole life.
-    ~ManagerTimes();
+    ~ManagerTimes() override;
     ManagerTimes(const ManagerTimes&) = delete;
     ManagerTimes& operator=(const ManagerTimes&) = delete;
 
@@ -61,7 +51,7 @@ public:
 
     // Appends (duplicates allowed) or removes the first registration of this very timer. The clock holds the
     // timer weakly: one whose owner is gone is never called.
-    void addToEventTimers(bool add, const std::shared_ptr<EventTimer>& timer);
+    void addToEventTimers(bool add, const std::shared_ptr<EventTimer>& timer) override;
     size_t eventTimersCount() const { return _eventTimers.size(); }
 
     void saveSuspendTime();

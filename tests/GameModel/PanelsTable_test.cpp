@@ -35,6 +35,10 @@ public:
         last = params;
     }
     void hide() override { log.push_back("hide"); }
+    void notifyButtonWithEvent(const std::vector<std::string>& keys, const std::shared_ptr<GameEvent>&) override
+    {
+        log.push_back("notify " + std::to_string(keys.size()));
+    }
     std::vector<std::string> log;
     SideMenuShowParams last;
 };

@@ -10,7 +10,17 @@ GameShip::GameShip(GameObjectInit init) : GameShipBase(std::move(init), false)
         }
     }
     if (GameModuleBuildings* module = buildings()) {
+        module->setShip(this);
         module->startTimer();
+    }
+}
+
+GameShip::~GameShip()
+{
+    // The module may outlive the ship (a ship change hands its lists on): it must not tick for a gone ship.
+    if (GameModuleBuildings* module = buildings()) {
+        module->stopTimer();
+        module->setShip(nullptr);
     }
 }
 

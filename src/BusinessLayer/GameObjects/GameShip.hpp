@@ -6,9 +6,10 @@
 
 #include <functional>
 
-class GameShip : public GameShipBase {
+class GameShip : public GameShipBase, public Producer {
 public:
     explicit GameShip(GameObjectInit init);
+    ~GameShip() override;
 
     static GameObjectPtr newWithData(GameObjectInit init);
 
@@ -19,15 +20,13 @@ public:
     std::string description() const override;
 
     // The generator.
-    int64_t currentGeneratedValue() const;
+    std::optional<GenerateCapacity> maxGenerateCapacity() const override { return GenerateCapacity{"bombs", 1, 1}; }
+    int64_t currentGeneratedValue() const override;
     // A lower value also restarts the seconds towards the next bomb.
-    void setCurrentGeneratedValue(int64_t value);
+    void setCurrentGeneratedValue(int64_t value) override;
     int64_t maxGenerateSeconds() const { return 240; }
     int64_t currentGeneratedSeconds() const;
     void setCurrentGeneratedSeconds(int64_t seconds);
-    int64_t currentStoreValue() const { return 0; }
-    void setCurrentStoreValue(int64_t) {}
-
-    // Set by the planet scene; called after the generator changes. Not saved.
-    std::function<void(const Record&)> resourceUpdatesTimerCallback;
+    int64_t currentStoreValue() const override { return 0; }
+    void setCurrentStoreValue(int64_t) override {}
 };

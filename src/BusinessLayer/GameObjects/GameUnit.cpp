@@ -155,12 +155,17 @@ GameWeapon* GameUnit::weaponStandart(size_t index) const
 
 GameObject* GameUnit::selfUpdateObjectForType(const ResourceType* type)
 {
+    return updateTargetFor(*this, _weaponsStandart, type);
+}
+
+GameObject* GameUnit::updateTargetFor(GameObject& self, const WeaponList& weaponsStandart, const ResourceType* type)
+{
     if (type && type->parentType == "features" && (type->name == "damage" || type->name == "attackDistance")) {
-        if (GameWeapon* weapon = weaponStandart(1)) {
-            return weapon;
+        if (!weaponsStandart.empty() && weaponsStandart.front()) {
+            return weaponsStandart.front().get();
         }
     }
-    return this;
+    return &self;
 }
 
 Resource* GameUnit::getCurrentObjectForOption(const ResourceType* type)
@@ -288,11 +293,16 @@ const std::map<std::string, SkeletonAnimationType>& GameUnit::spineAnimationType
 
 SkeletonAnimationType GameUnit::attackAnimationType(std::optional<int64_t> btnkey) const
 {
+    return attackAnimationTypeFor(viewParams(), btnkey);
+}
+
+SkeletonAnimationType GameUnit::attackAnimationTypeFor(const Record& viewParams, std::optional<int64_t> btnkey)
+{
     const SkeletonAnimationType& attack1 = spineAnimationTypes().at("attack1");
     if (!btnkey || *btnkey == 1) {
         return attack1;
     }
-    const Record names = engine::getArray(viewParams(), "spineSlotAttackNames");
+    const Record names = engine::getArray(viewParams, "spineSlotAttackNames");
     if (*btnkey >= 1 && static_cast<size_t>(*btnkey) <= names.size()) {
         const Record& name = names[static_cast<size_t>(*btnkey - 1)];
         if (name.is_string()) {

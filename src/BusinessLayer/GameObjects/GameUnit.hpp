@@ -69,6 +69,10 @@ public:
     static const std::map<std::string, SkeletonAnimationType>& spineAnimationTypes();
     // Button 1 (and no button) gives attack1; another button the `spineSlotAttackNames` entry of its number.
     virtual SkeletonAnimationType attackAnimationType(std::optional<int64_t> btnkey = std::nullopt) const;
+    // The same rule over any object's view parameters (buildings play their attacks by it too).
+    static SkeletonAnimationType attackAnimationTypeFor(const Record& viewParams, std::optional<int64_t> btnkey);
+    // Standard weapon 1 for damage and attack range when there is one, else `self`.
+    static GameObject* updateTargetFor(GameObject& self, const WeaponList& weaponsStandart, const ResourceType* type);
     // The `spineSlotFirePointNames` list of the view parameters, else ["firepoint"].
     Record spineSlotFirePointNames() const;
     InfoViewParams infoViewParams() override;
