@@ -1,10 +1,10 @@
 #include "GameModel/ManagerEvents.hpp"
 
 #include "BusinessLayer/GameObjects/ActiveEvents.hpp"
+#include "BusinessLayer/SideMenu.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTimes.hpp"
-#include "BusinessLayer/SideMenu.hpp"
 #include "Utils/Globals.hpp"
 
 #include <engine/log.hpp>

@@ -2,10 +2,10 @@
 // Game events on a virtual clock: a headless engine whose wall clock is its frame time plus the seconds the game
 // spent closed, the game clock, an events manager, and a side menu that records its badges.
 
+#include "BusinessLayer/SideMenu.hpp"
 #include "GameModel/ManagerEvents.hpp"
 #include "GameModel/ManagerTimes.hpp"
 #include "GameModel/ModelFixture.hpp"
-#include "BusinessLayer/SideMenu.hpp"
 
 #include <engine/clock.hpp>
 #include <engine/testing.hpp>

@@ -45,6 +45,25 @@ int64_t cappedValue(const GameBuilding& building, int64_t units)
     return std::min({building.currentGeneratedValue() + units, capOf(building), building.currentStoreValue()});
 }
 
+// Calls `produce` with every non-zero rate (units a minute) of every producing building, in list order. The list
+// is walked by index: a view hook may add or remove buildings.
+void forEachRate(ObjectList& buildings, const std::function<void(GameBuilding& building, double rate)>& produce)
+{
+    for (size_t i = 0; i < buildings.size(); ++i) {
+        const GameObjectPtr object = buildings[i];
+        auto* building = dynamic_cast<GameBuilding*>(object.get());
+        const Record* generate = building ? generateRecord(*building) : nullptr;
+        if (!generate) {
+            continue;
+        }
+        for (const auto& [resource, rate] : generate->items()) {
+            if (const double perMinute = engine::asNumber(rate); perMinute != 0) {
+                produce(*building, perMinute);
+            }
+        }
+    }
+}
+
 } // namespace
 
 GameModuleBuildings::GameModuleBuildings(GameObjectInit init) : GameModule(std::move(init))
@@ -190,29 +209,15 @@ void GameModuleBuildings::productionTick(int64_t tick)
             ship->notifyResourceUpdates();
         }
     }
-    // The list is walked by index: a view hook may add or remove buildings.
-    ObjectList& buildings = allBuildings();
-    for (size_t i = 0; i < buildings.size(); ++i) {
-        GameObjectPtr object = buildings[i];
-        auto* building = dynamic_cast<GameBuilding*>(object.get());
-        const Record* generate = building ? generateRecord(*building) : nullptr;
-        if (!generate) {
-            continue;
+    forEachRate(allBuildings(), [tick](GameBuilding& building, double rate) {
+        // A rate above 120 a minute rounds to a period of 0: such a building makes nothing on the timer.
+        const auto period = static_cast<int64_t>(std::fabs(roundHalfUp(60 / rate)));
+        if (period == 0 || tick % period != 0) {
+            return;
         }
-        for (const auto& [resource, rate] : generate->items()) {
-            const double minutesRate = engine::asNumber(rate);
-            if (minutesRate == 0) {
-                continue;
-            }
-            // A rate above 120 a minute rounds to a period of 0: such a building makes nothing on the timer.
-            const int64_t period = static_cast<int64_t>(std::fabs(roundHalfUp(60 / minutesRate)));
-            if (period == 0 || tick % period != 0) {
-                continue;
-            }
-            building->setCurrentGeneratedValue(cappedValue(*building, 1));
-            building->notifyResourceUpdates();
-        }
-    }
+        building.setCurrentGeneratedValue(cappedValue(building, 1));
+        building.notifyResourceUpdates();
+    });
 }
 
 void GameModuleBuildings::addIdledResources(std::optional<int64_t> secondsAway)
@@ -229,29 +234,16 @@ void GameModuleBuildings::addIdledResources(std::optional<int64_t> secondsAway)
             ship->notifyResourceUpdates();
         }
     }
-    ObjectList& buildings = allBuildings();
-    for (size_t i = 0; i < buildings.size(); ++i) {
-        GameObjectPtr object = buildings[i];
-        auto* building = dynamic_cast<GameBuilding*>(object.get());
-        const Record* generate = building ? generateRecord(*building) : nullptr;
-        if (!generate) {
-            continue;
+    forEachRate(allBuildings(), [seconds](GameBuilding& building, double rate) {
+        const double units = std::fabs(std::floor(seconds / (60 / rate)));
+        if (!(units > 0) || !std::isfinite(units)) {
+            return;
         }
-        for (const auto& [resource, rate] : generate->items()) {
-            const double minutesRate = engine::asNumber(rate);
-            if (minutesRate == 0) {
-                continue;
-            }
-            const double units = std::fabs(std::floor(seconds / (60 / minutesRate)));
-            if (!(units > 0) || !std::isfinite(units)) {
-                continue;
-            }
-            // Far more units than any cap: the cap decides, without overflowing the sum.
-            const int64_t whole = units > 1e15 ? static_cast<int64_t>(1e15) : static_cast<int64_t>(units);
-            building->setCurrentGeneratedValue(cappedValue(*building, whole));
-            building->notifyResourceUpdates();
-        }
-    }
+        // Far more units than any cap: the cap decides, without overflowing the sum.
+        const int64_t whole = units > 1e15 ? static_cast<int64_t>(1e15) : static_cast<int64_t>(units);
+        building.setCurrentGeneratedValue(cappedValue(building, whole));
+        building.notifyResourceUpdates();
+    });
 }
 
 int64_t GameModuleBuildings::collect(Producer& producer,
