@@ -1,5 +1,6 @@
 #include "Utils/gameui/Panels.hpp"
 
+#include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
 #include "Utils/Globals.hpp"
 #include "Utils/Locales.hpp"
@@ -373,6 +374,12 @@ void SidePanelView::notifyButtons(const std::vector<std::string>& keys, bool sho
         notifications[key] = {show, event};
         drawBadge(key);
     }
+}
+
+void SidePanelView::notifyButtonWithEvent(const std::vector<std::string>& keys, const std::shared_ptr<GameEvent>& event)
+{
+    // No badges while a video is recorded.
+    notifyButtons(keys, event && !engine::getBool(event->data(), "checked") && !GLOBALS.videoMode, event);
 }
 
 void SidePanelView::drawBadge(const std::string& key)

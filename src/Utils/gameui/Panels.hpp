@@ -96,6 +96,8 @@ public:
     void hide(std::function<void()> done);
     // Each key's badge shows while `show` is set, and comes back whenever the row is built again.
     void notifyButtons(const std::vector<std::string>& keys, bool show, std::any event = {});
+    // The badge shows while the event is given and not yet checked by the player.
+    void notifyButtonWithEvent(const std::vector<std::string>& keys, const std::shared_ptr<GameEvent>& event) override;
     void drawBadge(const std::string& key);
     bool isSliding() const;
 

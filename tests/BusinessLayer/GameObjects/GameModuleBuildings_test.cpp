@@ -56,7 +56,7 @@ protected:
         res_.write("initData/Buildings/Human.json", catalogue);
         module = nullptr;
         ship.reset();
-        model().objects = std::make_shared<ManagerObjects>();
+        model().objects = std::make_shared<ManagerObjects>(model().objectPorts());
         ship = startShip();
         module = ship->buildings();
     }

@@ -1,5 +1,6 @@
 // The resource panel's rolling counters and the side panel's rows and badges on the headless engine.
 #include "../ui/KitFixture.hpp"
+#include "BusinessLayer/GameObjects/GameEvent.hpp"
 
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Globals.hpp"
@@ -192,6 +193,24 @@ TEST_F(PanelsTest, ABadgeSentWhileHiddenShowsWithTheRowAndGoesWithThePress)
     side->notifyButtons({"menu"}, false);
     EXPECT_EQ(driver->find("badge.menu"), nullptr) << "a checked event removes the badge";
     EXPECT_NE(driver->find("badge.shop"), nullptr);
+}
+
+TEST_F(PanelsTest, AGameEventBadgesItsButtonsUntilThePlayerHasCheckedIt)
+{
+    side->show(row("a", {"menu", "shop"}));
+    driver->advanceMs(520);
+    auto present = GameEvent::newWithData(engine::Record{{"t", "mailPresent"}, {"finished", true}});
+    side->notifyButtonWithEvent({"shop"}, present);
+    EXPECT_NE(driver->find("badge.shop"), nullptr);
+    present->data()["checked"] = true;
+    side->notifyButtonWithEvent({"shop"}, present);
+    EXPECT_EQ(driver->find("badge.shop"), nullptr);
+    side->notifyButtonWithEvent({"shop"}, nullptr);
+    EXPECT_EQ(driver->find("badge.shop"), nullptr);
+    GLOBALS.videoMode = true;
+    side->notifyButtonWithEvent({"menu"}, GameEvent::newWithData(engine::Record{{"t", "mailPresent"}}));
+    GLOBALS.videoMode = false;
+    EXPECT_EQ(driver->find("badge.menu"), nullptr) << "no badges while a video is recorded";
 }
 
 namespace {
