@@ -184,6 +184,40 @@ TEST_F(DataCheckCases, CatalogueWithoutObjectRecords)
     run([&] { catalogue_ = Record::array(); }, {"initData/Units/Workers_v3.json", "no \"objects\" map"});
 }
 
+TEST_F(DataCheckCases, BuildingsAreBuiltAndCheckedForTheirArtTextsLevelsAndProduction)
+{
+    const Record view{{"file", "farm_1"}};
+    const Record farm{{"generation", 1},
+                      {"viewParams", view},
+                      {"price", {{"metals", -10}}},
+                      {"defaultFeatures", {{"capacity", {{"food", 10}}}, {"store", 50}, {"generate", {{"food", 3}}}}}};
+    struct Case {
+        Record entry;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {farm, "asset \"GameResources/buildings/human/farm_1/avatar.png\" is missing"},
+        {farm, "GameResources/buildings/human/farm_1/ani.json"},
+        {farm, "b_f_human_farm_1"},
+        {Record{{"generation", 1}, {"viewParams", view}, {"defaultFeatures", {{"generate", {{"food", 3}}}}}},
+         "building \"farm_1\" generates without a capacity and a store"},
+        {Record{{"generation", 1}, {"viewParams", view}, {"nextLevelData", {{"nextLevel", "farm_2"}}}},
+         "building \"farm_1\" leads to the missing next level \"farm_2\""},
+        {Record{{"generation", 1}, {"viewParams", view}, {"price", {{"metals", 10}}}},
+         "price of metals that is no cost"},
+        {Record{{"generation", 1}, {"viewParams", {{"file", "castle_1"}}}},
+         "view file \"castle_1\" of no building kind"},
+        {farm, "has no building \"house_3\""},
+    };
+    for (const Case& c : cases) {
+        run(
+            [&] {
+                writeEnciphered("initData/Buildings/Human.json", Record{{"objects", {{"farm_1", c.entry}}}});
+            },
+            {"initData/Buildings/Human.json", c.problem});
+    }
+}
+
 TEST_F(DataCheckCases, DamagedEncipheredFile)
 {
     run([&] { raw_["initData/Units/Soldiers_v3.json"] = "U2FsdGVkX1+not really a cipher text\n"; },

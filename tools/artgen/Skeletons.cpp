@@ -307,6 +307,11 @@ void checkSkeletonRecipe(const Record& recipe, const std::string& where)
     if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) {
         throw ToolError(where + ": \"animations\" names an animation twice");
     }
+    for (const char* part : {"body", "head", "arm"}) {
+        if (const Record* own = engine::findField(recipe, part); own && !own->is_object()) {
+            throw ToolError(where + ": \"" + part + "\" must be a record of image fields");
+        }
+    }
     if (const Record* size = engine::findField(recipe, "size")) {
         const bool ok = size->is_array() && size->size() == 2 && (*size)[0].is_number_integer() &&
                         (*size)[1].is_number_integer() && (*size)[0].get<int64_t>() >= 8 &&
@@ -401,6 +406,21 @@ std::string skeletonAtlas(const Record& recipe)
     return out.str();
 }
 
+// The entry's own drawing of a part ("body", "head", "arm"): every image field but the size, which the figure
+// fixes.
+void drawPartAsAsked(Record& part, const Record& recipe, const char* name)
+{
+    const Record* own = engine::findField(recipe, name);
+    if (!own) {
+        return;
+    }
+    for (const auto& [key, value] : own->items()) {
+        if (key != "size" && key != "path") {
+            part[key] = value;
+        }
+    }
+}
+
 std::string skeletonPage(const Record& recipe)
 {
     const Figure f = figureOf(recipe);
@@ -412,13 +432,16 @@ std::string skeletonPage(const Record& recipe)
             body[key] = *value;
         }
     }
-    const Record head = {
+    Record head = {
         {"size", {f.head, f.head}}, {"shape", "circle"}, {"fill", kHeadFill}, {"fill2", kHeadFill}, {"label", ""}};
-    const Record arm = {{"size", {f.armLength, f.armThickness}},
-                        {"shape", "rect"},
-                        {"fill", kArmFill},
-                        {"fill2", kArmFill},
-                        {"label", ""}};
+    Record arm = {{"size", {f.armLength, f.armThickness}},
+                  {"shape", "rect"},
+                  {"fill", kArmFill},
+                  {"fill2", kArmFill},
+                  {"label", ""}};
+    drawPartAsAsked(body, recipe, "body");
+    drawPartAsAsked(head, recipe, "head");
+    drawPartAsAsked(arm, recipe, "arm");
 
     Surface page(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, f.pageW, f.pageH), cairo_surface_destroy);
     std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cairo_create(page.get()), cairo_destroy);

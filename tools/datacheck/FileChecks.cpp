@@ -2,6 +2,7 @@
 #include "datacheck/DataCheck.hpp"
 
 #include "BusinessLayer/BaseObjects/BaseWeapon.hpp"
+#include "BusinessLayer/GameObjects/GameBuilding.hpp"
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
 #include "BusinessLayer/GameObjects/GameContainer.hpp"
 #include "BusinessLayer/GameObjects/GameShip.hpp"
@@ -480,6 +481,85 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
     }
 }
 
+// Amounts of a price record that are no costs (a price is paid by adding it to the main resources).
+void requireCosts(const Record& price, const std::string& where, const std::string& file, DataCheckContext& ctx)
+{
+    for (const auto& [name, amount] : price.items()) {
+        if (!ResourceTypes::type("features", name) || !amount.is_number() || amount.get<double>() > 0) {
+            ctx.problem(file, where + " has a price of " + name + " that is no cost (a negative number)");
+        }
+    }
+}
+
+// Every building is built through its family's classes and has its texts, avatars, skeleton, next level,
+// weapons, costs and, for a producer, a capacity and a store for what it generates.
+void checkBuildingCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const ClassTable table = ClassTable::defaults();
+    std::string family;
+    for (const char* name : {"human", "kseno"}) {
+        const FamilyRow* row = table.row(ClassTable::Table::building, name);
+        if (row && "initData/" + row->jsonPath + ".json" == file) {
+            family = name;
+        }
+    }
+    if (family.empty()) {
+        ctx.problem(file, "is the catalogue of no building family");
+        return;
+    }
+    ScopedGameFactory factory(ctx);
+    const Record objects = engine::getRecord(record, "objects");
+    for (const auto& [id, entry] : objects.items()) {
+        const std::string where = "building \"" + id + "\"";
+        auto built = factory.objects().gameBuildings(GameUnitsParams{Record::array({Record{{"id", id}}}), family});
+        auto building = built.size() == 1 ? std::dynamic_pointer_cast<GameBuilding>(built.front()) : nullptr;
+        if (!building) {
+            ctx.problem(file, where + " cannot be built");
+            continue;
+        }
+        if (!building->buildingType()) {
+            ctx.problem(file, where + " has the view file \"" + building->viewFile() + "\" of no building kind");
+        }
+        if (const auto next = building->nextLevel(); next && !objects.contains(*next)) {
+            ctx.problem(file, where + " leads to the missing next level \"" + *next + "\"");
+        }
+        requireCosts(engine::getRecord(entry, "price"), where, file, ctx);
+        requireCosts(engine::getRecord(engine::getRecord(entry, "nextLevelData"), "price"), where + "'s next level",
+                     file, ctx);
+        if (building->countOfWeaponStandart() != listLength(entry, "weaponsStandart") ||
+            building->countOfWeaponSpecials() != listLength(entry, "weaponsSpecial")) {
+            ctx.problem(file, where + " has a weapon that is not in the weapons catalogue");
+        }
+        const Record features = engine::getRecord(entry, "defaultFeatures");
+        if (features.contains("generate")) {
+            const auto capacity = building->maxGenerateCapacity();
+            const Record generate = engine::getRecord(features, "generate");
+            if (!capacity || !features.contains("store") || generate.size() != 1 || !generate.contains(capacity->k)) {
+                ctx.problem(file, where + " generates without a capacity and a store of the one resource it makes");
+            }
+        }
+        const std::string kind = "_" + family + "_" + building->viewFile();
+        ctx.requireTextKey("b" + kind, file);
+        ctx.requireTextKey("b_f" + kind, file);
+        ctx.requireTextKey("b" + kind + "_d", file);
+        ctx.requireAsset(building->avatarPath(), file);
+        ctx.requireAsset(building->avatarPath({true}), file);
+        const Record spine = building->spineData();
+        const std::string folder = engine::getString(spine, "fileName");
+        ctx.requireAsset(folder + engine::getString(spine, "jsonFile"), file);
+        ctx.requireAsset(folder + engine::getString(spine, "atlasFile"), file);
+    }
+    if (family == "human") {
+        // The planet scene offers the first level of every kind, and a new game places "house_3".
+        for (const char* id :
+             {"citadel_1", "factory_1", "house_1", "energy_1", "farm_1", "plant_1", "fort_1", "pvo_1", "house_3"}) {
+            if (!objects.contains(id)) {
+                ctx.problem(file, "has no building \"" + std::string(id) + "\"");
+            }
+        }
+    }
+}
+
 void checkStartShips(const Record& record, const std::string& file, DataCheckContext& ctx)
 {
     const Record ships = engine::getRecord(record, "ships");
@@ -537,6 +617,7 @@ const std::vector<FileCheck>& fileChecks()
         {"initData/StartShips_v3.json", checkStartShips},
         {"initData/Resources/Missions.json", checkMissionsTable},
         {"initData/Buildings/*.json", checkCatalogue},
+        {"initData/Buildings/*.json", checkBuildingCatalogue},
         {"initData/Resources/Containers.json", checkContainerCatalogue},
         {"initData/Resources/Weapons_*.json", checkWeaponCatalogue},
         {"initData/Resources/Components_*.json", checkComponentCatalogue},
