@@ -4,6 +4,7 @@
 
 #include <engine/record.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,7 +43,17 @@ public:
     // The flag preference of a once-per-install milestone, or nothing for any other id.
     static std::optional<std::string> milestoneFlag(const std::string& t, const std::string& eventId);
 
+    // Where design events go ({eventId, value?} as they came). No analytics service runs on this platform, so
+    // by default they go nowhere; tests put a recorder here.
+    using DesignEventSink = std::function<void(const Record& data)>;
+    void setDesignEventSink(DesignEventSink sink) { designEventSink_ = std::move(sink); }
+
 private:
-    // No analytics service runs on this platform.
-    void sendDesignEvent(const Record& data) { (void)data; }
+    void sendDesignEvent(const Record& data)
+    {
+        if (designEventSink_) {
+            designEventSink_(data);
+        }
+    }
+    DesignEventSink designEventSink_{};
 };

@@ -345,33 +345,59 @@ Record ManagerObjects::gameMainResources()
     return resources;
 }
 
-std::optional<Record> ManagerObjects::getDialogById(const std::string& id)
+namespace {
+
+// The record of a dialogue, quest book or book file built by `build`; one console line naming the file when it
+// is missing, damaged or no such record.
+template <class Build>
+BaseDialogPtr dialogFile(const std::optional<std::string>& name, const std::string& id,
+                         const std::optional<Record>& record, Build build)
+{
+    if (!name) {
+        engine::logLine("dialogue id \"" + id + "\" is no plain id");
+        return nullptr;
+    }
+    if (!record) {
+        engine::logLine(*name + ": missing or damaged");
+        return nullptr;
+    }
+    return build(*record, *name);
+}
+
+} // namespace
+
+BaseDialogPtr ManagerObjects::getDialogById(const std::string& id)
 {
     const auto name = idFileName("initData/Dialogs/Dialog_", id, ".json");
-    return name ? loadResourceFile(*name, false) : std::nullopt;
+    const auto record = name ? loadResourceFile(*name, false) : std::nullopt;
+    return dialogFile(name, id, record,
+                      [](const Record& r, const std::string& s) { return BaseDialog::newWithData(r, s); });
 }
 
-std::optional<Record> ManagerObjects::getQuestsById(const std::string& id)
+BaseDialogPtr ManagerObjects::getQuestsById(const std::string& id)
 {
     const auto name = idFileName("initData/quests/quests_", id, ".json");
-    return name ? loadResourceFile(*name, id == "e") : std::nullopt;
+    const auto record = name ? loadResourceFile(*name, id == "e") : std::nullopt;
+    return dialogFile(name, id, record,
+                      [](const Record& r, const std::string& s) { return BaseDialog::newQuestWithData(r, s); });
 }
 
-std::optional<Record> ManagerObjects::getBookById(const std::string& id)
+BaseDialogPtr ManagerObjects::getBookById(const std::string& id)
 {
     const auto name = idFileName("initData/Books/", id, ".json");
     std::optional<Record> book = name ? loadResourceFile(*name, false) : std::nullopt;
     if (book && id == "Manual") {
         // The manual holds one book per language; English stands in for one it lacks.
         if (const Record* own = engine::findField(*book, localesLanguage)) {
-            return *own;
+            book = Record(*own);
+        } else if (const Record* english = engine::findField(*book, "en")) {
+            book = Record(*english);
+        } else {
+            book.reset();
         }
-        if (const Record* english = engine::findField(*book, "en")) {
-            return *english;
-        }
-        return std::nullopt;
     }
-    return book;
+    return dialogFile(name, id, book,
+                      [](const Record& r, const std::string& s) { return BaseDialog::newWithData(r, s); });
 }
 
 std::optional<Record> ManagerObjects::getShopData()

@@ -3,6 +3,7 @@
 // objects from a family, an id, a type id and saved params, and loads the player's ship, galaxy, planets and
 // main resources, with start data when no save exists.
 
+#include "BusinessLayer/BaseObjects/BaseDialog.hpp"
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "BusinessLayer/Ports.hpp"
 #include "BusinessLayer/UniqIdSet.hpp"
@@ -64,10 +65,11 @@ public:
     // The MainResources save (its numeric members), else the defaults.
     Record gameMainResources();
 
-    // The decoded dialogue, quest book, book and shop files, read anew on every call.
-    std::optional<Record> getDialogById(const std::string& id);
-    std::optional<Record> getQuestsById(const std::string& id);
-    std::optional<Record> getBookById(const std::string& id);
+    // The dialogue, quest book and book files built as dialogues, and the decoded shop file, read anew on every
+    // call; a dialogue that cannot be read or built is nullptr with one console line naming its file.
+    BaseDialogPtr getDialogById(const std::string& id);
+    BaseDialogPtr getQuestsById(const std::string& id);
+    BaseDialogPtr getBookById(const std::string& id);
     std::optional<Record> getShopData();
 
     // Preloads the first ship's skeleton through the interface kit's loader, so its first display does not

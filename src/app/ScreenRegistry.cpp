@@ -2,6 +2,8 @@
 //     engine::modules::registerModule("GameViews.SpaceScene", screen<SpaceScene>);
 #include "app/ScreenRegistry.hpp"
 
+#include "GameViews/DialogView.hpp"
+
 #include <engine/registry.hpp>
 
 #include <memory>
@@ -16,4 +18,7 @@ template <class Screen> std::shared_ptr<engine::Module> screen()
 
 } // namespace
 
-void registerScreens() {}
+void registerScreens()
+{
+    engine::modules::registerModule(DialogView::kPath, screen<DialogView>);
+}

@@ -249,3 +249,72 @@ TEST_F(MainResourcesTest, QuietManagersDoWhatTheGameRelieson)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ManagerAnalyticsTest, DesignEventsReachTheSinkAndMilestonesGoOncePerFlag)
+{
+    ManagerAnalytics analytics;
+    std::vector<Record> sent;
+    analytics.setDesignEventSink([&](const Record& data) { sent.push_back(data); });
+    for (const char* flag : {"anal_level_firstFlyAway", "anal_level_firstRaid", "anal_store_firstVisit"}) {
+        engine::prefs::remove("app", flag);
+    }
+
+    analytics.logGA({"design", Record{{"eventId", "start:gameReady"}}});
+    analytics.logGA({"design", Record{{"eventId", "comic:step"}, {"value", 2}}});
+    for (int round = 0; round < 2; ++round) {
+        analytics.logGA({"level", Record{{"eventId", "level:firstFlyAway"}}});
+        analytics.logGA({"level", Record{{"eventId", "level:firstRaid"}}});
+        analytics.logGA({"shop", Record{{"eventId", "store:firstVisit"}}});
+        // Known ids under the wrong kind, and unknown kinds, send nothing.
+        analytics.logGA({"shop", Record{{"eventId", "level:firstRaid"}}});
+        analytics.logGA({"other", Record{{"eventId", "start:newGame"}}});
+    }
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[1], Record({{"eventId", "comic:step"}, {"value", 2}}));
+    EXPECT_EQ(engine::getString(sent[2], "eventId"), "level:firstFlyAway");
+    EXPECT_EQ(engine::getString(sent[4], "eventId"), "store:firstVisit");
+
+    // A new game clears the flags, and the milestones go out once more.
+    engine::prefs::setBool("app", "anal_level_firstRaid", false);
+    analytics.logGA({"level", Record{{"eventId", "level:firstRaid"}}});
+    analytics.logGA({"level", Record{{"eventId", "level:firstRaid"}}});
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(engine::getString(sent[5], "eventId"), "level:firstRaid");
+    for (const char* flag : {"anal_level_firstFlyAway", "anal_level_firstRaid", "anal_store_firstVisit"}) {
+        engine::prefs::remove("app", flag);
+    }
+}
+
+TEST(ManagerAdsTest, RewardIsGrantedAtOnceAndTheTrackingQuestionOnlyWhileUnanswered)
+{
+    ManagerAds ads;
+    ads.showRewardedVideo({});
+    EXPECT_FALSE(ads._rewardedBlock);
+    int calls = 0;
+    ads.showRewardedVideo({[&](const RewardedVideoResult& result) { calls += result.reward ? 1 : 100; }});
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(ads._rewardedBlock);
+    EXPECT_FALSE(ads.isRewardedVideoLoaded());
+
+    // Desktop has no tracking question.
+    EXPECT_FALSE(ads.needCheckATTStatus());
+    ads.checkATTStatusIfNeeded();
+
+    std::string status = "notDetermined";
+    int asked = 0;
+    ads._att = ManagerAds::TrackingPermission{[&] { return status; },
+                                              [&](std::function<void()> done) {
+                                                  ++asked;
+                                                  done();
+                                              }};
+    EXPECT_TRUE(ads.needCheckATTStatus());
+    ads.checkATTStatusIfNeeded();
+    status = "authorized";
+    EXPECT_FALSE(ads.needCheckATTStatus());
+    ads.checkATTStatusIfNeeded();
+    EXPECT_EQ(asked, 1);
+}
+
+} // namespace

@@ -255,21 +255,34 @@ TEST_F(ManagerObjectsTest, MainResourcesFromTheSaveOrTheDefaults)
 
 TEST_F(ManagerObjectsTest, DialoguesQuestsBooksAndShopAreReadEachTime)
 {
-    res.write("initData/quests/quests_e.json", Record{{"id", "e"}}, true);
-    res.write("initData/quests/quests_2.json", Record{{"id", "2"}});
-    res.write("initData/Dialogs/Dialog_5.json", Record{{"id", "5"}});
-    res.write("initData/Books/Manual.json", Record::parse(R"({"en": {"id": "Manual-en"}, "ru": {"id": "Manual-ru"}})"));
+    const Record conversations = Record::parse(R"([{"id": 1, "questions": [], "answers": []}])");
+    res.write("initData/quests/quests_e.json", Record{{"id", "e"}, {"total", 3}, {"conversations", Record::array()}},
+              true);
+    res.write("initData/quests/quests_2.json", Record{{"id", "2"}, {"conversations", Record::array()}});
+    res.write("initData/Dialogs/Dialog_5.json", Record{{"id", "5"}, {"conversations", conversations}});
+    res.write("initData/Dialogs/Dialog_6.json", Record{{"id", "6"}});
+    res.write("initData/Books/Manual.json", Record::parse(R"({"en": {"id": "Manual-en", "conversations": []},
+                                "ru": {"id": "Manual-ru", "conversations": []}})"));
     res.write("initData/Shop_v3.json", Record{{"surprises", Record::object()}});
-    EXPECT_EQ(objects().getQuestsById("e"), Record({{"id", "e"}}));
-    EXPECT_EQ(objects().getQuestsById("2"), Record({{"id", "2"}}));
-    EXPECT_EQ(objects().getDialogById("5"), Record({{"id", "5"}}));
+    ASSERT_TRUE(objects().getQuestsById("e"));
+    EXPECT_EQ(objects().getQuestsById("e")->totalQuests(), 3);
+    EXPECT_EQ(objects().getQuestsById("2")->id(), "2");
+    ASSERT_TRUE(objects().getDialogById("5"));
+    EXPECT_TRUE(objects().getDialogById("5")->conversationAtIndex(1));
+
+    engine::LogCapture log;
     EXPECT_FALSE(objects().getDialogById("5/../5"));
+    EXPECT_FALSE(objects().getDialogById("77"));
+    EXPECT_FALSE(objects().getDialogById("6"));
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_NE(log.lines()[1].find("Dialog_77.json"), std::string::npos);
+    EXPECT_NE(log.lines()[2].find("Dialog_6.json"), std::string::npos);
 
     const std::string language = localesLanguage;
     localesLanguage = "ru";
-    EXPECT_EQ(objects().getBookById("Manual"), Record({{"id", "Manual-ru"}}));
+    EXPECT_EQ(objects().getBookById("Manual")->id(), "Manual-ru");
     localesLanguage = "de";
-    EXPECT_EQ(objects().getBookById("Manual"), Record({{"id", "Manual-en"}}));
+    EXPECT_EQ(objects().getBookById("Manual")->id(), "Manual-en");
     localesLanguage = language;
 
     auto shop = objects().getShopData();

@@ -309,3 +309,23 @@ TEST_F(ArtgenTest, BadEntriesFailNamingTheEntry)
 }
 
 } // namespace
+
+TEST_F(ArtgenTest, PicturesEndingInJpgAreJpegFiles)
+{
+    manifest(R"([{"path": "GameResources/dialogs/images/sky.jpg", "size": [64, 48], "shape": "rect", "fill": "#d08a40"},
+                 {"path": "GameResources/dialogs/images/sky.gif", "size": [64, 48]}])");
+    ToolRun r = artgen();
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("must end in .png or .jpg"), std::string::npos) << r.output;
+
+    manifest(
+        R"([{"path": "GameResources/dialogs/images/sky.jpg", "size": [64, 48], "shape": "rect", "fill": "#d08a40"}])");
+    r = artgen();
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string jpeg = read(dir_ / "res/GameResources/dialogs/images/sky.jpg");
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(uint8_t(jpeg[0]), 0xFF);
+    EXPECT_EQ(uint8_t(jpeg[1]), 0xD8);
+    EXPECT_EQ(uint8_t(jpeg[jpeg.size() - 2]), 0xFF);
+    EXPECT_EQ(uint8_t(jpeg[jpeg.size() - 1]), 0xD9);
+}

@@ -116,8 +116,8 @@ std::vector<ArtEntry> readManifest(const fs::path& manifest, const fs::path& ass
     for (size_t i = 0; i < images.size(); ++i) {
         ArtEntry e = startEntry(ArtEntry::Kind::Image, "images", i, images[i]);
         const std::string path = requirePath(e.recipe, e.where);
-        if (!endsWith(path, ".png")) {
-            throw ToolError(e.where + ": \"" + path + "\" must end in .png");
+        if (!endsWith(path, ".png") && !endsWith(path, ".jpg")) {
+            throw ToolError(e.where + ": \"" + path + "\" must end in .png or .jpg");
         }
         requireSize(e.recipe, e.where);
         e.source = sourceOf(e.recipe, "svg", assetsDir, e.where);

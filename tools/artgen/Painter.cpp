@@ -1,5 +1,7 @@
 #include "artgen/Painter.hpp"
 
+#include "artgen/Jpeg.hpp"
+
 #include <cairo.h>
 #ifdef VORLUNE_ARTGEN_SVG
 #include <librsvg/rsvg.h>
@@ -384,6 +386,12 @@ std::string paintImage(const Record& recipe, const std::string& path, int scale,
     ContextPtr context(cairo_create(surface.get()), cairo_destroy);
     cairo_set_antialias(context.get(), CAIRO_ANTIALIAS_GOOD);
     drawRecipe(context.get(), recipe, path, w, h, scale, svg);
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0) {
+        if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {
+            throw ToolError(std::string("drawing failed: ") + cairo_status_to_string(cairo_status(context.get())));
+        }
+        return encodeJpeg(surface.get());
+    }
     return finishPng(surface.get(), context.get());
 }
 

@@ -12,8 +12,8 @@
 
 namespace tools {
 
-// PNG bytes of an image entry drawn at `scale` times its size (1 for the entry's own file, 2 for its "@2x").
-// An entry with an SVG source renders that file instead of a shape. ToolError on a bad recipe.
+// PNG bytes (JPEG for a path ending in .jpg) of an image entry drawn at `scale` times its size (1 for the entry's own
+// file, 2 for its "@2x"). An entry with an SVG source renders that file instead of a shape. ToolError on a bad recipe.
 std::string paintImage(const Record& recipe, const std::string& path, int scale, const std::filesystem::path& svg);
 
 // A slicing recipe: the shape drawn once at its size, then cut into its pieces (path and PNG bytes each), so

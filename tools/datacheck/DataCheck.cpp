@@ -284,6 +284,9 @@ DataCheckReport runDataCheck(const DataCheckOptions& options)
     if (!options.sourceDir.empty()) {
         scanSources(options.sourceDir, ctx);
     }
+    if (options.shippedGame) {
+        requireOpenedDialogues(ctx);
+    }
     report.problems = ctx.problems();
     return report;
 }

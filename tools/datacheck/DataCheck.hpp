@@ -22,6 +22,8 @@ struct DataCheckOptions {
     std::filesystem::path sourceDir;
     // Data files (relative to the resource folder) the game reads as plain JSON.
     std::set<std::string> plainFiles;
+    // The shipped folder: the dialogues the game opens by id must be in it.
+    bool shippedGame = false;
 };
 
 // The languages every text exists in.
@@ -63,6 +65,11 @@ struct FileCheck {
     std::function<void(const Record& record, const std::string& file, DataCheckContext& ctx)> check;
 };
 const std::vector<FileCheck>& fileChecks();
+// The dialogue files and quest books (DialogChecks.cpp).
+void checkDialogFile(const Record& record, const std::string& file, DataCheckContext& ctx);
+void checkQuestBook(const Record& record, const std::string& file, DataCheckContext& ctx);
+// Every dialogue and quest book the game opens by id ships.
+void requireOpenedDialogues(DataCheckContext& ctx);
 bool matchesPattern(const std::string& pattern, const std::string& path);
 
 // The text keys named by LOC("...") calls in a source text.

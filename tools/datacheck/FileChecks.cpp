@@ -610,6 +610,8 @@ const std::vector<FileCheck>& fileChecks()
 {
     static const std::vector<FileCheck> table = {
         {"initData/Locales/Interface.json", checkInterfaceTexts},
+        {"initData/Dialogs/*.json", checkDialogFile},
+        {"initData/quests/*.json", checkQuestBook},
         {"initData/Locales/*.json", checkContentTexts},
         {"initData/Locales/*/*.json", checkContentTexts},
         {"initData/Units/*.json", checkCatalogue},

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: datacheck --res RESDIR [--src SRCDIR] [--plain-list FILE]\n";
         return 2;
     }
+    options.shippedGame = true;
     const tools::DataCheckReport report = tools::runDataCheck(options);
     for (const std::string& line : report.problems) {
         std::cout << "datacheck: " << line << "\n";

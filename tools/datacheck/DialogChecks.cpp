@@ -1,0 +1,139 @@
+// The dialogue files and quest books: each builds, names known groups and types, moves only to conversations it
+// holds, has its texts in every language and its avatars and pictures; and every conversation the game opens
+// by id exists.
+#include "datacheck/DataCheck.hpp"
+
+#include "BusinessLayer/BaseObjects/BaseDialog.hpp"
+
+#include <engine/log.hpp>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+namespace {
+
+// Conversations the game opens by dialogue (or quest book) and id.
+const std::map<std::string, std::vector<std::string>> kOpenedConversations = {
+    {"initData/Dialogs/Dialog_0.json", {"1", "2"}},
+    {"initData/Dialogs/Dialog_1.json", {"3", "10_gen", "13", "17", "18", "19", "20", "21_gen"}},
+    {"initData/Dialogs/Dialog_31.json", {"4"}},
+    {"initData/quests/quests_e.json", {"1", "7", "8"}},
+};
+
+// Title keys the openers replace through customQestions: the file names them, the texts need not.
+const std::set<std::string> kReplacedKeys = {"genPlanetEnemyTitle_10_1"};
+
+void checkTree(const ResourceTree& tree, const BaseDialog& dialog, const std::string& where, const std::string& file,
+               DataCheckContext& ctx)
+{
+    for (const Resource& transition : tree.list("transitions")) {
+        if (transition.name() != "conversation") {
+            continue;
+        }
+        const std::string target = engine::asString(transition.getValue());
+        if (!dialog.conversationAtIndex(target)) {
+            ctx.problem(file, where + " moves to the missing conversation \"" + target + "\"");
+        }
+    }
+    for (const auto& [key, nested] : tree.trees) {
+        checkTree(nested, dialog, where, file, ctx);
+    }
+    for (const auto& [data, outcomes] : tree.results) {
+        for (const auto& [outcome, nested] : outcomes) {
+            checkTree(nested, dialog, where + " (" + outcome + ")", file, ctx);
+        }
+    }
+}
+
+void checkDialogue(const Record& record, const std::string& file, DataCheckContext& ctx, bool quests)
+{
+    engine::LogCapture log;
+    const BaseDialogPtr dialog =
+        quests ? BaseDialog::newQuestWithData(record, file) : BaseDialog::newWithData(record, file);
+    for (const std::string& line : log.lines()) {
+        ctx.problem(file, line);
+    }
+    if (!dialog) {
+        return;
+    }
+    // The texts live beside it under initData/Locales/.
+    const std::string name = file.substr(file.find('/', std::string("initData/").size()) + 1);
+    const std::string textsFile = std::string("initData/Locales/") + (quests ? "quests/" : "Dialogs/") + name;
+    const std::optional<Record> texts = ctx.loadShipped(textsFile);
+    const auto requireText = [&](const std::string& key) {
+        if (!texts || kReplacedKeys.count(key)) {
+            return;
+        }
+        for (const std::string& language : kLanguages) {
+            const Record* table = engine::findField(*texts, language);
+            if (!table || !engine::hasField(*table, key)) {
+                ctx.problem(textsFile, "has no \"" + key + "\" in " + language);
+            }
+        }
+    };
+    for (const auto& [id, conversation] : dialog->_conversations) {
+        const std::string where = "conversation \"" + id + "\"";
+        if (conversation.questionsCount() == 0) {
+            ctx.problem(file, where + " has no question");
+        }
+        const BaseSpeech& question = conversation.question();
+        if (question.hasTitle()) {
+            requireText(question.title().text());
+        }
+        if (question.hasImage() && question.image().fileName() != "genPlanetEnemyAvatar") {
+            const std::string stem = question.image().fileName();
+            ctx.requireAsset(question.image().isSmall() ? "GameResources/dialogs/avatars/" + stem + ".png"
+                                                        : "GameResources/dialogs/images/" + stem + ".jpg",
+                             file);
+        }
+        for (const BaseSpeech& answer : conversation.answers()) {
+            if (answer.hasTitle()) {
+                requireText(answer.title().text());
+            }
+            if (answer.hasImage()) {
+                ctx.requireAsset("GameResources/dialogs/avatars/" + answer.image().fileName() + ".png", file);
+            }
+            if (!answer.hasResults() ||
+                (answer.results().list("transitions").empty() && !answer.results().hasTree("conditions"))) {
+                ctx.problem(file, where + " has an answer without a transition");
+                continue;
+            }
+            checkTree(answer.results(), *dialog, where, file, ctx);
+        }
+    }
+    if (const auto opened = kOpenedConversations.find(file); opened != kOpenedConversations.end()) {
+        for (const std::string& id : opened->second) {
+            if (!dialog->conversationAtIndex(id)) {
+                ctx.problem(file, "lacks the conversation \"" + id + "\" the game opens");
+            }
+        }
+    }
+}
+
+} // namespace
+
+void checkDialogFile(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    checkDialogue(record, file, ctx, false);
+}
+
+void checkQuestBook(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    checkDialogue(record, file, ctx, true);
+}
+
+// Dialogues and quest books the game opens must ship at all.
+void requireOpenedDialogues(DataCheckContext& ctx)
+{
+    for (const auto& [file, ids] : kOpenedConversations) {
+        (void)ids;
+        // a missing file is noted as missing
+        ctx.loadShipped(file);
+    }
+}
+
+} // namespace tools
