@@ -176,11 +176,12 @@ void DialogView::updateWithQuestion(const BaseSpeech& question)
             banner->setStrokeColor(float(pColor.main[0]), float(pColor.main[1]), float(pColor.main[2]));
             banner->strokeWidth = 3;
             banner->name = success ? "verdictSuccess" : "verdictFailure";
-            ui::createText({.text = model_->localizedString(success ? "quest.success" : "quest.notsuccess"),
-                            .x = kCentreX,
-                            .y = kQuestionY - 135,
-                            .size = S_ + 7,
-                            .group = questionView.get()});
+            verdictText_ = ui::createText({.text = LOC(success ? "quest.success" : "quest.notsuccess"),
+                                           .x = kCentreX,
+                                           .y = kQuestionY - 135,
+                                           .size = S_ + 7,
+                                           .group = questionView.get()});
+            verdictBanner_ = banner;
             shown = "\n" + shown;
         }
         questionText_->setText(shown);
@@ -211,6 +212,11 @@ void DialogView::updateWithQuestion(const BaseSpeech& question)
             picture->name = "speakerPicture";
             speakerImage_ = picture;
         }
+    }
+    // The banner stands over the picture.
+    if (verdictBanner_ && !verdictBanner_->isRemoved()) {
+        verdictBanner_->toFront();
+        verdictText_->toFront();
     }
     fadeTo(questionView, 1, 500);
 }
@@ -379,7 +385,7 @@ void DialogView::buildRewardRows(const std::vector<Resource>& features)
         std::string caption = LOC(component->name());
         if (first && implant) {
             caption += "\n" + engine::numberToText(engine::readNumber(first->getValue()).value_or(0)) + " " +
-                       model_->localizedString("generationw");
+                       LOC("generationw");
         } else if (first && first->_resourceType && first->_resourceType->infoView) {
             shown.insert(shown.begin(), *first);
         }

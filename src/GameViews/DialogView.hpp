@@ -53,6 +53,9 @@ private:
     engine::DisplayObjectPtr questionPlain_, questionAvatarBg_;
     ui::TextObjectPtr questionText_, avatarText_, pictureText_;
     engine::DisplayObjectPtr speakerImage_;
+    // the latest verdict banner and its text
+    engine::DisplayObjectPtr verdictBanner_;
+    ui::TextObjectPtr verdictText_;
     // answer panel
     engine::DisplayObjectPtr answerFull_, answerShort_;
     ui::TextObjectPtr answerText_;

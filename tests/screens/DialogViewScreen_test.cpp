@@ -107,6 +107,9 @@ TEST_F(DialogViewScreen, TheGreenBannerAfterAWonIntellectTest)
     draw("dialog_verdict_success");
     ASSERT_TRUE(dialog->questionView->findByName("verdictSuccess"));
     EXPECT_GT(count(rgba(pColor.darkgreen), 300, 20, 1030, 90, 20), 3000);
+    // The banner stands over the picture and reads the interface text.
+    EXPECT_GT(count(rgba(pColor.darkgreen), 250, 30, 460, 80, 20), 1500);
+    EXPECT_NE(dialog->questionView->findByName("verdictSuccess"), nullptr);
 }
 
 } // namespace
