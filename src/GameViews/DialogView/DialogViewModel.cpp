@@ -1,6 +1,7 @@
 #include "GameViews/DialogView/DialogViewModel.hpp"
 
 #include "BusinessLayer/GameObjects/GameShip.hpp"
+#include "BusinessLayer/ResultInfo.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "Utils/Locales.hpp"
@@ -41,7 +42,7 @@ double intellectOf(GameObject& unit)
     return intellect ? numberOf(*intellect) : 0;
 }
 
-// The record the result pop-ups read: a title and the resources as {key, value}.
+// The result as a record beside the pop-ups' own ResultInfo: a title and the resources as {key, value}.
 Record resultInfo(const std::vector<Resource>& resources, const std::string& title = {})
 {
     Record info = Record::object();
@@ -332,7 +333,10 @@ bool DialogViewModel::allowedConditionsForAnswer(const BaseSpeech& answer)
     if (missing.empty()) {
         return true;
     }
-    engine::runtime::dispatchEvent("showQuestResourcesResult", resultInfo(missing, text("quest.required")), missing);
+    ResultInfo info;
+    info.title = text("quest.required");
+    info.resources = missing;
+    engine::runtime::dispatchEvent("showQuestResourcesResult", resultInfo(missing, *info.title), info);
     return false;
 }
 
@@ -467,7 +471,9 @@ void DialogViewModel::checkResults(ResourceTree& tree)
 void DialogViewModel::moveTo(const Resource& transition, const std::vector<Resource>& report)
 {
     if (!report.empty()) {
-        engine::runtime::dispatchEvent("showResourceResult", resultInfo(report), report);
+        ResultInfo info;
+        info.resources = report;
+        engine::runtime::dispatchEvent("showResourceResult", resultInfo(report), info);
     }
     const std::string target = engine::asString(transition.getValue());
     if (!_dialog || !_dialog->conversationAtIndex(target)) {
