@@ -10,6 +10,7 @@
 #include <vector>
 
 class GameObject;
+class TutorialPort;
 class UniqIdSet;
 struct ResourceType;
 
@@ -60,6 +61,7 @@ struct ObjectPorts {
     std::weak_ptr<ObjectFactoryPort> factory;
     std::weak_ptr<MainResourcesPort> resources;
     std::weak_ptr<VideoModePort> video;
+    std::weak_ptr<TutorialPort> tutorial;
 };
 
 // A handle on a port that `self` implements: it owns nothing, and the weak copies objects keep expire when the

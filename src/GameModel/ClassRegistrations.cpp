@@ -4,7 +4,9 @@
 #include "BusinessLayer/BaseObjects/BaseBuildingKseno.hpp"
 #include "BusinessLayer/BaseObjects/BaseComponent.hpp"
 #include "BusinessLayer/BaseObjects/BaseContainer.hpp"
+#include "BusinessLayer/BaseObjects/BaseGalaxy.hpp"
 #include "BusinessLayer/BaseObjects/BaseShip.hpp"
+#include "BusinessLayer/BaseObjects/BaseSpaceBodyPlanet.hpp"
 #include "BusinessLayer/BaseObjects/BaseUnitAnubis.hpp"
 #include "BusinessLayer/BaseObjects/BaseUnitBears.hpp"
 #include "BusinessLayer/BaseObjects/BaseUnitDroidSoldier.hpp"
@@ -25,7 +27,9 @@
 #include "BusinessLayer/GameObjects/GameBuildingKseno.hpp"
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
 #include "BusinessLayer/GameObjects/GameContainer.hpp"
+#include "BusinessLayer/GameObjects/GameGalaxy.hpp"
 #include "BusinessLayer/GameObjects/GameShip.hpp"
+#include "BusinessLayer/GameObjects/GameSpaceBodyPlanet.hpp"
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 #include "BusinessLayer/GameObjects/ShopGameShip.hpp"
@@ -46,6 +50,10 @@ void registerFamilyClasses(ClassTable& table)
     table.setClasses(Table::catalogue, "ships", ClassTable::baseClass<BaseShip>(), ClassTable::gameClass<GameShip>());
     table.setClasses(Table::catalogue, "shopships", ClassTable::baseClass<BaseShip>(),
                      ClassTable::gameClass<ShopGameShip>());
+    table.setClasses(Table::catalogue, "galaxy", ClassTable::baseClass<BaseGalaxy>(),
+                     ClassTable::gameClass<GameGalaxy>());
+    table.setClasses(Table::spaceBody, "planet", ClassTable::baseClass<BaseSpaceBodyPlanet>(),
+                     ClassTable::gameClass<GameSpaceBodyPlanet>());
     // Units live as GameUnit until their race classes register their own.
     table.setClasses(Table::catalogue, "workers", ClassTable::baseClass<BaseUnitDroidWorker>(),
                      ClassTable::gameClass<GameUnit>());

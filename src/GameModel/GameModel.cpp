@@ -7,6 +7,7 @@
 #include "GameModel/ManagerAnalytics.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerServer.hpp"
+#include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ManagerVideo.hpp"
 #include "Utils/Globals.hpp"
 #include "Utils/Helpers.hpp"
@@ -33,7 +34,8 @@ double numberOf(const Resource& resource)
 } // namespace
 
 GameModel::GameModel()
-    : resourcesHandle_(portHandle<MainResourcesPort>(this)), videoHandle_(portHandle<VideoModePort>(this))
+    : resourcesHandle_(portHandle<MainResourcesPort>(this)), videoHandle_(portHandle<VideoModePort>(this)),
+      tutorialHandle_(portHandle<TutorialPort>(this))
 {
 }
 
@@ -66,7 +68,13 @@ ObjectPorts GameModel::objectPorts() const
     ObjectPorts ports;
     ports.resources = resourcesHandle_;
     ports.video = videoHandle_;
+    ports.tutorial = tutorialHandle_;
     return ports;
+}
+
+bool GameModel::tutorialActive() const
+{
+    return tutorial && tutorial->isActive();
 }
 
 bool GameModel::videoModeActive() const

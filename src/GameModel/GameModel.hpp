@@ -1,9 +1,11 @@
 #pragma once
 // The one model of the game: its managers, the five main resources and the record of the scene on screen.
 
+#include "BusinessLayer/GameObjects/GalaxyObjects.hpp"
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "BusinessLayer/Ports.hpp"
 #include "BusinessLayer/Resource.hpp"
+#include "BusinessLayer/TutorialPort.hpp"
 #include "GameModel/PanelsTable.hpp"
 
 #include <functional>
@@ -39,7 +41,13 @@ struct IncMainResourcesParams {
     std::function<void(const ResourceChangeResult&)> onSuccess;
 };
 
-class GameModel : public MainResourcesPort, public VideoModePort {
+// The strength of the player's crew: level "1".."6" and the percent the battles read.
+struct ArmyLevel {
+    std::string level = "1";
+    double percent = 0;
+};
+
+class GameModel : public MainResourcesPort, public VideoModePort, public TutorialPort {
 public:
     // The singleton; the first call loads the interface texts and creates nothing else.
     static GameModel& instance();
@@ -82,6 +90,8 @@ public:
     void updateGamePanelValues(bool animated, const std::vector<const ResourceType*>& types = {}) override;
     // The video manager's mode; off without one.
     bool videoModeActive() const override;
+    // The tutorial manager's isActive; off without one.
+    bool tutorialActive() const override;
     // What the objects of this model are built with (give it to the objects manager); the factory is the
     // objects manager's own.
     ObjectPorts objectPorts() const;
@@ -96,13 +106,28 @@ public:
     // panel table (defined beside the table, in PanelsTable.cpp).
     void configurePanels(const PanelsParams& params);
 
-    // The galaxy cursor (GameModelGalaxy.cpp). Re-points the cursor at the player's location and saves the
-    // events; answers a copy of the location.
+    // Saving. saveShip writes GameShips and the main resources (nothing while the tutorial runs or without a
+    // ship); saveGalaxy writes GameGalaxy; savePlanetSystem writes the current system's planets.
+    void saveShip();
+    void saveGalaxy();
+    void savePlanetSystem();
+    // Re-points the galaxy cursor at the player's location and gives back a copy of the location.
     Record updateGalaxy();
+    // The galaxy cursor (after a first updateGalaxy when there is none); none before a game is loaded.
+    std::shared_ptr<GalaxyObjects> getGalaxy();
     // The id of the cursor's current planet system; "" when it shows none.
     std::string galaxyCursorPlanetSystemId() const;
-    // One more visit of the cursor's current planet system.
+    // One more visit of the cursor's current planet system (a flight ended at the system itself).
     void countPlanetSystemVisit();
+    void updateGameIfNeeded() {}
+
+    // The army level of the crew: the generations of the stock's spacesuits and partners; needs a ship.
+    ArmyLevel calculateArmyLevel() const;
+    static ArmyLevel armyLevelForGenerations(double generations);
+
+    // The player's location {planetSystemId, planetId, holeIds, holeId}, as the events manager keeps it.
+    Record spaceLocation() const;
+    void setSpaceLocation(Record location);
 
     // Workshop job endings (GameModelJobEndings.cpp): each applies an ended job to the ship's stock.
     void doEndUpgradeEvent(GameEvent& event);
@@ -117,4 +142,5 @@ private:
     // Last, so the objects' weak copies expire before anything else of the model goes.
     std::shared_ptr<MainResourcesPort> resourcesHandle_;
     std::shared_ptr<VideoModePort> videoHandle_;
+    std::shared_ptr<TutorialPort> tutorialHandle_;
 };

@@ -260,8 +260,13 @@ GameShipsData ManagerObjects::gameShips()
 GameGalaxyData ManagerObjects::gameGalaxy()
 {
     GameGalaxyData result;
-    std::optional<Record> galaxy = loadObject(LoadObjectParams{"GameGalaxy", std::nullopt, false});
-    if (!galaxy || !engine::field(*galaxy, "galaxy").is_object()) {
+    std::optional<Record> galaxy = loadSave("GameGalaxy");
+    if (galaxy &&
+        !engine::field(engine::field(*galaxy, "galaxy"), idText(*galaxy, "currentId").value_or("1")).is_object()) {
+        engine::logLine("GameGalaxy holds no galaxy; the start galaxy is used");
+        galaxy.reset();
+    }
+    if (!galaxy) {
         galaxy = loadResourceFile("initData/StartGalaxy.json", false);
         if (!galaxy || !engine::field(*galaxy, "galaxy").is_object()) {
             engine::logLine("initData/StartGalaxy.json holds no galaxy");
@@ -289,7 +294,10 @@ std::optional<std::map<std::string, GameObjectPtr>> ManagerObjects::planetSystem
         engine::logLine("objects: no classes are registered for planets");
         return std::nullopt;
     }
-    Record saved = loadObject(LoadObjectParams{*saveName, std::nullopt, false}).value_or(Record::object());
+    Record saved = loadSave(*saveName).value_or(Record::object());
+    if (!engine::field(saved, "capacity").is_object() && !saved.empty()) {
+        engine::logLine(*saveName + " holds no planets; the planets start anew");
+    }
     const Record& capacity = engine::field(saved, "capacity");
 
     std::map<std::string, GameObjectPtr> planets;
@@ -314,6 +322,17 @@ std::optional<std::map<std::string, GameObjectPtr>> ManagerObjects::planetSystem
         }
     }
     return planets;
+}
+
+std::optional<Record> ManagerObjects::loadSave(const std::string& name)
+{
+    // A file that does not decode is reported by loadObject.
+    std::optional<Record> saved = loadObject(LoadObjectParams{name, std::nullopt, false});
+    if (saved && !saved->is_object()) {
+        engine::logLine(name + " is not a record; it is left aside");
+        saved.reset();
+    }
+    return saved;
 }
 
 Record ManagerObjects::defaultMainResources()

@@ -4,6 +4,7 @@
 // main resources, with start data when no save exists.
 
 #include "BusinessLayer/BaseObjects/BaseDialog.hpp"
+#include "BusinessLayer/GameObjects/GalaxyObjects.hpp"
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "BusinessLayer/Ports.hpp"
 #include "BusinessLayer/UniqIdSet.hpp"
@@ -85,6 +86,8 @@ public:
 
     // The player's current ship (set by the game model); none until a game is loaded.
     GameObjectPtr ship;
+    // The galaxy cursor (made by the game model when a game is loaded); none until then.
+    std::shared_ptr<GalaxyObjects> galaxyObjects;
 
 private:
     std::vector<GameObjectPtr> buildObjects(ClassTable::Table table, const GameUnitsParams& params);
@@ -95,6 +98,8 @@ private:
     std::optional<std::map<std::string, GameObjectPtr>> buildListed(const std::string& family, const Record& listed,
                                                                     bool restoresIdentity);
     std::optional<Record> loadResourceFile(const std::string& path, bool iscleanfile);
+    // A save of the documents folder that is a record; one console line when it is unusable.
+    std::optional<Record> loadSave(const std::string& name);
     // The decoded resource file at `path`, kept under `key` once it read cleanly.
     std::shared_ptr<Record> cachedResourceFile(const std::string& key, const std::string& path, bool iscleanfile);
 

@@ -1,6 +1,7 @@
 // The checks of each kind of shipped data file. A new kind of data adds its row to the table at the end.
 #include "datacheck/DataCheck.hpp"
 
+#include "BusinessLayer/BaseObjects/BaseGalaxy.hpp"
 #include "BusinessLayer/BaseObjects/BaseWeapon.hpp"
 #include "BusinessLayer/GameObjects/GameBuilding.hpp"
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
@@ -15,10 +16,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace tools {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Texts of a language table by their place in it ("planets.3.name"), nested tables flattened.
 void flattenTexts(const Record& value, const std::string& prefix, std::map<std::string, Record>& out)
@@ -604,6 +608,297 @@ void checkMissionsTable(const Record& record, const std::string& file, DataCheck
     }
 }
 
+// Whether a unit id is in its family's catalogue; a family without a catalogue is a problem of its own.
+bool unitExists(const std::string& family, const std::string& id, DataCheckContext& ctx)
+{
+    static std::map<std::string, std::optional<Record>> catalogues;
+    const std::string key = ctx.options().resDir.string() + "|" + family;
+    if (!catalogues.count(key)) {
+        static const ClassTable table = ClassTable::defaults();
+        const FamilyRow* row = table.row(ClassTable::Table::catalogue, family);
+        catalogues[key] = row ? ctx.loadShipped("initData/" + row->jsonPath + ".json") : std::nullopt;
+    }
+    const std::optional<Record>& catalogue = catalogues[key];
+    return catalogue && engine::findField(engine::getRecord(*catalogue, "objects"), id);
+}
+
+void requireUnit(const std::string& family, const Record& entry, const std::string& where, const std::string& file,
+                 DataCheckContext& ctx)
+{
+    const std::string id = engine::getId(entry, "id");
+    if (id.empty() || !unitExists(family, id, ctx)) {
+        ctx.problem(file, where + " names the unit \"" + id + "\" of \"" + family + "\", which no catalogue has");
+    }
+}
+
+// The units of a battle set-up: enemies by family group, obstacle tiles and unit tiles of the "tiles" family.
+void checkBattleUnits(const Record& setUp, const std::string& where, const std::string& file, DataCheckContext& ctx)
+{
+    const Record enemies = engine::getRecord(setUp, "enemies");
+    for (const auto& [family, list] : enemies.items()) {
+        for (const Record& unit : list.is_array() ? list : Record::array()) {
+            requireUnit(family, unit, where, file, ctx);
+        }
+    }
+    for (const Record& tile : engine::getArray(setUp, "tiles")) {
+        requireUnit("tiles", tile, where, file, ctx);
+    }
+    const Record unitTiles = engine::getRecord(setUp, "unittiles");
+    for (const auto& [group, list] : unitTiles.items()) {
+        for (const Record& tile : list.is_array() ? list : Record::array()) {
+            requireUnit("tiles", tile, where, file, ctx);
+        }
+    }
+}
+
+// Text keys a planet system's own text file must hold in every language.
+void requireSystemText(const Record& texts, const Record& key, const std::string& where, const std::string& file,
+                       DataCheckContext& ctx)
+{
+    if (!key.is_string()) {
+        ctx.problem(file, where + " has a title entry that is no text key");
+        return;
+    }
+    for (const std::string& language : kLanguages) {
+        if (!engine::findField(engine::getRecord(texts, language), key.get<std::string>())) {
+            ctx.problem(file, where + ": text key \"" + key.get<std::string>() + "\" is missing in " + language +
+                                  " of its planet system's texts");
+        }
+    }
+}
+
+const char* const kCellTiles[] = {"grass", "mountain_0", "mountain_1", "mountain_2", "stones_0", "hole_0"};
+
+void checkGalaxy(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record objects = engine::getRecord(record, "objects");
+    if (!objects.contains("1")) {
+        ctx.problem(file, "has no galaxy \"1\"");
+        return;
+    }
+    BaseData data;
+    data.id = "1";
+    data.params = std::make_shared<Record>(objects["1"]);
+    const BaseGalaxy galaxy(data);
+    if (!galaxy.planetSystems().count("1")) {
+        ctx.problem(file, "has no home planet system \"1\"");
+    }
+    for (const auto& [id, system] : galaxy.planetSystems()) {
+        const std::string where = "planet system \"" + id + "\"";
+        ctx.loadShipped("initData/Galaxy/PlanetSystem_" + id + ".json");
+        const Record texts = ctx.loadShipped("initData/Locales/Galaxy/PlanetSystem_" + id + ".json").value_or(Record());
+        if (!system->titleData()) {
+            ctx.problem(file, where + " has no title");
+        } else {
+            for (const auto& [part, key] : system->titleData()->items()) {
+                requireSystemText(texts, key, where, file, ctx);
+            }
+        }
+        if (system->colors().empty()) {
+            ctx.problem(file, where + " has no sun");
+        }
+    }
+    for (const auto& [id, type] : galaxy._planetTypes) {
+        // The black hole has no ground, a battle map no planet to show.
+        if (id != "hangar") {
+            ctx.requireAsset(type.textureBg(), file);
+            ctx.requireAsset(type.textureBg_mini(), file);
+        }
+        if (id == "28") {
+            continue;
+        }
+        ctx.requireAsset(type.battleBg(), file);
+        for (const char* tile : kCellTiles) {
+            ctx.requireAsset(type.battleTileBg(tile), file);
+        }
+        if (id != "hangar") {
+            for (const std::string& layer :
+                 {type.runnerBg(), type.runnerFg(), type.runnerGroundBg(), type.runnerSkyBg()}) {
+                ctx.requireAsset(layer, file);
+            }
+        }
+    }
+    for (const char* id : {"28", "hangar"}) {
+        if (!galaxy.planetTypeForId(id)) {
+            ctx.problem(file, "has no planet type \"" + std::string(id) + "\"");
+        }
+    }
+    ctx.requireAsset("GameResources/planets/blackhole@2x.png", file);
+}
+
+void checkPlanetSystem(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const std::string name = fs::path(file).stem().string();
+    const std::string id = name.substr(name.find('_') + 1);
+    const Record texts = ctx.loadShipped("initData/Locales/Galaxy/" + name + ".json").value_or(Record());
+    const Record galaxy = ctx.loadShipped("initData/Galaxy/Galaxy.json").value_or(Record());
+    const Record types = engine::getRecord(
+        engine::getRecord(engine::getRecord(engine::getRecord(galaxy, "objects"), "1"), "capacity"), "planetTypes");
+    for (const auto& [planetId, entry] : record.items()) {
+        const std::string where = "planet \"" + planetId + "\"";
+        const Record title = engine::getRecord(entry, "title");
+        for (const auto& [part, key] : title.items()) {
+            requireSystemText(texts, key, where, file, ctx);
+        }
+        const Record views = engine::getArray(engine::getRecord(entry, "viewParams"), "view");
+        if (views.empty()) {
+            ctx.problem(file, where + " has no view");
+        }
+        for (const Record& view : views) {
+            if (!types.contains(engine::asString(view))) {
+                ctx.problem(file,
+                            where + " shows the view \"" + engine::asString(view) + "\", which no planet type has");
+            }
+        }
+        const Record cells = engine::getRecord(entry, "cells");
+        for (const Record& battle : engine::getArray(cells, "battles")) {
+            checkBattleUnits(battle, where + " battle \"" + engine::getString(battle, "text") + "\"", file, ctx);
+            requireSystemText(texts, battle["text"], where, file, ctx);
+        }
+        for (const char* fixed : {"tutorialbattle", "videobattle"}) {
+            if (cells.contains(fixed)) {
+                checkBattleUnits(cells[fixed], where + " " + fixed, file, ctx);
+            }
+        }
+        if (engine::getBool(cells, "homeplanet") && (!cells.contains("quests") || !cells.contains("walls"))) {
+            ctx.problem(file, where + " is the home planet but lacks the quests or walls the tutorial needs");
+        }
+    }
+    ScopedGameFactory factory(ctx);
+    const auto planets = factory.objects().planetSystemData(id);
+    if (!planets || planets->size() != record.size()) {
+        ctx.problem(file, "not every planet can be built");
+    }
+}
+
+void checkGenGalaxy(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record params = engine::getRecord(record, "randomTestParams");
+    const Record planets = engine::getRecord(record, "planets");
+    const Record battles = engine::getRecord(record, "battles");
+    const Record kinds = engine::getRecord(params, "enemyTypes");
+    for (const char* list : {"stars", "structuries"}) {
+        const Record keys = engine::getArray(params, list);
+        if (keys.empty()) {
+            ctx.problem(file, std::string("randomTestParams.") + list + " is empty");
+        }
+        for (const Record& key : keys) {
+            if (!engine::getRecord(record, list).contains(engine::asString(key))) {
+                ctx.problem(file, std::string(list) + " has no \"" + engine::asString(key) + "\"");
+            }
+        }
+    }
+    bool fills = false;
+    for (const Record& rule : engine::getArray(params, "planetTypes")) {
+        const std::string type = engine::getString(rule, "type");
+        fills = fills || (type != "terraPlanets" && engine::getInt(rule, "randIs") >= 1);
+        if (engine::getArray(rule, "planets").empty()) {
+            ctx.problem(file, "the rule \"" + type + "\" has no planets");
+        }
+        for (const Record& view : engine::getArray(rule, "planets")) {
+            if (!planets.contains(engine::asString(view))) {
+                ctx.problem(file,
+                            "the rule \"" + type + "\" names the missing view \"" + engine::asString(view) + "\"");
+            }
+        }
+        for (const Record& kind : engine::getArray(rule, "enemies")) {
+            if (engine::getArray(kinds, engine::asString(kind)).empty()) {
+                ctx.problem(file, "the enemy kind \"" + engine::asString(kind) + "\" has no battles");
+            }
+        }
+    }
+    if (!fills) {
+        ctx.problem(file, "no rule but the terra planets can fill a slot: the generator would give up");
+    }
+    if (!planets.contains("blackhole")) {
+        ctx.problem(file, "has no \"blackhole\" view");
+    }
+    const Record galaxy = ctx.loadShipped("initData/Galaxy/Galaxy.json").value_or(Record());
+    const Record types = engine::getRecord(
+        engine::getRecord(engine::getRecord(engine::getRecord(galaxy, "objects"), "1"), "capacity"), "planetTypes");
+    for (const auto& [key, view] : planets.items()) {
+        if (!types.contains(engine::getString(view, "defaultFile"))) {
+            ctx.problem(file, "the view \"" + key + "\" stands for no planet type of the galaxy");
+        }
+    }
+    for (const auto& [kind, names] : kinds.items()) {
+        for (const Record& name : names.is_array() ? names : Record::array()) {
+            if (!battles.contains(engine::asString(name))) {
+                ctx.problem(file, "the enemy kind \"" + kind + "\" names the missing battle \"" +
+                                      engine::asString(name) + "\"");
+            }
+        }
+    }
+    for (const char* prefix : {"hangar_", "homeattack_"}) {
+        for (int level = 1; level <= 6; ++level) {
+            if (!battles.contains(prefix + std::to_string(level))) {
+                ctx.problem(file, "has no battle \"" + std::string(prefix) + std::to_string(level) + "\"");
+            }
+        }
+    }
+    if (std::none_of(battles.items().begin(), battles.items().end(),
+                     [](const auto& item) { return item.key().rfind("nelegal_", 0) == 0; })) {
+        ctx.problem(file, "has no \"nelegal_\" battle");
+    }
+    for (const auto& [name, battle] : battles.items()) {
+        const std::string where = "battle \"" + name + "\"";
+        checkBattleUnits(engine::getRecord(battle, "start"), where, file, ctx);
+        const Record defaults = engine::getRecord(battle, "defaultEnemiesToRandPositions");
+        for (const auto& [family, units] : defaults.items()) {
+            for (const Record& unit : units.is_array() ? units : Record::array()) {
+                requireUnit(family, unit, where, file, ctx);
+            }
+        }
+        auto checkEntries = [&](const Record& entries, const std::string& family) {
+            for (const Record& entry : entries.is_array() ? entries : Record::array()) {
+                const std::string group = family.empty() ? engine::getString(entry, "key") : family;
+                if (engine::getArray(entry, "units").empty()) {
+                    ctx.problem(file, where + " has an entry without units");
+                }
+                for (const Record& unit : engine::getArray(entry, "units")) {
+                    requireUnit(group, unit, where, file, ctx);
+                }
+            }
+        };
+        checkEntries(engine::getArray(battle, "randEnemiesToRandPositions"), "");
+        for (const Record& own : engine::getArray(battle, "randEnemiesToAvaliablePositions")) {
+            checkEntries(engine::getArray(own, "units"), "");
+        }
+        checkEntries(engine::getArray(battle, "randTilesToRandPositions"), "tiles");
+        checkEntries(engine::getArray(battle, "randUnitTilesToRandPositions"), "tiles");
+    }
+}
+
+void checkCircsEvents(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record systems =
+        engine::getRecord(engine::getRecord(engine::getRecord(record, "galaxy"), "1"), "planetSystems");
+    if (systems.empty()) {
+        ctx.problem(file, "has no templates for the galaxy \"1\"");
+    }
+    for (const auto& [system, byType] : systems.items()) {
+        for (const auto& [type, templates] : byType.items()) {
+            if (!templates.is_array()) {
+                ctx.problem(file, system + "." + type + " is not a list of templates");
+                continue;
+            }
+            for (size_t i = 0; i < templates.size(); ++i) {
+                const std::string where = system + "." + type + "[" + std::to_string(i + 1) + "]";
+                if (engine::getArray(templates[i], "results").empty()) {
+                    ctx.problem(file, where + " has no results");
+                }
+                for (const Record& result : engine::getArray(templates[i], "results")) {
+                    const Record params = engine::getRecord(result, "eventParams");
+                    if (params.empty()) {
+                        ctx.problem(file, where + " has a result without eventParams");
+                    }
+                    checkBattleUnits(params, where, file, ctx);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<FileCheck>& fileChecks()
@@ -626,6 +921,10 @@ const std::vector<FileCheck>& fileChecks()
         {"initData/Books/Tutorial.json", checkTutorialScript},
         {"initData/Resources/Reagents.json", checkImplantCatalogue},
         {"initData/Galaxy/Galaxy.json", checkCatalogue},
+        {"initData/Galaxy/Galaxy.json", checkGalaxy},
+        {"initData/Galaxy/PlanetSystem_*.json", checkPlanetSystem},
+        {"GenGalaxy/gen_galaxy.json", checkGenGalaxy},
+        {"initData/CircsEvents.json", checkCircsEvents},
     };
     return table;
 }

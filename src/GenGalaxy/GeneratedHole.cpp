@@ -1,0 +1,3 @@
+#include "GenGalaxy/GeneratedHole.hpp"
+
+GeneratedHole::GeneratedHole() : GameSpaceBody(GameObjectInit{std::nullopt, nullptr, nullptr}) {}
