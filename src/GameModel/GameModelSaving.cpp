@@ -261,18 +261,11 @@ ArmyLevel GameModel::armyLevelForGenerations(double generations)
 ArmyLevel GameModel::calculateArmyLevel() const
 {
     double sum = 0;
-    GameObjectPtr ship = getShip();
-    const ModuleMap& modules = ship ? GameShip::modulesOf(*ship) : ModuleMap{};
-    auto stock = modules.find("stock");
-    if (stock != modules.end() && stock->second && stock->second->_capacity) {
+    const auto* ship = dynamic_cast<const GameShip*>(getShip().get());
+    if (GameModuleStock* stock = ship ? ship->stock() : nullptr) {
         for (const char* category : {"spacesuits", "partners"}) {
-            auto list = stock->second->_capacity->find(category);
-            const auto* units =
-                list == stock->second->_capacity->end() ? nullptr : std::get_if<ObjectList>(&list->second);
-            if (!units) {
-                continue;
-            }
-            for (const GameObjectPtr& unit : *units) {
+            const ObjectList* units = stock->listNamed(category);
+            for (const GameObjectPtr& unit : units ? *units : ObjectList{}) {
                 if (const auto* live = dynamic_cast<const GameUnit*>(unit.get())) {
                     sum += static_cast<double>(live->generation());
                 }
