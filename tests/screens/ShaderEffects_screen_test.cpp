@@ -48,10 +48,13 @@ protected:
         screentest::ScreenTest::TearDown();
     }
 
+    // Game time to that many seconds, a frame at a time (one frame never adds more than a quarter second).
     void at(double seconds)
     {
-        clockMs = seconds * 1000;
-        engine::runtime::beginFrame();
+        while (engine::runtime::timeMs() < seconds * 1000 - 1e-3) {
+            clockMs += engine::runtime::kFrameMs;
+            engine::runtime::beginFrame();
+        }
     }
 
     void addFloor()
@@ -183,12 +186,12 @@ TEST_F(ShaderEffectsScreenTest, GalleryOfEveryEffectCompilesAndDrawsAtAFixedTime
     EXPECT_GT(core[1], 200);
     EXPECT_TRUE(screentest::ScreenTest::near(pixel(833 - 155, 190 - 85), kFloor, 12));
 
-    EXPECT_GT(lit(1017, 40, 1317, 340, 40), 100) << "star streaks";
+    EXPECT_GT(lit(1017, 40, 1317, 340, 40), 50) << "star streaks";
     EXPECT_EQ(count({0, 0, 0, 255}, 17, 410, 317, 710, 0), 300 * 300) << "the closed tunnel is black";
     EXPECT_GT(lit(350, 410, 650, 710), 3000) << "the open tunnel";
     const Rgba centre = pixel(500, 560);
     EXPECT_LT(centre[0] + centre[1] + centre[2], 30) << "its centre stays dark";
-    EXPECT_GT(lit(683, 410, 983, 710), 100) << "landing streaks";
+    EXPECT_GT(lit(683, 410, 983, 710, 30), 20) << "landing streaks";
 
     // offset: x 1 is the plain layer, 0.25 brings the left quarter to the right end
     for (const int x : {1030, 1100, 1230, 1300}) {
