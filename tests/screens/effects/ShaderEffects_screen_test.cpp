@@ -1,6 +1,6 @@
 // The game's shader effects drawn on offscreen GL at fixed times: every kernel compiles, and the gallery is
 // checked at known pixels.
-#include "ScreenFixture.hpp"
+#include "screens/ScreenFixture.hpp"
 
 #include "Utils/Constants.hpp"
 #include "Utils/graphics/hyperspace.hpp"
