@@ -30,7 +30,22 @@
 #include "BusinessLayer/GameObjects/GameGalaxy.hpp"
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "BusinessLayer/GameObjects/GameSpaceBodyPlanet.hpp"
-#include "BusinessLayer/GameObjects/GameUnit.hpp"
+#include "BusinessLayer/GameObjects/GameUnitAnubis.hpp"
+#include "BusinessLayer/GameObjects/GameUnitBears.hpp"
+#include "BusinessLayer/GameObjects/GameUnitBeast.hpp"
+#include "BusinessLayer/GameObjects/GameUnitDroidSoldier.hpp"
+#include "BusinessLayer/GameObjects/GameUnitDroidWorker.hpp"
+#include "BusinessLayer/GameObjects/GameUnitEmbrion.hpp"
+#include "BusinessLayer/GameObjects/GameUnitFlora.hpp"
+#include "BusinessLayer/GameObjects/GameUnitGray.hpp"
+#include "BusinessLayer/GameObjects/GameUnitHodun.hpp"
+#include "BusinessLayer/GameObjects/GameUnitIglun.hpp"
+#include "BusinessLayer/GameObjects/GameUnitPandalorec.hpp"
+#include "BusinessLayer/GameObjects/GameUnitPolzun.hpp"
+#include "BusinessLayer/GameObjects/GameUnitSlug.hpp"
+#include "BusinessLayer/GameObjects/GameUnitSpacesuit.hpp"
+#include "BusinessLayer/GameObjects/GameUnitTiles.hpp"
+#include "BusinessLayer/GameObjects/GameUnitZavr.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 #include "BusinessLayer/GameObjects/ShopGameShip.hpp"
 
@@ -54,39 +69,38 @@ void registerFamilyClasses(ClassTable& table)
                      ClassTable::gameClass<GameGalaxy>());
     table.setClasses(Table::spaceBody, "planet", ClassTable::baseClass<BaseSpaceBodyPlanet>(),
                      ClassTable::gameClass<GameSpaceBodyPlanet>());
-    // Units live as GameUnit until their race classes register their own.
     table.setClasses(Table::catalogue, "workers", ClassTable::baseClass<BaseUnitDroidWorker>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitDroidWorker>());
     table.setClasses(Table::catalogue, "soldiers", ClassTable::baseClass<BaseUnitDroidSoldier>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitDroidSoldier>());
     table.setClasses(Table::catalogue, "spacesuits", ClassTable::baseClass<BaseUnitSpacesuit>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitSpacesuit>());
     table.setClasses(Table::catalogue, "embrions", ClassTable::baseClass<BaseUnitEmbrion>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitEmbrion>());
     table.setClasses(Table::catalogue, "gray", ClassTable::baseClass<BaseUnitGray>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitGray>());
     table.setClasses(Table::catalogue, "beast", ClassTable::baseClass<BaseUnitBeast>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitBeast>());
     table.setClasses(Table::catalogue, "flora", ClassTable::baseClass<BaseUnitFlora>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitFlora>());
     table.setClasses(Table::catalogue, "bears", ClassTable::baseClass<BaseUnitBears>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitBears>());
     table.setClasses(Table::catalogue, "tiles", ClassTable::baseClass<BaseUnitTiles>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitTiles>());
     table.setClasses(Table::catalogue, "anubis", ClassTable::baseClass<BaseUnitAnubis>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitAnubis>());
     table.setClasses(Table::catalogue, "iglun", ClassTable::baseClass<BaseUnitIglun>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitIglun>());
     table.setClasses(Table::catalogue, "polzun", ClassTable::baseClass<BaseUnitPolzun>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitPolzun>());
     table.setClasses(Table::catalogue, "hodun", ClassTable::baseClass<BaseUnitHodun>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitHodun>());
     table.setClasses(Table::catalogue, "slug", ClassTable::baseClass<BaseUnitSlug>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitSlug>());
     table.setClasses(Table::catalogue, "zavr", ClassTable::baseClass<BaseUnitZavr>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitZavr>());
     table.setClasses(Table::catalogue, "pandalorec", ClassTable::baseClass<BaseUnitPandalorec>(),
-                     ClassTable::gameClass<GameUnit>());
+                     ClassTable::gameClass<GameUnitPandalorec>());
     table.setClasses(Table::building, "human", ClassTable::baseClass<BaseBuildingHuman>(),
                      ClassTable::gameClass<GameBuildingHuman>());
     table.setClasses(Table::building, "kseno", ClassTable::baseClass<BaseBuildingKseno>(),

@@ -34,6 +34,12 @@ struct ResourceChangeResult {
     const ResourceType* resourceType = nullptr;
 };
 
+// A component drawn for a reward: its catalogue id and type id.
+struct ComponentDraw {
+    int64_t id = 0;
+    int64_t typeId = 0;
+};
+
 struct IncMainResourcesParams {
     // Amounts to add; a cost is negative.
     std::vector<Resource> resources;
@@ -100,6 +106,19 @@ public:
     // The five main resources in panel order.
     static const std::vector<const ResourceType*>& mainResourceTypes();
 
+    // The workshop job endings, each over the ended event's data record (GameModelJobEndings.cpp): a container
+    // opened, a dead crew member revived, a trophy dismantled, a crew member born from an embryo, an option
+    // upgraded. Each saves the ship when it changed something.
+    void doEndContainerConverterEvent(Record& data);
+    void doEndRepairConverterEvent(Record& data);
+    void doEndDemountConverterEvent(Record& data);
+    void doEndUpgradeConverterEvent(Record& data);
+    void doEndUpgradeEvent(Record& data);
+    // A random implant component for rewards, and a container of the catalogue id (type "1") holding one; the
+    // container is not put into the stock.
+    ComponentDraw generateComponent();
+    GameObjectPtr generateContainerWithComponent(const Record& containerId);
+
     // The panel key and scene of the last configurePanels call; the Android back key reads them.
     CurrentActiveViewData currentActiveViewData;
     // Records the screen on display and shows or hides the resource panel and the side menu by its row of the
@@ -129,7 +148,7 @@ public:
     Record spaceLocation() const;
     void setSpaceLocation(Record location);
 
-    // Workshop job endings (GameModelJobEndings.cpp): each applies an ended job to the ship's stock.
+    // The same job endings for the ended events themselves (the events manager, the factory screen).
     void doEndUpgradeEvent(GameEvent& event);
     void doEndUpgradeConverterEvent(GameEvent& event);
     void doEndContainerConverterEvent(GameEvent& event);

@@ -122,6 +122,9 @@ std::vector<GameObjectPtr> ManagerObjects::buildObjects(ClassTable::Table table,
         const std::string family = ownClass.is_string() ? ownClass.get<std::string>() : params.className;
         const FamilyRow* row = classTable_.row(table, family);
         if (!row || !id) {
+            // A save naming a race the game does not know loses that object, never the rest.
+            engine::logLine(!row ? "objects: a record of the unknown family \"" + family + "\" is left out"
+                                 : "objects: a " + family + " record without an id is left out");
             continue;
         }
         const FamilyRow* classes = classTable_.classesFor(table, family);
@@ -140,6 +143,7 @@ std::vector<GameObjectPtr> ManagerObjects::buildObjects(ClassTable::Table table,
         }
         auto entry = objects->find(*id);
         if (entry == objects->end()) {
+            engine::logLine("catalogue " + row->jsonPath + ": no entry " + *id + ", the object is left out");
             continue;
         }
         if (!entry->is_object()) {

@@ -27,9 +27,12 @@ protected:
         res_ = root_ / "res";
         src_ = root_ / "src";
         interface_ = Record::parse(R"({
-            "en": {"alert.incmaks": "Storage is full", "shop.price": "Price: %@"},
-            "ru": {"alert.incmaks": "Склад полон", "shop.price": "Цена: %@"},
-            "de": {"alert.incmaks": "Lager voll", "shop.price": "Preis: %@"}})");
+            "en": {"alert.incmaks": "Storage is full", "shop.price": "Price: %@", "worker_1_name": "Worker",
+                   "worker_1_dscrp": "Carries"},
+            "ru": {"alert.incmaks": "Склад полон", "shop.price": "Цена: %@", "worker_1_name": "Рабочий",
+                   "worker_1_dscrp": "Носит"},
+            "de": {"alert.incmaks": "Lager voll", "shop.price": "Preis: %@", "worker_1_name": "Arbeiter",
+                   "worker_1_dscrp": "Trägt"}})");
         catalogue_ = Record::parse(R"({"objects": {"1": {"image": "GameResources/units/u1.png",
                                         "folder": "GameResources/units/", "features": {"armor": 1}}},
                                         "updates": {}})");
@@ -64,6 +67,9 @@ protected:
         writeEnciphered("initData/Locales/Dialogs/Dialog_1.json", dialogLocales_);
         writeText(res_ / "GameResources/units/u1.png", "png");
         writeText(res_ / "GameResources/units/workers/1/avatar.png", "png");
+        writeEnciphered("GameResources/units/workers/1/ani.json", Record{{"skeleton", {{"spine", "3.8.99"}}}});
+        writeText(res_ / "GameResources/units/workers/1/ani.atlas", "atlas");
+        writeText(res_ / "GameResources/interface/shop/shop-machinery-worker-1@2x.png", "png");
         writeText(src_ / "GameViews/View.cpp", code_);
         for (const auto& [rel, text] : raw_) {
             writeText(res_ / rel, text);
@@ -94,7 +100,8 @@ TEST_F(DataCheckFixture, CompleteDataPasses)
 {
     const tools::DataCheckReport report = check();
     EXPECT_TRUE(report.ok()) << joined(report);
-    EXPECT_EQ(report.filesChecked, 3u);
+    // The interface texts, the worker catalogue, the dialogue texts and the worker's skeleton.
+    EXPECT_EQ(report.filesChecked, 4u);
 }
 
 } // namespace

@@ -277,10 +277,13 @@ void checkComponentCatalogue(const Record& record, const std::string& file, Data
         }
     }
     // Every component the rewards can draw.
-    requireObjects(built,
-                   {"1/1", "1/2", "1/3", "2/1", "2/2", "2/3", "3/1", "3/2",  "3/3",  "4/1",  "4/2",  "4/3", "5/1",
-                    "5/2", "5/3", "6/1", "6/2", "6/3", "9/1", "9/2", "10/1", "10/2", "11/1", "11/2", "15/2"},
-                   "component", file, ctx);
+    requireObjects(built, {"9/1", "9/2", "10/1", "10/2", "11/1", "11/2", "15/2"}, "component", file, ctx);
+    // Crafting makes the next type from four, up to type 4.
+    for (const char* id : {"1", "2", "3", "4", "5", "6"}) {
+        for (const char* typeId : {"1", "2", "3", "4"}) {
+            requireObjects(built, {std::string(id) + "/" + typeId}, "component", file, ctx);
+        }
+    }
 }
 
 void checkContainerCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
@@ -297,6 +300,17 @@ void checkContainerCatalogue(const Record& record, const std::string& file, Data
         const Resource* fullness = container->getCurrentObjectForOption(ResourceTypes::type("features", "fullness"));
         if (!fullness || !(engine::asNumber(fullness->getValue()) > 0)) {
             ctx.problem(file, "container \"" + key + "\" is empty (the stock refuses a fullness of 0)");
+        }
+        // Opening a container draws one of the three.
+        std::vector<const char*> holds = {"energy", "food", "metals"};
+        // The robbers' container also crashes the ship.
+        if (key == "1/1") {
+            holds.push_back("crash");
+        }
+        for (const char* resource : holds) {
+            if (!container->getCurrentObjectForOption(ResourceTypes::type("features", resource))) {
+                ctx.problem(file, "container \"" + key + "\" holds no " + resource);
+            }
         }
     }
     // The dialogue rewards draw container ids 1 to 3, always of type 1.
@@ -398,6 +412,17 @@ private:
     std::shared_ptr<ManagerObjects> previousObjects_;
 };
 
+// The shop, the house and the ship improvement add an entry's price to the resources: costs are negative.
+void requireCostsNegative(const Record& entry, const std::string& where, const std::string& file, DataCheckContext& ctx)
+{
+    const Record price = engine::getRecord(entry, "price");
+    for (const auto& [resource, amount] : price.items()) {
+        if (const auto number = readNumber(amount); number && *number > 0) {
+            ctx.problem(file, where + " has a positive price in " + resource + " (costs are negative)");
+        }
+    }
+}
+
 size_t listLength(const Record& entry, const char* key)
 {
     const Record* list = engine::findField(entry, key);
@@ -435,11 +460,57 @@ void checkShipCatalogue(const Record& record, const std::string& file, DataCheck
         if (weapons == 0 || ship->countOfWeaponStandart() != weapons) {
             ctx.problem(file, where + " has no gun, or a weapon of it is not in the weapons catalogue");
         }
+        // The battle takes the support weapons by slot: the gun, then repair, heal and control.
+        const std::vector<std::pair<const char*, const char*>> support = {
+            {"5", "repair"}, {"6", "hill"}, {"27", "control"}};
+        for (size_t slot = 0; slot < support.size(); ++slot) {
+            GameWeapon* weapon = ship->weaponStandart(slot + 2);
+            if (!weapon || weapon->id() != support[slot].first ||
+                engine::getString(weapon->viewParams(), "image") != support[slot].second) {
+                ctx.problem(file, where + " has no weapon " + support[slot].first + " (image \"" +
+                                      support[slot].second + "\") in slot " + std::to_string(slot + 2));
+            }
+        }
+        requireCostsNegative(entry, where, file, ctx);
         ctx.requireTextKey("ship_" + id + "_dscrp", file);
         ctx.requireTextKey("ship_" + id + "_shop_dscrp", file);
         ctx.requireAsset(ship->avatarPath(), file);
     }
     ctx.requireTextKey("b_f_ship_name", file);
+}
+
+// The text keys of a race: "<prefix>_<id><suffix>" for each suffix given, and "<shop>_<id>_dscrp".
+struct UnitTexts {
+    const char* prefix;
+    const char* name;
+    const char* description;
+    const char* fullName;
+    const char* shop;
+};
+
+const UnitTexts* unitTextsOf(const std::string& family)
+{
+    static const std::map<std::string, UnitTexts> table = {
+        {"anubis", {"anubis", "_name", nullptr, nullptr, nullptr}},
+        {"bears", {"bears", "_name", "_dscrp", nullptr, nullptr}},
+        {"beast", {"beast", "_name", nullptr, nullptr, nullptr}},
+        {"flora", {"flora", "_name", nullptr, nullptr, nullptr}},
+        {"gray", {"gray", "_name", "_dscrp", nullptr, nullptr}},
+        {"hodun", {"hodun", "_name", nullptr, nullptr, nullptr}},
+        {"iglun", {"iglun", "_name", nullptr, nullptr, nullptr}},
+        {"pandalorec", {"pandalorec", "_name", nullptr, "_name_full", "buy_pandalorec_id"}},
+        {"polzun", {"polzun", "_name", nullptr, nullptr, nullptr}},
+        {"slug", {"slug", "_name", nullptr, nullptr, nullptr}},
+        // Tiles units are named with the beasts' texts.
+        {"tiles", {"beast", "_name", nullptr, nullptr, nullptr}},
+        {"zavr", {"zavr", "_name", nullptr, nullptr, nullptr}},
+        {"soldiers", {"soldier", "_name", "_dscrp", "_name_full", "buy_soldier_id"}},
+        {"workers", {"worker", "_name", "_dscrp", nullptr, nullptr}},
+        {"spacesuits", {"spacesuite", nullptr, "_dscrp", nullptr, nullptr}},
+        {"embrions", {"spacesuite", nullptr, "_dscrp", nullptr, nullptr}},
+    };
+    auto found = table.find(family);
+    return found == table.end() ? nullptr : &found->second;
 }
 
 void checkUnitCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
@@ -463,6 +534,7 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
         return;
     }
     ScopedGameFactory factory(ctx);
+    const UnitTexts* texts = unitTextsOf(family);
     const Record objects = engine::getRecord(record, "objects");
     for (const auto& [id, entry] : objects.items()) {
         const std::string where = "unit \"" + id + "\"";
@@ -470,6 +542,9 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
         if (!unit) {
             ctx.problem(file, where + " cannot be built");
             continue;
+        }
+        if (!unit->unitType() || unit->unitType()->name != family) {
+            ctx.problem(file, where + " is not built through its race's class");
         }
         if (!engine::findField(entry, "features")) {
             ctx.problem(file, where + " has no features");
@@ -482,6 +557,41 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
             ctx.problem(file, where + " has a special weapon that is not in the weapons catalogue");
         }
         ctx.requireAsset("GameResources/units/" + family + "/" + id + "/avatar.png", file);
+        requireCostsNegative(entry, where, file, ctx);
+        // An entry without a generation keeps it absent (the battle tells it apart from 0).
+        const bool hasGeneration = engine::hasField(entry, "generation");
+        if (hasGeneration != unit->generation().has_value() ||
+            (hasGeneration && *unit->generation() != engine::getInt(entry, "generation"))) {
+            ctx.problem(file, where + " does not keep its generation as the entry gives it");
+        }
+        if (texts) {
+            for (const char* suffix : {texts->name, texts->description, texts->fullName}) {
+                if (suffix) {
+                    ctx.requireTextKey(std::string(texts->prefix) + "_" + id + suffix, file);
+                }
+            }
+            if (texts->shop) {
+                ctx.requireTextKey(std::string(texts->shop) + "_" + id + "_dscrp", file);
+            }
+        }
+        if (const ConverterViewParams look = unit->converterViewParams(); look.avatarPath) {
+            ctx.requireAsset(*look.avatarPath, file);
+        }
+        if (unit->hasSpineObject()) {
+            const Record spine = unit->spineData();
+            const std::string folder = engine::getString(spine, "fileName");
+            ctx.requireAsset(folder + engine::getString(spine, "jsonFile"), file);
+            ctx.requireAsset(folder + engine::getString(spine, "atlasFile"), file);
+            if (engine::hasField(spine, "pngfile")) {
+                ctx.requireAsset(engine::getString(spine, "pngfile"), file);
+            }
+        }
+    }
+    if (family == "spacesuits" || family == "embrions") {
+        // The crew's names, drawn by the buildings module.
+        for (int index = 1; index <= 30; ++index) {
+            ctx.requireTextKey("e" + std::to_string(index), file);
+        }
     }
 }
 

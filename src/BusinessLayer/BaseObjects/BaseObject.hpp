@@ -104,9 +104,10 @@ public:
     std::optional<Coordinates> _coordinates;
     DefaultOptions _defaultOptions;
 
-protected:
     // Feature types by name, in the order given.
     static std::vector<const ResourceType*> features(std::initializer_list<const char*> names);
+
+protected:
     // Builds the level tables of one group from an entry and the file-wide `updates` table; subclasses that
     // read their options from another record (a type entry, a module block) call it themselves.
     void buildOptionGroup(const std::string& group, const Record& entry, const Record& fileUpdates);

@@ -6,7 +6,10 @@ BaseUnit::BaseUnit(const BaseData& data) : BaseObject(withSingleShot(data))
         if (const Record* tiles = engine::findField(*data.params, "tiles")) {
             _tiles = *tiles;
         }
-        _generation = engine::getInt(*data.params, "generation");
+        if (const Record* generation = engine::findField(*data.params, "generation");
+            generation && (generation->is_number() || generation->is_string())) {
+            _generation = engine::getInt(*data.params, "generation");
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "BusinessLayer/BaseObjects/BaseObject.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class BaseUnit : public BaseObject {
@@ -15,11 +16,11 @@ public:
 
     // Ids of the extra tile types the unit may walk on; null when the entry names none.
     const Record& tiles() const { return _tiles; }
-    // 0 when the entry has none.
-    int64_t generation() const { return _generation; }
+    // Nothing when the entry has none (apart from a generation 0).
+    std::optional<int64_t> generation() const { return _generation; }
 
     Record _tiles;
-    int64_t _generation = 0;
+    std::optional<int64_t> _generation;
 
 protected:
     // The arrange list of the races that do not heal.

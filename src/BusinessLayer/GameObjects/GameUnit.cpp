@@ -3,6 +3,7 @@
 #include "BusinessLayer/BaseObjects/BaseUnit.hpp"
 #include "Utils/Locales.hpp"
 
+#include <engine/prefs.hpp>
 #include <engine/random.hpp>
 
 namespace {
@@ -111,6 +112,12 @@ WeaponList GameUnit::buildWeapons(const ObjectPorts& ports, const Record& entrie
     return weapons;
 }
 
+std::vector<GameObjectPtr> GameUnit::buildFamily(const Record& records, const std::string& family) const
+{
+    const std::shared_ptr<ObjectFactoryPort> factory = ports().factory.lock();
+    return factory ? factory->gameUnits(GameUnitsParams{records, family}) : std::vector<GameObjectPtr>{};
+}
+
 Record GameUnit::dataForSave() const
 {
     return gameUnitDataForSave();
@@ -142,10 +149,10 @@ const Record& GameUnit::tiles() const
     return unit ? unit->tiles() : noRecord();
 }
 
-int64_t GameUnit::generation() const
+std::optional<int64_t> GameUnit::generation() const
 {
     const auto* unit = dynamic_cast<const BaseUnit*>(&baseObject());
-    return unit ? unit->generation() : 0;
+    return unit ? unit->generation() : std::nullopt;
 }
 
 GameWeapon* GameUnit::weaponStandart(size_t index) const
@@ -241,24 +248,36 @@ std::string GameUnit::avatarPath() const
 
 Record GameUnit::spineData() const
 {
+    return spineDataWithRule({nullptr, true, true});
+}
+
+Record GameUnit::spineDataWithRule(const SpineDataRule& rule) const
+{
     Record params = Record::object();
     const Record view = viewParams();
+    std::string art = id();
     if (view.is_object()) {
         params = view;
+        if (const Record* file = engine::findField(view, "file"); file && (file->is_string() || file->is_number())) {
+            art = engine::asString(*file);
+        }
+    }
+    if (rule.enemyTint && engine::getBool(_customParams, "drawAsEnemy")) {
+        const Record& draw = baseObject()._drawParams;
+        params["drawParams"] = draw.is_object() ? draw : Record{{"slots", Record::array({"body"})}};
     }
     const ResourceType* kind = unitType();
     const std::string folder = "GameResources/units/" + (kind ? kind->name : std::string()) + "/";
-    const Record* file = engine::findField(view, "file");
-    const std::string fileName = file && (file->is_string() || file->is_number()) ? engine::asString(*file) : id();
-    params["fileName"] = folder + fileName + "/";
+    params["fileName"] = folder + art + "/";
     params["atlasFile"] = "ani.atlas";
     params["jsonFile"] = "ani.json";
-    if (const Record* png = engine::findField(view, "pngfile"); png && (png->is_string() || png->is_number())) {
-        params["pngfile"] = folder + engine::asString(*png) + "/";
+    // Art ids that are no numbers keep the older runtime.
+    if (const auto number = engine::textToNumber(art); rule.threeEightFor && number && rule.threeEightFor(*number)) {
+        params["spineVersion"] = "3.8";
     }
-    if (engine::getBool(_customParams, "drawAsEnemy")) {
-        const Record& draw = baseObject()._drawParams;
-        params["drawParams"] = draw.is_object() ? draw : Record{{"slots", Record::array({"body"})}};
+    if (const Record* png = engine::findField(view, "pngfile");
+        rule.pngFolder && png && (png->is_string() || png->is_number())) {
+        params["pngfile"] = folder + engine::asString(*png) + "/";
     }
     return params;
 }
@@ -338,6 +357,50 @@ InfoViewParams GameUnit::infoViewParams()
     return params;
 }
 
+InfoViewParams GameUnit::reducedInfoViewParams()
+{
+    InfoViewParams params;
+    params.trashButtonTitle = "unit.trash";
+    params.showUpdateButton = false;
+    params.showRepairButton = false;
+    DescriptionView view;
+    view.description = description();
+    view.spineObject = loadSpineObject();
+    view.spineAnimation = Record{{"name", "idle"}, {"loop", true}};
+    view.spineScale = 0.15 * engine::getNumber(spineData(), "spineInfoViewScale", 1);
+    params.descriptionView = std::move(view);
+    return params;
+}
+
+ConverterViewParams GameUnit::skeletonConverterLook(double scale)
+{
+    ConverterViewParams params;
+    params.spineObject = loadSpineObject();
+    params.spineScale = scale * engine::getNumber(spineData(), "spineInfoViewScale", 1);
+    return params;
+}
+
+ConverterViewParams GameUnit::avatarConverterLook(const std::string& avatarPath, ContentSize size,
+                                                  ContentSize convertSize, ContentSize offset)
+{
+    // A unit without an armor option counts as armoured.
+    if (const Resource* armor = getCurrentObjectForOption(ResourceTypes::type("features", "armor"));
+        armor && engine::asNumber(armor->getValue()) <= 0) {
+        return skeletonConverterLook(0.15);
+    }
+    ConverterViewParams params;
+    params.avatarPath = avatarPath;
+    params.avatarSize = size;
+    params.avatarConvertSize = convertSize;
+    params.avatarOffset = offset;
+    return params;
+}
+
+std::string GameUnit::idText(const char* prefix, const char* suffix) const
+{
+    return LOC(std::string(prefix) + "_" + id() + suffix);
+}
+
 std::optional<ActiveEvents> GameUnit::checkActiveEvents()
 {
     ActiveEvents events;
@@ -357,4 +420,16 @@ bool isUnitImmortal(const GameObject& unit)
     const std::string& race = kind->name;
     const std::string& id = unit.id();
     return race == "gray" || (race == "soldiers" && id == "34") || (race == "pandalorec" && (id == "3" || id == "4"));
+}
+
+double levelKoefficient()
+{
+    double factor = 1;
+    if (engine::prefs::getString("app", "is_levelslow") == "on") {
+        factor = 0.5;
+    }
+    if (engine::prefs::getString("app", "is_levelshard") == "on") {
+        factor = 2;
+    }
+    return factor;
 }

@@ -14,6 +14,27 @@
 
 using WeaponList = std::vector<std::shared_ptr<GameWeapon>>;
 
+// How an enemy is made stronger or weaker for one battle (incUnitFeatures).
+struct EnemyScaleParams {
+    // Battles started at this pump, this one included; nothing away from a pump.
+    std::optional<int64_t> visits;
+    // The difficulty factor (levelKoefficient).
+    std::optional<double> levelKoef;
+    // The battle's handicaps, a record of key -> true ("enemy_armor_-10", "enemy_life_-20", ...).
+    Record receivedBattleData;
+    // The army level's percent.
+    std::optional<double> armorPercent;
+};
+
+// How a skeleton description is made: which art ids read the 3.8 runtime, whether an enemy is tinted, and
+// whether a `pngfile` becomes a folder under the unit's art.
+struct SpineDataRule {
+    // Nothing: the version stays as the view parameters give it.
+    bool (*threeEightFor)(double artId) = nullptr;
+    bool enemyTint = false;
+    bool pngFolder = false;
+};
+
 class GameUnit : public GameObject {
 public:
     explicit GameUnit(GameObjectInit init);
@@ -31,7 +52,8 @@ public:
     virtual std::optional<Record> containersStandartForSave() const { return std::nullopt; }
 
     const Record& tiles() const;
-    int64_t generation() const;
+    // Nothing when the catalogue entry has none.
+    std::optional<int64_t> generation() const;
 
     const WeaponList& weaponsStandart() const { return _weaponsStandart; }
     const WeaponList& weaponsSpecial() const { return _weaponsSpecial; }
@@ -58,10 +80,19 @@ public:
     // The race classes name the kind; until one does, the family the unit was built for names it.
     const ResourceType* unitType() const override;
     std::string description() const override { return {}; }
+    // The full name (the citadel's partner page) or the plain one.
+    std::string name(bool full) const { return full ? fullName() : name(); }
+    using GameObject::name;
+    virtual std::string fullName() const { return name(); }
+    // The shop's description; empty for the races that have none.
+    virtual std::string descriptionShop() const { return {}; }
     // The avatar image in the folder of the kind and the catalogue id (never the art folder).
     std::string avatarPath() const;
     // The SkeletonParams record, built anew on each call.
     Record spineData() const override;
+    // The skeleton description by a rule: the art folder of the view parameters' `file` (else the id), the
+    // copied view parameters, the version, the enemy tint and the atlas-page folder.
+    Record spineDataWithRule(const SpineDataRule& rule) const;
     // A new skeleton object from spineData(), playing by the unit rule; nullptr without a loader.
     std::shared_ptr<SkeletonObject> loadSpineObject() override;
     // The unit rule of setAnimationByType: idle at a random pace, anything else at 0.8.
@@ -78,6 +109,10 @@ public:
     InfoViewParams infoViewParams() override;
     ConverterViewParams converterViewParams() override { return {}; }
 
+    // Makes a freshly built enemy stronger or weaker in place: armor, life and standard weapon 1's damage, in
+    // the current values and in level 1 of the catalogue options (GameUnitScaling.cpp).
+    void incUnitFeatures(const EnemyScaleParams& params);
+
     // The running upgrade, converter, dismantling and repair jobs about this unit (all absent when none runs).
     std::optional<ActiveEvents> checkActiveEvents() override;
     Record* installedDetails() override { return &_installedDetails; }
@@ -87,7 +122,24 @@ public:
     Record _installedDetails = Record::array();
     // Set while a dismantling or repair job about the unit runs; never saved.
     bool demounting = false;
+
+protected:
+    // Live objects of a family built through the object factory; nothing without one.
+    std::vector<GameObjectPtr> buildFamily(const Record& records, const std::string& family) const;
+    // The information record of the races shown without upgrade, repair or option descriptions.
+    InfoViewParams reducedInfoViewParams();
+    // A converter look of a new skeleton object at `scale` times the info-view scale.
+    ConverterViewParams skeletonConverterLook(double scale);
+    // The shop avatar of a droid or crew member; the skeleton (0.15) when its armor is 0 or less.
+    ConverterViewParams avatarConverterLook(const std::string& avatarPath, ContentSize size, ContentSize convertSize,
+                                            ContentSize offset);
+    // The text of the key "<prefix>_<id><suffix>".
+    std::string idText(const char* prefix, const char* suffix) const;
 };
 
 // The immortal partners: every gray, soldier "34", pandalorecs "3" and "4".
 bool isUnitImmortal(const GameObject& unit);
+
+// The difficulty factor that scales the enemy side: 0.5 on the slow difficulty, 2 on the hard one (which wins
+// when both are on), else 1.
+double levelKoefficient();

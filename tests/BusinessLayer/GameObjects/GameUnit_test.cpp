@@ -178,25 +178,27 @@ TEST_F(GameUnitTest, SaveRecordRoundTrip)
 
 TEST_F(GameUnitTest, SkeletonParameters)
 {
-    auto unit = buildAs<GameUnit>("soldiers", "1");
-    auto plain = buildAs<GameUnit>("soldiers", "34");
+    // The beasts describe their skeletons by the live unit's rule.
+    res_.write("initData/Units/Beast_v3.json", shipfixture::kSoldiers);
+    auto unit = buildAs<GameUnit>("beast", "1");
+    auto plain = buildAs<GameUnit>("beast", "34");
     ASSERT_TRUE(unit && plain);
     Record look = unit->spineData();
-    EXPECT_EQ(look["fileName"], "GameResources/units/soldiers/7/");
-    EXPECT_EQ(look["pngfile"], "GameResources/units/soldiers/7b/");
+    EXPECT_EQ(look["fileName"], "GameResources/units/beast/7/");
+    EXPECT_EQ(look["pngfile"], "GameResources/units/beast/7b/");
     EXPECT_EQ(look["jsonFile"], "ani.json");
     EXPECT_EQ(look["atlasFile"], "ani.atlas");
     EXPECT_EQ(look["spineInfoViewScale"], 2);
     EXPECT_FALSE(look.contains("spineVersion"));
     EXPECT_FALSE(look.contains("drawParams"));
-    EXPECT_EQ(unit->avatarPath(), "GameResources/units/soldiers/1/avatar.png");
+    EXPECT_EQ(unit->avatarPath(), "GameResources/units/beast/1/avatar.png");
 
     // Enemies are tinted: by the entry's drawing parameters, else the body slot alone.
     unit->customParams()["drawAsEnemy"] = true;
     plain->customParams()["drawAsEnemy"] = true;
     EXPECT_EQ(unit->spineData()["drawParams"], (Record{{"slots", Record::array({"head", "body"})}}));
     EXPECT_EQ(plain->spineData()["drawParams"], (Record{{"slots", Record::array({"body"})}}));
-    EXPECT_EQ(plain->spineData()["fileName"], "GameResources/units/soldiers/34/");
+    EXPECT_EQ(plain->spineData()["fileName"], "GameResources/units/beast/34/");
     EXPECT_FALSE(plain->spineData().contains("pngfile"));
     EXPECT_EQ(plain->spineSlotFirePointNames(), Record::array({"firepoint"}));
 }
