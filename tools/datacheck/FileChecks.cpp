@@ -417,7 +417,7 @@ void requireCostsNegative(const Record& entry, const std::string& where, const s
 {
     const Record price = engine::getRecord(entry, "price");
     for (const auto& [resource, amount] : price.items()) {
-        if (const auto number = readNumber(amount); number && *number > 0) {
+        if (const auto number = engine::readNumber(amount); number && *number > 0) {
             ctx.problem(file, where + " has a positive price in " + resource + " (costs are negative)");
         }
     }
