@@ -14,8 +14,9 @@ const Record& noRecord()
     return none;
 }
 
-// Ids and type ids compare as text; an absent type id matches only an absent one.
-std::optional<std::string> idOf(const Record& record, std::string_view key)
+} // namespace
+
+std::optional<std::string> GameUnit::idOf(const Record& record, std::string_view key)
 {
     const Record* value = engine::findField(record, key);
     if (value && (value->is_string() || value->is_number())) {
@@ -23,8 +24,6 @@ std::optional<std::string> idOf(const Record& record, std::string_view key)
     }
     return std::nullopt;
 }
-
-} // namespace
 
 GameUnit::GameUnit(GameObjectInit init) : GameObject(std::move(init))
 {
@@ -338,8 +337,7 @@ Record GameUnit::spineSlotFirePointNames() const
 
 InfoViewParams GameUnit::infoViewParams()
 {
-    InfoViewParams params;
-    params.trashButtonTitle = "unit.trash";
+    InfoViewParams params = reducedInfoViewParams();
     params.showUpdateButton = true;
     params.showRepairButton = true;
     params.customSelectOptionView = true;
@@ -348,12 +346,6 @@ InfoViewParams GameUnit::infoViewParams()
         const std::string key = "unit_infoOption_" + std::string(option) + "_dscrp";
         params.customDescriptionViewParams[option] = LOC(key);
     }
-    DescriptionView view;
-    view.description = description();
-    view.spineObject = loadSpineObject();
-    view.spineAnimation = Record{{"name", "idle"}, {"loop", true}};
-    view.spineScale = 0.15 * engine::getNumber(spineData(), "spineInfoViewScale", 1);
-    params.descriptionView = std::move(view);
     return params;
 }
 

@@ -40,6 +40,9 @@ public:
     explicit GameUnit(GameObjectInit init);
 
     static GameObjectPtr newWithData(GameObjectInit init);
+    // A record's id or type id as text (ids compare as text); nothing when absent, so an absent type id matches
+    // only an absent one.
+    static std::optional<std::string> idOf(const Record& record, std::string_view key);
 
     // The weapons of catalogue entries {id, typeId, params, soundParams}; the saved weapon of the same id and type
     // id, in turn, gives its params, and its uniqId when `restoreUniqIds`. Unknown weapons are left out.

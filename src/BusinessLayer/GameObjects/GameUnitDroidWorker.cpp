@@ -1,18 +1,5 @@
 #include "BusinessLayer/GameObjects/GameUnitDroidWorker.hpp"
 
-namespace {
-
-std::optional<std::string> idOf(const Record& record, std::string_view key)
-{
-    const Record* value = engine::findField(record, key);
-    if (value && (value->is_string() || value->is_number())) {
-        return engine::asString(*value);
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 GameUnitDroidWorker::GameUnitDroidWorker(GameObjectInit init) : GameUnitDroid(std::move(init))
 {
     const Record entries =
