@@ -109,11 +109,11 @@ public:
     // The workshop job endings, each over the ended event's data record (GameModelJobEndings.cpp): a container
     // opened, a dead crew member revived, a trophy dismantled, a crew member born from an embryo, an option
     // upgraded. Each saves the ship when it changed something.
-    void doEndContainerConverterEvent(Record& data);
-    void doEndRepairConverterEvent(Record& data);
-    void doEndDemountConverterEvent(Record& data);
-    void doEndUpgradeConverterEvent(Record& data);
-    void doEndUpgradeEvent(Record& data);
+    void doEndContainerConverterEventData(Record& data);
+    void doEndRepairConverterEventData(Record& data);
+    void doEndDemountConverterEventData(Record& data);
+    void doEndUpgradeConverterEventData(Record& data);
+    void doEndUpgradeEventData(Record& data);
     // A random implant component for rewards, and a container of the catalogue id (type "1") holding one; the
     // container is not put into the stock.
     ComponentDraw generateComponent();

@@ -85,7 +85,7 @@ GameObjectPtr buildOne(GameModel& model, const Record& record, const std::string
 
 } // namespace
 
-void GameModel::doEndContainerConverterEvent(Record& data)
+void GameModel::doEndContainerConverterEventData(Record& data)
 {
     const std::string category = textOf(data, "unitType");
     GameModuleStock* stock = stockOf(*this);
@@ -109,7 +109,7 @@ void GameModel::doEndContainerConverterEvent(Record& data)
     saveShip();
 }
 
-void GameModel::doEndRepairConverterEvent(Record& data)
+void GameModel::doEndRepairConverterEventData(Record& data)
 {
     GameModuleStock* stock = stockOf(*this);
     GameObjectPtr unit = findInStock(stock, "trophies", data);
@@ -142,7 +142,7 @@ void GameModel::doEndRepairConverterEvent(Record& data)
     saveShip();
 }
 
-void GameModel::doEndDemountConverterEvent(Record& data)
+void GameModel::doEndDemountConverterEventData(Record& data)
 {
     GameModuleStock* stock = stockOf(*this);
     GameObjectPtr trophy = findInStock(stock, "trophies", data);
@@ -171,7 +171,7 @@ void GameModel::doEndDemountConverterEvent(Record& data)
     saveShip();
 }
 
-void GameModel::doEndUpgradeConverterEvent(Record& data)
+void GameModel::doEndUpgradeConverterEventData(Record& data)
 {
     GameModuleStock* stock = stockOf(*this);
     GameObjectPtr embryo = findInStock(stock, textOf(data, "unitType"), data);
@@ -202,7 +202,7 @@ void GameModel::doEndUpgradeConverterEvent(Record& data)
     saveShip();
 }
 
-void GameModel::doEndUpgradeEvent(Record& data)
+void GameModel::doEndUpgradeEventData(Record& data)
 {
     GameShip* ship = shipOf(*this);
     const ResourceType* type =
@@ -262,25 +262,25 @@ GameObjectPtr GameModel::generateContainerWithComponent(const Record& containerI
 
 void GameModel::doEndUpgradeEvent(GameEvent& event)
 {
-    doEndUpgradeEvent(event.data());
+    doEndUpgradeEventData(event.data());
 }
 
 void GameModel::doEndUpgradeConverterEvent(GameEvent& event)
 {
-    doEndUpgradeConverterEvent(event.data());
+    doEndUpgradeConverterEventData(event.data());
 }
 
 void GameModel::doEndContainerConverterEvent(GameEvent& event)
 {
-    doEndContainerConverterEvent(event.data());
+    doEndContainerConverterEventData(event.data());
 }
 
 void GameModel::doEndRepairConverterEvent(GameEvent& event)
 {
-    doEndRepairConverterEvent(event.data());
+    doEndRepairConverterEventData(event.data());
 }
 
 void GameModel::doEndDemountConverterEvent(GameEvent& event)
 {
-    doEndDemountConverterEvent(event.data());
+    doEndDemountConverterEventData(event.data());
 }

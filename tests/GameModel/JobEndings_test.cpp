@@ -81,7 +81,7 @@ TEST_F(JobEndingsTest, OpeningAContainerReportsWhatTheStockTook)
     Record data{{"uniqId", box->uniqId()},
                 {"unitType", "containers"},
                 {"results", {{"resources", {{{"t", "metals"}, {"value", 30}}, {{"t", "food"}, {"value", 5}}}}}}};
-    model().doEndContainerConverterEvent(data);
+    model().doEndContainerConverterEventData(data);
     EXPECT_EQ(count("containers"), 0u);
     // 30 metals were offered, only 10 fitted below the cap of 300: the pop-up says 10.
     EXPECT_EQ(mainValue("metals"), 300);
@@ -96,7 +96,7 @@ TEST_F(JobEndingsTest, OpeningAContainerReportsWhatTheStockTook)
     GameObjectPtr second = put("containers", "1", "containers", "1");
     data["uniqId"] = second->uniqId();
     data["results"]["resources"] = Record::array({{{"t", "metals"}, {"value", 30}}});
-    model().doEndContainerConverterEvent(data);
+    model().doEndContainerConverterEventData(data);
     EXPECT_EQ(count("containers"), 0u);
     EXPECT_EQ(posted.size(), 1u);
 }
@@ -108,17 +108,17 @@ TEST_F(JobEndingsTest, AnEndedJobWhoseObjectIsGoneChangesNothing)
     Record missing{{"uniqId", "nobody"},
                    {"unitType", "containers"},
                    {"results", {{"resources", {{{"t", "metals"}, {"value", 5}}}}}}};
-    model().doEndContainerConverterEvent(missing);
+    model().doEndContainerConverterEventData(missing);
     Record nameless = missing;
     nameless.erase("unitType");
     nameless["uniqId"] = box->uniqId();
-    model().doEndContainerConverterEvent(nameless);
-    model().doEndRepairConverterEvent(missing);
-    model().doEndDemountConverterEvent(missing);
+    model().doEndContainerConverterEventData(nameless);
+    model().doEndRepairConverterEventData(missing);
+    model().doEndDemountConverterEventData(missing);
     Record unborn{{"uniqId", trophy->uniqId()},
                   {"unitType", "trophies"},
                   {"results", {{"born", {{"id", "99"}, {"unitType", "spacesuits"}}}}}};
-    model().doEndUpgradeConverterEvent(unborn);
+    model().doEndUpgradeConverterEventData(unborn);
     EXPECT_EQ(count("containers"), 1u);
     EXPECT_EQ(count("trophies"), 1u);
     EXPECT_EQ(count("spacesuits"), 0u);
@@ -136,7 +136,7 @@ TEST_F(JobEndingsTest, RevivalRestoresTheFeaturesAndReturnsTheUnit)
         {"uniqId", dead->uniqId()},
         {"unitType", "spacesuits"},
         {"results", {{"resultFeatures", {{{"optionName", "armor"}}, {{"optionName", "life"}, {"updateValue", 45}}}}}}};
-    model().doEndRepairConverterEvent(data);
+    model().doEndRepairConverterEventData(data);
     EXPECT_EQ(count("trophies"), 0u);
     ASSERT_EQ(count("spacesuits"), 1u);
     EXPECT_EQ(stock->listNamed("spacesuits")->front(), dead);
@@ -156,7 +156,7 @@ TEST_F(JobEndingsTest, DismantlingGivesResourcesAndComponents)
          {{"resources", {{{"key", "metals"}, {"value", 12}}}},
           {"componentsData",
            {{{"id", "1"}, {"typeId", "2"}}, {{"id", "77"}, {"typeId", "1"}}, {{"id", "5"}, {"typeId", "1"}}}}}}};
-    model().doEndDemountConverterEvent(data);
+    model().doEndDemountConverterEventData(data);
     EXPECT_EQ(count("trophies"), 0u);
     EXPECT_EQ(mainValue("metals"), 300);
     ASSERT_EQ(count("components"), 2u);
@@ -177,7 +177,7 @@ TEST_F(JobEndingsTest, BirthTurnsTheEmbryoIntoACrewMemberOfItsHouse)
         {"unitType", "embrions"},
         {"results",
          {{"components", {{{"id", "5"}, {"typeId", "1"}}}}, {"born", {{"id", "1"}, {"unitType", "spacesuits"}}}}}};
-    model().doEndUpgradeConverterEvent(data);
+    model().doEndUpgradeConverterEventData(data);
     EXPECT_EQ(count("embrions"), 0u);
     ASSERT_EQ(count("spacesuits"), 1u);
     auto crew = std::dynamic_pointer_cast<GameUnitSpacesuit>(stock->listNamed("spacesuits")->front());
@@ -197,18 +197,18 @@ TEST_F(JobEndingsTest, UpgradeOfAModuleAWeaponOrAStockObject)
 {
     const double armor = value(*stock, feature("armor"));
     Record data{{"unitType", "stock"}, {"results", {{"optionName", "armor"}, {"action", "update"}}}};
-    model().doEndUpgradeEvent(data);
+    model().doEndUpgradeEventData(data);
     EXPECT_EQ(value(*stock, feature("armor")), armor + 50);
 
     auto crew = put("spacesuits", "1", "spacesuits");
     Record unit{{"uniqId", crew->uniqId()},
                 {"unitType", "spacesuits"},
                 {"results", {{"optionName", "armor"}, {"action", "update"}}}};
-    model().doEndUpgradeEvent(unit);
+    model().doEndUpgradeEventData(unit);
     EXPECT_EQ(value(*crew, feature("armor")), 40);
     // Another action completes nothing.
     unit["results"]["action"] = "repair";
-    model().doEndUpgradeEvent(unit);
+    model().doEndUpgradeEventData(unit);
     EXPECT_EQ(value(*crew, feature("armor")), 40);
 }
 

@@ -85,7 +85,7 @@ TEST_F(CrewOnShippedData, AnEmbryoBornWithAnImplantJoinsItsHouseAndSurvivesARelo
                 {"results",
                  {{"components", Record::array({{{"id", "5"}, {"typeId", "2"}}})},
                   {"born", {{"id", "1"}, {"unitType", "spacesuits"}}}}}};
-    GameModel::instance().doEndUpgradeConverterEvent(data);
+    GameModel::instance().doEndUpgradeConverterEventData(data);
 
     ASSERT_TRUE(stock->listNamed("embrions")->empty());
     ASSERT_EQ(stock->listNamed("spacesuits")->size(), 1u);
