@@ -259,7 +259,6 @@ GameObjectPtr GameModel::generateContainerWithComponent(const Record& containerI
     return container;
 }
 
-
 void GameModel::doEndUpgradeEvent(GameEvent& event)
 {
     doEndUpgradeEventData(event.data());

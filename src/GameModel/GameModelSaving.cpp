@@ -267,7 +267,7 @@ ArmyLevel GameModel::calculateArmyLevel() const
             const ObjectList* units = stock->listNamed(category);
             for (const GameObjectPtr& unit : units ? *units : ObjectList{}) {
                 if (const auto* live = dynamic_cast<const GameUnit*>(unit.get())) {
-                    sum += static_cast<double>(live->generation());
+                    sum += static_cast<double>(live->generation().value_or(0));
                 }
             }
         }
