@@ -68,14 +68,14 @@ void BaseSpaceBodyPlanet::buildChildren(const BaseData& data)
     }
 }
 
-void BaseSpaceBodyPlanet::buildCells(const BaseData& data, const Record& cellsSpec)
+void BaseSpaceBodyPlanet::buildCells(const BaseData& data, const Record& cellsData)
 {
     const bool saved = data.currentParams && engine::hasField(*data.currentParams, "customParams");
     std::vector<LayoutEntry> layout;
     if (saved) {
         layout = baseLayout();
-        // A battle edited in the data reaches saved games: a saved set-up takes the spec's one of its name.
-        const Record& battles = engine::field(cellsSpec, "battles");
+        // A battle edited in the data reaches saved games: a saved set-up takes the catalogue's one of its name.
+        const Record& battles = engine::field(cellsData, "battles");
         const Record& savedCells = engine::field(engine::field(*data.currentParams, "capacity"), "cells");
         if (battles.is_array() && savedCells.is_array()) {
             for (size_t i = 0; i < savedCells.size(); ++i) {
@@ -102,7 +102,7 @@ void BaseSpaceBodyPlanet::buildCells(const BaseData& data, const Record& cellsSp
         if (const auto video = data.ports.video.lock()) {
             switches.video = video->videoModeActive();
         }
-        layout = generateLayout(cellsSpec, switches);
+        layout = generateLayout(cellsData, switches);
     }
     Children& cells = _capacity["cells"];
     for (size_t i = 0; i < layout.size(); ++i) {
@@ -121,7 +121,7 @@ std::vector<BaseSpaceBodyPlanet::LayoutEntry> BaseSpaceBodyPlanet::baseLayout()
     return layout;
 }
 
-std::vector<BaseSpaceBodyPlanet::LayoutEntry> BaseSpaceBodyPlanet::generateLayout(const Record& cellsSpec,
+std::vector<BaseSpaceBodyPlanet::LayoutEntry> BaseSpaceBodyPlanet::generateLayout(const Record& cellsData,
                                                                                   const LayoutSwitches& switches)
 {
     const bool home = switches.homeplanet;
@@ -131,12 +131,12 @@ std::vector<BaseSpaceBodyPlanet::LayoutEntry> BaseSpaceBodyPlanet::generateLayou
         std::swap(positions[static_cast<size_t>(i - 1)], positions[static_cast<size_t>(j - 1)]);
     }
 
-    const Record& quests = engine::field(cellsSpec, "quests");
+    const Record& quests = engine::field(cellsData, "quests");
     const int64_t total = engine::getInt(quests, "total");
     const Record qType = engine::field(quests, "qtype");
     int64_t q = quests.is_object() && total >= 1 ? engine::random(1, total) : 1;
     int64_t questCount = engine::getInt(quests, "count");
-    int64_t wallCount = engine::getInt(engine::field(cellsSpec, "walls"), "count");
+    int64_t wallCount = engine::getInt(engine::field(cellsData, "walls"), "count");
 
     static const std::vector<std::string> kTiles = {"mountain_0", "mountain_1", "mountain_2", "stones_0", "hole_0"};
     const size_t poolSize = home ? kTiles.size() - 1 : kTiles.size();
@@ -166,12 +166,12 @@ std::vector<BaseSpaceBodyPlanet::LayoutEntry> BaseSpaceBodyPlanet::generateLayou
 
     std::vector<LayoutEntry> cells(kCellCount);
     if (home && (switches.tutorial || switches.video)) {
-        cells[12] = content(randomTile(), "4,3", "battleData", engine::field(cellsSpec, "tutorialbattle"));
+        cells[12] = content(randomTile(), "4,3", "battleData", engine::field(cellsData, "tutorialbattle"));
         cells[13] = content(randomTile(), "2,1", "questData", questData(engine::numberToText(q)));
         nextQuest();
         cells[14] = content(randomTile(), "4,1", "wallsData", Record{{"armor", 5000}, {"maxarmor", 5000}});
         if (switches.video) {
-            cells[12] = content(randomTile(), "4,3", "battleData", engine::field(cellsSpec, "videobattle"));
+            cells[12] = content(randomTile(), "4,3", "battleData", engine::field(cellsData, "videobattle"));
             cells[13] = content(randomTile(), "2,1", "questData", questData("6"));
         }
         // As many content cells as without the tutorial.
@@ -200,7 +200,7 @@ std::vector<BaseSpaceBodyPlanet::LayoutEntry> BaseSpaceBodyPlanet::generateLayou
         place(content(randomTile(), "", "questData", questData(engine::numberToText(q))));
         nextQuest();
     }
-    if (const Record& battles = engine::field(cellsSpec, "battles"); battles.is_array()) {
+    if (const Record& battles = engine::field(cellsData, "battles"); battles.is_array()) {
         for (const Record& battle : battles) {
             place(content(randomTile(), "", "battleData", battle));
         }
@@ -210,8 +210,9 @@ std::vector<BaseSpaceBodyPlanet::LayoutEntry> BaseSpaceBodyPlanet::generateLayou
         place(content(randomTile(), "", "wallsData", Record{{"armor", armor}, {"maxarmor", armor}}));
     }
     if (overflow) {
-        engine::logLine("planet cells: the spec asks for more content cells than the grid has free; the rest is "
-                        "left out");
+        engine::logLine(
+            "planet cells: the planet's data asks for more content cells than the grid has free; the rest is "
+            "left out");
     }
     if (home) {
         const int64_t lake = engine::random(1, 12);

@@ -29,20 +29,20 @@ public:
     static std::unique_ptr<BaseObject> newWithData(const BaseData& data);
 
     // The 15 cells (index 0 is cell 1) of a new layout for a cells spec; the random draws come in a fixed order.
-    static std::vector<LayoutEntry> generateLayout(const Record& cellsSpec, const LayoutSwitches& switches);
+    static std::vector<LayoutEntry> generateLayout(const Record& cellsData, const LayoutSwitches& switches);
     // The grass cells of the grid in cell-number order: the catalogue cells of a saved planet.
     static std::vector<LayoutEntry> baseLayout();
 
     bool homeplanet() const { return _homeplanet; }
     bool hasCells() const { return _capacity.count("cells") > 0; }
-    // Cell number -> the spec's current set-up for a saved battle cell of the same `text`.
+    // Cell number -> the catalogue's current set-up for a saved battle cell of the same `text`.
     const std::map<std::string, Record>& refreshedBattles() const { return _refreshedBattles; }
 
     bool _homeplanet = false;
 
 private:
     void buildChildren(const BaseData& data);
-    void buildCells(const BaseData& data, const Record& cellsSpec);
+    void buildCells(const BaseData& data, const Record& cellsData);
 
     std::map<std::string, Record> _refreshedBattles;
 };
