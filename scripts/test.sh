@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/format-check.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 cmake --preset ci
 cmake --build --preset ci -j"$jobs"
 ctest --test-dir build/ci -j"$jobs" --output-on-failure --timeout 300
