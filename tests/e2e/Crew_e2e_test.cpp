@@ -1,5 +1,6 @@
-// The crew on the shipped data: a birth from an embryo with an implant, and the crew through a save and a reload
-// of the ship.
+// The crew on the shipped data: the first house's crew, a birth from an embryo with an implant, and the crew through
+// a save and a reload of the ship.
+#include "BusinessLayer/GameObjects/GameModuleBuildings.hpp"
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "BusinessLayer/GameObjects/GameUnitEmbrion.hpp"
 #include "BusinessLayer/GameObjects/GameUnitSpacesuit.hpp"
@@ -64,8 +65,52 @@ protected:
         return built.empty() ? nullptr : built.front();
     }
 
+    // The ship written to the documents folder and read back as a new game model would.
+    std::shared_ptr<GameShip> savedAndReloaded()
+    {
+        const Record saved = ship->dataForSave();
+        if (!writeObjectFile(engine::documentsDir() / "GameShips",
+                             Record{{"currentId", "1"}, {"ships", {{"1", saved}}}})
+                 .ok) {
+            return nullptr;
+        }
+        return loadShip();
+    }
+
     std::shared_ptr<GameShip> ship;
 };
+
+TEST_F(CrewOnShippedData, TheFirstHouseOfANewGameBringsItsCrewWhoSurviveAReload)
+{
+    GameModuleBuildings* buildings = ship->buildings();
+    ASSERT_TRUE(buildings);
+    GameObjectPtr house = buildings->generateFirstBuildings({"1"});
+    ASSERT_TRUE(house);
+    const ObjectList& crew = *ship->stock()->listNamed("spacesuits");
+    ASSERT_EQ(crew.size(), 3u);
+    EXPECT_TRUE(ship->stock()->listNamed("embrions")->empty());
+    const char* const ids[] = {"3", "5", "14"};
+    for (size_t i = 0; i < crew.size(); ++i) {
+        EXPECT_EQ(crew[i]->id(), ids[i]);
+        EXPECT_EQ(crew[i]->customParams()["houseUniqId"], house->uniqId());
+        EXPECT_EQ(crew[i]->customParams()["planetId"], "1");
+        EXPECT_FALSE(crew[i]->name().empty());
+    }
+
+    auto again = savedAndReloaded();
+    ASSERT_TRUE(again);
+    const ObjectList& back = *again->stock()->listNamed("spacesuits");
+    ASSERT_EQ(back.size(), 3u);
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i]->uniqId(), crew[i]->uniqId());
+        EXPECT_EQ(back[i]->name(), crew[i]->name());
+        for (const char* name : {"life", "response", "accuracy", "intellect"}) {
+            EXPECT_EQ(value(*back[i], name), value(*crew[i], name)) << ids[i] << " " << name;
+        }
+    }
+    ASSERT_EQ(again->buildings()->allBuildings().size(), 1u);
+    EXPECT_EQ(again->buildings()->allBuildings().front()->uniqId(), house->uniqId());
+}
 
 TEST_F(CrewOnShippedData, AnEmbryoBornWithAnImplantJoinsItsHouseAndSurvivesAReload)
 {
@@ -99,11 +144,7 @@ TEST_F(CrewOnShippedData, AnEmbryoBornWithAnImplantJoinsItsHouseAndSurvivesARelo
     EXPECT_NE(crew->name(), "e12");
 
     // The ship saved and read back holds the same crew member.
-    const Record saved = ship->dataForSave();
-    ASSERT_TRUE(
-        writeObjectFile(engine::documentsDir() / "GameShips", Record{{"currentId", "1"}, {"ships", {{"1", saved}}}})
-            .ok);
-    auto again = loadShip();
+    auto again = savedAndReloaded();
     ASSERT_TRUE(again);
     ASSERT_EQ(again->stock()->listNamed("spacesuits")->size(), 1u);
     auto back = std::dynamic_pointer_cast<GameUnitSpacesuit>(again->stock()->listNamed("spacesuits")->front());

@@ -40,4 +40,10 @@ public:
     virtual void generateHouseData(GameModuleBuildings& buildings);
     // Air defence: adding one changes nothing more.
     virtual void generatePvoData() {}
+
+private:
+    // A unit of the catalogue family with the id, built through the object factory; null without one.
+    GameObjectPtr buildNewborn(const std::string& family, const std::string& id) const;
+    // The house's planet, the name and the house's unique id, which tie a newborn to its house.
+    void markNewborn(GameObject& unit, const std::string& name) const;
 };
