@@ -157,6 +157,12 @@ void shapePath(cairo_t* cr, const std::string& shape, double x, double y, double
     } else if (shape == "circle") {
         cairo_new_sub_path(cr);
         cairo_arc(cr, cx, cy, std::min(w, h) / 2, 0, 2 * M_PI);
+    } else if (shape == "ring") {
+        // a band a fifth of the radius wide around an open middle
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, std::min(w, h) / 2, 0, 2 * M_PI);
+        cairo_new_sub_path(cr);
+        cairo_arc_negative(cr, cx, cy, std::min(w, h) / 2 * 0.8, 2 * M_PI, 0);
     } else if (shape == "ellipse") {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
@@ -309,6 +315,11 @@ void drawRecipe(cairo_t* cr, const Record& recipe, const std::string& path, int 
     if (engine::getBool(recipe, "flipX")) {
         cairo_translate(cr, w, 0);
         cairo_scale(cr, -1, 1);
+    }
+    if (const double turn = engine::getNumber(recipe, "rotate", 0); turn != 0) {
+        cairo_translate(cr, w / 2.0, h / 2.0);
+        cairo_rotate(cr, turn * M_PI / 180.0);
+        cairo_translate(cr, -w / 2.0, -h / 2.0);
     }
     if (!svg.empty()) {
         renderSvg(cr, svg, w, h);
