@@ -13,6 +13,8 @@
 #include "Utils/Helpers.hpp"
 #include "Utils/Locales.hpp"
 
+#include <engine/runtime.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,7 +41,12 @@ GameModel::GameModel()
 {
 }
 
-GameModel::~GameModel() = default;
+GameModel::~GameModel()
+{
+    if (backKeyListener_ != 0) {
+        engine::runtime::removeListener(backKeyListener_);
+    }
+}
 
 GameModel& GameModel::instance()
 {

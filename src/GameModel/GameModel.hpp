@@ -53,6 +53,20 @@ struct ArmyLevel {
     double percent = 0;
 };
 
+struct StartGameParams {
+    bool isNewGame = false;
+};
+
+struct RemoveGameDataParams {
+    bool fullRemove = false;
+};
+
+struct ChangeShipParams {
+    std::string newShipId;
+    // A ship of the "shopships" family: the model the current ship becomes.
+    GameObjectPtr newShip;
+};
+
 class GameModel : public MainResourcesPort, public VideoModePort, public TutorialPort {
 public:
     // The singleton; the first call loads the interface texts and creates nothing else.
@@ -78,6 +92,22 @@ public:
 
     // Resource name -> its value, typed by the features entry of that name; empty until a game is loaded.
     std::map<std::string, Resource> mainResources;
+
+    // The start of a game (GameModelStart.cpp). applicationStart creates every manager (no game is loaded);
+    // startGame loads the saved game or creates a new one, and on a loaded game only renews the tutorial and
+    // video managers; isNewGame is true while no ship is saved; removeGameData({true}) deletes the game's saves
+    // and renews the game's managers; restoreUnitsForNewgame starts a new game that keeps the immortal partners;
+    // changeShip turns the current ship into another model, keeping its stock and buildings.
+    void applicationStart();
+    void startGame(const StartGameParams& params = {});
+    bool isNewGame();
+    void removeGameData(const RemoveGameDataParams& params = {});
+    void restoreUnitsForNewgame();
+    void changeShip(const ChangeShipParams& params);
+    // The Android back key: the open window or the scene may close itself, else the exit question.
+    void onBackKey();
+    // Cancels the interface kit's tracked timers and transitions; the start-up installs it, a wipe calls it.
+    std::function<void()> timedCleaner;
 
     // The current ship, or none when no game is loaded or the objects manager does not exist.
     GameObjectPtr getShip() const;
@@ -157,6 +187,8 @@ public:
 
 private:
     GameModel();
+
+    uint64_t backKeyListener_ = 0;
 
     // Last, so the objects' weak copies expire before anything else of the model goes.
     std::shared_ptr<MainResourcesPort> resourcesHandle_;

@@ -263,14 +263,7 @@ void ManagerEvents::finishEvent(const std::shared_ptr<GameEvent>& event)
             }
         }
         event->data()["finished"] = true;
-        const Record initParams = engine::getRecord(event->data(), "initParams");
-        if (isNumber(initParams, "count") && !engine::getBool(event->data(), "finishedNotSuccess")) {
-            Record keys = {{"t", engine::getString(initParams, "fromType")},
-                           {"planetSystemKey", engine::getId(initParams, "planetSystemKey")},
-                           {"id", engine::getId(initParams, "circsEventsKey")}};
-            updateUserCircsEventsWithParams(
-                Record{{"keys", std::move(keys)}, {"data", {{"count", engine::getNumber(initParams, "count") - 1}}}});
-        }
+        circsEvents.countDown(event->data());
     }
     checkFinishedEventsAndNotify(ending);
 }

@@ -5,6 +5,7 @@
 
 #include "BusinessLayer/GameEventHost.hpp"
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
+#include "GameModel/CircsEvents.hpp"
 
 #include <engine/record.hpp>
 
@@ -78,10 +79,14 @@ public:
     EventClock* eventClock() override;
     void notifyButtonsOfType(const std::string& type, const std::shared_ptr<GameEvent>& event) override;
 
-    // Circumstance templates (ManagerEventsCircs.cpp): the decoded templates with the overrides laid over them,
-    // and the player's overrides (absent until startGame).
-    Record circs = Record::object();
-    std::optional<Record> userCircsData;
+    // Circumstance templates (ManagerEventsCircs.cpp): the decoded templates with the player's overrides laid
+    // over them, loaded at every startGame.
+    CircsEvents circsEvents;
+    // The event records of the first template that fits the probe {t, circs?}, searched under the player's
+    // planet system and then "any"; nothing when none fits.
+    std::optional<Record> checkCircsForEvent(const Record& probe) const;
+    // The event record of the template with the key; args {planetSystemId, eventType, eventKey, fromType?}.
+    std::optional<Record> getEventByParams(const Record& args) const;
     // Stores an override {keys: {planetSystemKey, t, id}, data}; the next saveEvents writes it.
     void updateUserCircsEventsWithParams(const Record& args);
 

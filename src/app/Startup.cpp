@@ -1,18 +1,25 @@
 #include "app/Startup.hpp"
 
+#include "GameModel/GameModel.hpp"
+#include "Utils/Constants.hpp"
 #include "Utils/Globals.hpp"
+#include "Utils/Locales.hpp"
+#include "Utils/audio/GameAudio.hpp"
 #include "Utils/gameui/KitSound.hpp"
 #include "Utils/gameui/SpineLoader.hpp"
+#include "Utils/uiHelpers.hpp"
 #include "app/ScreenRegistry.hpp"
 
 #include "app/DemoScreen.hpp"
 
 #include <engine/backend.hpp>
+#include <engine/clock.hpp>
 #include <engine/files.hpp>
 #include <engine/headless.hpp>
 #include <engine/log.hpp>
 #include <engine/native.hpp>
 #include <engine/platform.hpp>
+#include <engine/random.hpp>
 #include <engine/runtime.hpp>
 #include <engine/sdl_backend.hpp>
 
@@ -61,6 +68,7 @@ int runHeadless(const engine::BackendConfig& config)
         return 1;
     }
     engine::setBackend(backend);
+    audio::loadAudio();
     std::signal(SIGINT, [](int) { stopRequested = true; });
     std::signal(SIGTERM, [](int) { stopRequested = true; });
     demo::buildDemoScreen(engine::displayRoot(), std::string());
@@ -85,6 +93,11 @@ int runHeadless(const engine::BackendConfig& config)
 void startGlobals()
 {
     resetGlobals();
+    loadConstants();
+    initLocalesLanguage();
+    engine::seedRandom(static_cast<uint64_t>(engine::wallClockSeconds()));
+    // The first call reads the interface texts in the language chosen above.
+    GameModel::instance().timedCleaner = [] { cleanTimed(); };
     gameui::installSkeletonObjectLoader();
     // every button of the game clicks
     gameui::installKit();
@@ -120,6 +133,8 @@ int runApplication(int argc, char** argv)
         return 1;
     }
     engine::setBackend(backend);
+    // After the backend, whose audio it sets up.
+    audio::loadAudio();
 
     const std::string picture = (std::filesystem::temp_directory_path() / "vorlune-demo-picture.png").string();
     demo::buildDemoScreen(engine::displayRoot(), engine::writeSamplePicture(picture) ? picture : std::string());

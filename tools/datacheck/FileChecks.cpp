@@ -1009,6 +1009,34 @@ void checkCircsEvents(const Record& record, const std::string& file, DataCheckCo
     }
 }
 
+// The timed presents the mail manager keeps running: both groups, each present with an id and a wait.
+void checkShopData(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record groups = engine::getArray(engine::getRecord(record, "surprises"), "objects");
+    for (const char* wanted : {"presents", "sciencebox"}) {
+        const Record* group = nullptr;
+        for (const Record& entry : groups) {
+            if (engine::getId(entry, "id") == wanted) {
+                group = &entry;
+                break;
+            }
+        }
+        if (!group || engine::getArray(*group, "objects").empty()) {
+            ctx.problem(file, std::string("surprises has no presents in the group \"") + wanted + "\"");
+            continue;
+        }
+        for (const Record& present : engine::getArray(*group, "objects")) {
+            const std::string id = engine::getId(present, "id");
+            const Record& seconds = engine::field(engine::field(present, "price"), "seconds");
+            if (id.empty()) {
+                ctx.problem(file, std::string("a present of \"") + wanted + "\" has no id");
+            } else if (!seconds.is_number() || seconds.get<double>() < 0) {
+                ctx.problem(file, "present \"" + id + "\" has no whole price.seconds");
+            }
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<FileCheck>& fileChecks()
@@ -1035,6 +1063,7 @@ const std::vector<FileCheck>& fileChecks()
         {"initData/Galaxy/PlanetSystem_*.json", checkPlanetSystem},
         {"GenGalaxy/gen_galaxy.json", checkGenGalaxy},
         {"initData/CircsEvents.json", checkCircsEvents},
+        {"initData/Shop_v3.json", checkShopData},
     };
     return table;
 }

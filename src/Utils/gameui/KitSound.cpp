@@ -1,5 +1,6 @@
 #include "Utils/gameui/KitSound.hpp"
 
+#include "Utils/audio/GameAudio.hpp"
 #include "Utils/ui.hpp"
 
 namespace gameui {
@@ -19,6 +20,7 @@ void playInterfaceSound(const std::string& key)
     if (listenerSlot()) {
         listenerSlot()(key);
     }
+    audio::playSound("interface", key);
 }
 
 SoundListener setSoundListener(SoundListener listener)

@@ -9,8 +9,8 @@ namespace gameui {
 inline constexpr const char* kClickSound = "clickTap";
 inline constexpr const char* kCloseSound = "closeTap";
 
-// Plays an entry of the interface sound group by its key. It plays nothing until the game's audio module takes
-// it over; a listener set for tests hears every call.
+// Plays an entry of the interface sound group by its key through the game's audio (silent with sound off); a
+// listener set for tests hears every call.
 void playInterfaceSound(const std::string& key);
 
 using SoundListener = std::function<void(const std::string& key)>;
