@@ -23,6 +23,13 @@ void playInterfaceSound(const std::string& key)
     audio::playSound("interface", key);
 }
 
+void playBattleSound(const std::string& key)
+{
+    if (listenerSlot()) {
+        listenerSlot()("battle/" + key);
+    }
+}
+
 SoundListener setSoundListener(SoundListener listener)
 {
     SoundListener previous = std::move(listenerSlot());
