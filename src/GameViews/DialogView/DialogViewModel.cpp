@@ -81,20 +81,26 @@ void PlainDialogEvent::updateWithParams(const Record& params)
     }
 }
 
-std::optional<Record> drawComponent()
+GameObjectPtr modelCurrentPlanet()
 {
-    static const int64_t ids[] = {1, 2, 3, 4, 5, 6, 9, 10, 11, 15};
-    const int64_t id = ids[engine::random(0, 9)];
-    int64_t typeId = 1;
-    if (id <= 6) {
-        const int64_t draw = engine::random(1, 10);
-        typeId = draw <= 7 ? 1 : draw <= 9 ? 2 : 3;
-    } else if (id == 15) {
-        typeId = 2;
-    } else {
-        typeId = engine::random(1, 2);
-    }
-    return Record{{"id", id}, {"typeId", typeId}};
+    const std::shared_ptr<GalaxyObjects> galaxy = GameModel::instance().getGalaxy();
+    return galaxy ? GameObjectPtr(galaxy->planet) : GameObjectPtr();
+}
+
+std::optional<Record> modelComponentDraw()
+{
+    const ComponentDraw draw = GameModel::instance().generateComponent();
+    return Record{{"id", draw.id}, {"typeId", draw.typeId}};
+}
+
+GameObjectPtr modelContainerWithComponent(int64_t containerId)
+{
+    return GameModel::instance().generateContainerWithComponent(Record(containerId));
+}
+
+void modelSaveShip()
+{
+    GameModel::instance().saveShip();
 }
 
 DialogServices& dialogServices()

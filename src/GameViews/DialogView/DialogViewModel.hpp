@@ -44,22 +44,22 @@ public:
     std::function<void(const Record&)> onSave{};
 };
 
-// A random component: id 1 to 6, 9, 10, 11 or 15; type 1 seven times in ten, 2 twice, 3 once for the implants
-// (id up to 6), always 2 for 15, else 1 or 2.
-std::optional<Record> drawComponent();
+// The game model's answers, the services' defaults.
+GameObjectPtr modelCurrentPlanet();
+std::optional<Record> modelComponentDraw();
+GameObjectPtr modelContainerWithComponent(int64_t containerId);
+void modelSaveShip();
 
-// What the model asks of the game beyond the main resources and the ship. The galaxy, the ship's save and the
-// containers belong to other parts of the game; until those install theirs, these do nothing.
+// What the dialogue asks of the game beyond the main resources and the ship: by default the game model's galaxy
+// cursor, component draw, containers and ship save; tests put their own in place.
 struct DialogServices {
     // The planet where the player is, or none in open space.
-    std::function<GameObjectPtr()> currentPlanet = [] { return GameObjectPtr(); };
+    std::function<GameObjectPtr()> currentPlanet = modelCurrentPlanet;
     // A random component {id, typeId}, or nothing.
-    std::function<std::optional<Record>()> generateComponent = drawComponent;
+    std::function<std::optional<Record>()> generateComponent = modelComponentDraw;
     // A new container of that catalogue id holding a random component, or none.
-    std::function<GameObjectPtr(int64_t containerId)> generateContainerWithComponent = [](int64_t) {
-        return GameObjectPtr();
-    };
-    std::function<void()> saveShip = [] {};
+    std::function<GameObjectPtr(int64_t containerId)> generateContainerWithComponent = modelContainerWithComponent;
+    std::function<void()> saveShip = modelSaveShip;
 };
 DialogServices& dialogServices();
 
