@@ -1,7 +1,9 @@
 #include "GameViews/DialogView.hpp"
 
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
+#include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerEvents.hpp"
 #include "GameModel/ManagerVideo.hpp"
 #include "GameModel/TutorialStep.hpp"
 #include "Utils/Constants.hpp"
@@ -53,6 +55,30 @@ void fadeTo(const engine::DisplayObjectPtr& object, float alpha, double time, do
     engine::transition::to(object, params);
 }
 
+// A game event as the dialogue plays it: changes are saved through the events manager.
+class GameDialogEvent : public DialogEvent {
+public:
+    explicit GameDialogEvent(std::shared_ptr<GameEvent> event) : event_(std::move(event)) {}
+    Record& data() override { return event_->data(); }
+    void updateWithParams(const Record& params) override
+    {
+        GameModel* model = GameModel::existing();
+        if (model && model->events) {
+            model->events->updateEventWithParams(*event_, params);
+            return;
+        }
+        if (params.is_object()) {
+            for (const auto& [key, value] : params.items()) {
+                event_->data()[key] = value;
+            }
+        }
+    }
+    void finish() override { event_->finish(); }
+
+private:
+    std::shared_ptr<GameEvent> event_;
+};
+
 } // namespace
 
 void DialogView::create(const gameui::OverlayOptions& options)
@@ -62,6 +88,8 @@ void DialogView::create(const gameui::OverlayOptions& options)
     if (const auto found = params_.objects.find("gameEvent"); found != params_.objects.end()) {
         if (const auto* held = std::any_cast<DialogEventPtr>(&found->second)) {
             event = *held;
+        } else if (const auto* game = std::any_cast<std::shared_ptr<GameEvent>>(&found->second); game && *game) {
+            event = std::make_shared<GameDialogEvent>(*game);
         }
     }
     model_ = std::make_unique<DialogViewModel>(event);

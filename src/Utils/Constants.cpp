@@ -90,6 +90,7 @@ const std::string supportEmailString = "support@vorlune.example.org";
 const std::string supportUrl = "https://vorlune.example.org/support";
 const std::string vkSupportString = "https://vorlune.example.org/community/ru";
 const std::string fbSupportString = "https://vorlune.example.org/community";
+const std::string privacyPolicyUrl = "https://vorlune.example.org/privacy";
 
 const std::string reviewLinkAndroid = "market://details?id=org.vorlune.game";
 const std::string reviewLinkIOSFree = "itms-apps://itunes.apple.com/app/id1000000001";

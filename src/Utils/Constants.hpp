@@ -92,6 +92,8 @@ extern const std::string supportEmailString;
 extern const std::string supportUrl;
 extern const std::string vkSupportString;
 extern const std::string fbSupportString;
+// The privacy policy the main menu links to.
+extern const std::string privacyPolicyUrl;
 
 // Store pages by edition.
 extern const std::string reviewLinkAndroid;

@@ -2,7 +2,10 @@
 //     engine::modules::registerModule("GameViews.SpaceScene", screen<SpaceScene>);
 #include "app/ScreenRegistry.hpp"
 
+#include "GameViews/ComicsView.hpp"
 #include "GameViews/DialogView.hpp"
+#include "GameViews/TempView.hpp"
+#include "GameViews/menu.hpp"
 
 #include <engine/registry.hpp>
 
@@ -21,4 +24,7 @@ template <class Screen> std::shared_ptr<engine::Module> screen()
 void registerScreens()
 {
     engine::modules::registerModule(DialogView::kPath, screen<DialogView>);
+    engine::modules::registerModule(MenuScene::kPath, screen<MenuScene>);
+    engine::modules::registerModule(TempView::kPath, screen<TempView>);
+    engine::modules::registerModule(ComicsView::kPath, screen<ComicsView>);
 }

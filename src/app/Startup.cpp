@@ -1,66 +1,69 @@
 #include "app/Startup.hpp"
 
 #include "GameModel/GameModel.hpp"
-#include "Utils/Constants.hpp"
-#include "Utils/Globals.hpp"
-#include "Utils/Locales.hpp"
-#include "Utils/audio/GameAudio.hpp"
-#include "Utils/gameui/KitSound.hpp"
-#include "Utils/gameui/SpineLoader.hpp"
-#include "Utils/uiHelpers.hpp"
+#include "app/Lifecycle.hpp"
 #include "app/ScreenRegistry.hpp"
 
-#include "app/DemoScreen.hpp"
-
 #include <engine/backend.hpp>
-#include <engine/clock.hpp>
 #include <engine/files.hpp>
 #include <engine/headless.hpp>
 #include <engine/log.hpp>
 #include <engine/native.hpp>
-#include <engine/platform.hpp>
-#include <engine/random.hpp>
 #include <engine/runtime.hpp>
+#include <engine/scene.hpp>
 #include <engine/sdl_backend.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace {
 
-// Desktop window keys, on release: Escape leaves full screen, F11 enters it, the back key does nothing. They are
-// the fallback: a screen's own listener hears Escape and back first.
-void installDesktopKeys()
-{
-    engine::runtime::addKeyListener(
-        [](const engine::KeyEvent& event) {
-            if (event.phase != engine::KeyPhase::up) {
-                return false;
-            }
-            if (event.keyName == "escape") {
-                engine::native().setWindowMode(engine::WindowMode::windowed);
-                return true;
-            }
-            if (event.keyName == "f11") {
-                engine::native().setWindowMode(engine::WindowMode::fullscreen);
-                return true;
-            }
-            return event.keyName == "back";
-        },
-        true);
-}
-
 std::atomic<bool> stopRequested{false};
+
+// For the start-up benchmark: with VORLUNE_MENU_PROBE_MS set, the run writes one line when the main menu has
+// been drawn for the first time (milliseconds since the program started) and leaves that many milliseconds
+// later.
+void installMenuProbe(std::chrono::steady_clock::time_point launched)
+{
+    const char* setting = std::getenv("VORLUNE_MENU_PROBE_MS");
+    if (setting == nullptr) {
+        return;
+    }
+    const double stayMs = std::atof(setting);
+    struct Probe {
+        bool drawn = false;
+        bool reported = false;
+        std::chrono::steady_clock::time_point shown;
+    };
+    auto probe = std::make_shared<Probe>();
+    engine::runtime::addEnterFrame([probe, launched, stayMs](const engine::FrameEvent&) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!probe->reported && probe->drawn) {
+            // The frame before this one drew the menu.
+            probe->reported = true;
+            probe->shown = now;
+            const double ms = std::chrono::duration<double, std::milli>(now - launched).count();
+            std::fprintf(stderr, "menu drawn after %.1f ms\n", ms);
+            std::fflush(stderr);
+        }
+        if (!probe->drawn && engine::scenes::currentSceneName() == kMenuScene) {
+            probe->drawn = true;
+        }
+        if (probe->reported && std::chrono::duration<double, std::milli>(now - probe->shown).count() >= stayMs) {
+            engine::native().exitApp();
+        }
+    });
+}
 
 // Without a window there is no vsync: frames are paced by the clock, and Ctrl+C or a termination signal ends
 // the run like closing the window does.
-int runHeadless(const engine::BackendConfig& config)
+int runHeadless(const engine::BackendConfig& config, std::chrono::steady_clock::time_point launched)
 {
     auto backend = engine::makeHeadlessBackend();
     if (!backend->start(config)) {
@@ -68,13 +71,10 @@ int runHeadless(const engine::BackendConfig& config)
         return 1;
     }
     engine::setBackend(backend);
-    audio::loadAudio();
     std::signal(SIGINT, [](int) { stopRequested = true; });
     std::signal(SIGTERM, [](int) { stopRequested = true; });
-    demo::buildDemoScreen(engine::displayRoot(), std::string());
-    if (engine::isDesktop()) {
-        installDesktopKeys();
-    }
+    loadEntryScript();
+    installMenuProbe(launched);
     engine::runtime::dispatchSystemEvent("applicationStart");
     auto next = std::chrono::steady_clock::now();
     while (!backend->quitRequested() && !stopRequested) {
@@ -83,6 +83,8 @@ int runHeadless(const engine::BackendConfig& config)
         std::this_thread::sleep_until(next);
     }
     engine::runtime::dispatchSystemEvent("applicationExit");
+    // The model's clock and timers go while the engine still stands.
+    GameModel::resetInstance();
     backend->shutdown();
     engine::setBackend(nullptr);
     return 0;
@@ -90,21 +92,9 @@ int runHeadless(const engine::BackendConfig& config)
 
 } // namespace
 
-void startGlobals()
-{
-    resetGlobals();
-    loadConstants();
-    initLocalesLanguage();
-    engine::seedRandom(static_cast<uint64_t>(engine::wallClockSeconds()));
-    // The first call reads the interface texts in the language chosen above.
-    GameModel::instance().timedCleaner = [] { cleanTimed(); };
-    gameui::installSkeletonObjectLoader();
-    // every button of the game clicks
-    gameui::installKit();
-}
-
 int runApplication(int argc, char** argv)
 {
+    const auto launched = std::chrono::steady_clock::now();
     engine::prepareFiles();
     bool windowed = false;
     const char* backendName = std::getenv("VORLUNE_BACKEND");
@@ -122,10 +112,9 @@ int runApplication(int argc, char** argv)
     }
     engine::BackendConfig config;
     config.fullscreen = !windowed;
-    startGlobals();
     registerScreens();
     if (headless) {
-        return runHeadless(config);
+        return runHeadless(config, launched);
     }
     auto backend = std::make_shared<engine::SdlBackend>();
     if (!backend->start(config)) {
@@ -133,15 +122,10 @@ int runApplication(int argc, char** argv)
         return 1;
     }
     engine::setBackend(backend);
-    // After the backend, whose audio it sets up.
-    audio::loadAudio();
-
-    const std::string picture = (std::filesystem::temp_directory_path() / "vorlune-demo-picture.png").string();
-    demo::buildDemoScreen(engine::displayRoot(), engine::writeSamplePicture(picture) ? picture : std::string());
-    if (engine::isDesktop()) {
-        installDesktopKeys();
-    }
+    loadEntryScript();
+    installMenuProbe(launched);
     const int result = engine::runMainLoop(*backend);
+    GameModel::resetInstance();
     engine::setBackend(nullptr);
     return result;
 }

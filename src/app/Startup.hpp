@@ -1,10 +1,7 @@
 #pragma once
 // The application's start-up: reads the arguments, picks the backend (the window, or none with --headless or
-// VORLUNE_BACKEND=headless), fills GLOBALS, registers the screens and runs until the player leaves. For now it
-// shows the engine's demo screen of its object kinds until the game's own first scene takes over.
-
-// The run's global switches at their start values.
-void startGlobals();
+// VORLUNE_BACKEND=headless), registers the screens, runs the entry script and the frames until the player
+// leaves.
 
 // The whole run; answers the exit status.
 int runApplication(int argc, char** argv);

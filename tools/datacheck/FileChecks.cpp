@@ -1037,6 +1037,33 @@ void checkShopData(const Record& record, const std::string& file, DataCheckConte
     }
 }
 
+// The intro comic: every page's picture and every caption's text in each language.
+void checkComics(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const std::optional<Record> texts = ctx.loadShipped("initData/Locales/Books/Comics.json");
+    const Record pages = engine::getArray(record, "conversations");
+    if (pages.empty()) {
+        ctx.problem(file, "has no pages");
+    }
+    for (const Record& page : pages) {
+        const std::string where = "page " + engine::getId(page, "id");
+        for (const Record& question : engine::getArray(page, "questions")) {
+            const std::string picture = engine::getString(engine::getRecord(question, "imageData"), "key");
+            if (!picture.empty()) {
+                ctx.requireAsset("GameResources/books/" + picture + ".jpg", file);
+            }
+        }
+        for (const Record& answer : engine::getArray(page, "answers")) {
+            const std::string key = engine::getString(engine::getRecord(answer, "titleData"), "key");
+            for (const char* language : {"en", "ru", "de"}) {
+                if (!key.empty() && (!texts || !engine::findField(engine::field(*texts, language), key))) {
+                    ctx.problem(file, where + ": the caption \"" + key + "\" has no text in " + language);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<FileCheck>& fileChecks()
@@ -1064,6 +1091,7 @@ const std::vector<FileCheck>& fileChecks()
         {"GenGalaxy/gen_galaxy.json", checkGenGalaxy},
         {"initData/CircsEvents.json", checkCircsEvents},
         {"initData/Shop_v3.json", checkShopData},
+        {"initData/Books/Comics.json", checkComics},
     };
     return table;
 }

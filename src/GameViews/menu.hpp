@@ -1,0 +1,64 @@
+#pragma once
+// The main menu: a new game (through the intro comic, or first a question when a save exists), resuming the
+// saved game in the scene it was left in, the settings, the community page and the privacy policy.
+
+#include "Utils/gameui/Overlays.hpp"
+#include "Utils/ui.hpp"
+
+#include <engine/display.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class GameEvent;
+
+// The scene a resumed game opens, and whether it is given the running quest or battle.
+struct ResumeTarget {
+    std::string scene;
+    bool withEvent = false;
+};
+
+// What the player's position and the running event of a loaded game say about where it resumes.
+struct ResumeState {
+    // The type of the first unfinished quest or battle ("" for none).
+    std::string activeEventType;
+    bool planet = false;
+    bool hole = false;
+    bool pomp = false;
+};
+ResumeTarget resumeTargetFor(const ResumeState& state);
+
+// What the menu does with a dialogue's result.
+enum class MenuAction { none, shop, stay, howToPlay, newGameWithoutComic, continueStartNewGame, asteroid };
+MenuAction menuActionFor(const gameui::ViewResult& result);
+
+class MenuScene : public gameui::SceneScreen {
+public:
+    static constexpr const char* kPath = "GameViews.menu";
+
+    void create(const engine::SceneEvent& event) override;
+    void show(const engine::SceneEvent& event) override;
+    void hide(const engine::SceneEvent& event) override;
+
+    void configurePanels() override;
+    std::optional<bool> sceneManualOnPressClose() override;
+    void onViewResult(const gameui::ViewResult& result) override;
+    // The captions again in the current language, then the settings once more.
+    void updateButtonsLocales();
+
+    void newGame();
+    void resume();
+
+    ui::ButtonPtr startBtn{};
+    ui::ButtonPtr resumeBtn{};
+    ui::ButtonPtr settingsBtn{};
+    ui::ButtonPtr socialBtn{};
+    ui::ButtonPtr privacyButton{};
+
+private:
+    void openDialog(const std::string& dialogId, const std::string& conversationId, bool start);
+    void toSpaceMap();
+    void toComic();
+    void logDesign(const std::string& eventId);
+};

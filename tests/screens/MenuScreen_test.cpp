@@ -1,0 +1,134 @@
+// The main menu on a first start and with a save, and a page of the intro comic with its band and caption in
+// English and Russian, drawn on offscreen GL with the shipped art.
+#include "ScreenFixture.hpp"
+
+#include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ManagerTutorial.hpp"
+#include "GameViews/ComicsView.hpp"
+#include "GameViews/menu.hpp"
+#include "Utils/Constants.hpp"
+#include "Utils/Globals.hpp"
+#include "Utils/Locales.hpp"
+
+#include <engine/registry.hpp>
+#include <engine/scene.hpp>
+
+#include <filesystem>
+
+namespace {
+
+using namespace screentest;
+
+class MenuScreen : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        engine::runtime::setFrameClock(nullptr);
+        GameModel::resetInstance();
+        resetGlobals();
+        clearDocuments();
+        setScreenMetrics({});
+        language("en");
+        GameModel::instance().applicationStart();
+        engine::modules::registerModule(MenuScene::kPath, [] { return std::make_shared<MenuScene>(); });
+        engine::modules::registerModule(ComicsView::kPath, [] { return std::make_shared<ComicsView>(); });
+    }
+    void TearDown() override
+    {
+        GameModel::resetInstance();
+        resetGlobals();
+        clearDocuments();
+        language("en");
+        ScreenTest::TearDown();
+    }
+    static void language(const std::string& code)
+    {
+        localesLanguage = code;
+        loadLocales(code);
+    }
+    static void clearDocuments()
+    {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir(), ignored)) {
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            engine::runtime::beginFrame();
+            engine::runtime::stepFrame();
+        }
+    }
+    void openScene(const char* path)
+    {
+        ASSERT_TRUE(engine::scenes::gotoScene(path));
+        run(40);
+    }
+    // White text along the bottom centre, where the privacy link stands.
+    int privacyPixels() const { return count(white(), 500, 700, 834, 745, 40); }
+    static Rgba white()
+    {
+        const PaletteColor& c = pColor.white;
+        return {static_cast<int>(c[0] * 255 + 0.5), static_cast<int>(c[1] * 255 + 0.5),
+                static_cast<int>(c[2] * 255 + 0.5), 255};
+    }
+};
+
+TEST_F(MenuScreen, AFirstStartWithTheResumeButtonFadedAndThePrivacyLink)
+{
+    openScene(MenuScene::kPath);
+    draw("menu_first_start");
+    auto menu = std::dynamic_pointer_cast<MenuScene>(engine::scenes::currentScene());
+    ASSERT_TRUE(menu && menu->privacyButton);
+    EXPECT_FLOAT_EQ(menu->resumeBtn->alpha, 0.5f);
+    // The night sky at the top left, the blue planet at the right, the link's letters.
+    EXPECT_TRUE(near(pixel(20, 8), {0x0b, 0x11, 0x31, 255}, 12));
+    EXPECT_GT(count({0x3a, 0x6e, 0xa8, 255}, 1000, 400, 1300, 700, 20), 5000);
+    EXPECT_GT(privacyPixels(), 30);
+    // The new-game button is drawn fully, the resume button dimmer below it.
+    const Rgba start = pixel(500, 395);
+    const Rgba resume = pixel(500, 525);
+    EXPECT_GT(start[0] + start[1] + start[2], resume[0] + resume[1] + resume[2]);
+}
+
+TEST_F(MenuScreen, WithASaveTheResumeButtonIsLitAndTheLinkIsGone)
+{
+    GameModel& model = GameModel::instance();
+    model.startGame({true});
+    model.tutorial->finishTutorial();
+    model.saveShip();
+    openScene(MenuScene::kPath);
+    draw("menu_with_save");
+    auto menu = std::dynamic_pointer_cast<MenuScene>(engine::scenes::currentScene());
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->privacyButton);
+    EXPECT_FLOAT_EQ(menu->resumeBtn->alpha, 1.0f);
+    EXPECT_EQ(privacyPixels(), 0);
+}
+
+TEST_F(MenuScreen, AComicPageWithItsBandAndCaptionInEnglishAndRussian)
+{
+    for (const char* code : {"en", "ru"}) {
+        language(code);
+        openScene(ComicsView::kPath);
+        auto comic = std::dynamic_pointer_cast<ComicsView>(engine::scenes::currentScene());
+        ASSERT_TRUE(comic && comic->caption && comic->picture);
+        EXPECT_EQ(comic->caption->getText(), comic->model()->localizedString("comics.1.1"));
+        draw(std::string("comic_page_") + code);
+        // The caption's white letters in the band; the page's orange planet in the picture above it.
+        EXPECT_GT(count(white(), 100, 560, 1234, 740, 30), 300) << code;
+        EXPECT_GT(count({0xd8, 0x88, 0x4a, 255}, 700, 60, 1300, 540, 30), 3000) << code;
+        // The band is darker than the picture's sky above it.
+        const Rgba sky = pixel(60, 200);
+        const Rgba band = pixel(60, 700);
+        EXPECT_GE(sky[0] + sky[1] + sky[2], band[0] + band[1] + band[2]) << code;
+        engine::scenes::removeScene(ComicsView::kPath);
+        engine::scenes::gotoScene(MenuScene::kPath);
+        run(5);
+    }
+}
+
+} // namespace
