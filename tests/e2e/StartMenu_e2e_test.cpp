@@ -200,6 +200,37 @@ TEST_F(StartMenu, OnAndroidTheBackKeyInTheComicLeavesWithoutAQuestion)
     EXPECT_FALSE(driver.openAlert());
 }
 
+TEST_F(StartMenu, InVideoModeTheShowcaseIsAskedForInsteadOfTheMenu)
+{
+    launch(false, true);
+    EXPECT_TRUE(askedFor("GameViews.VideoTempView"));
+    EXPECT_NE(current(), MenuScene::kPath);
+    EXPECT_EQ(designed("start:gameReady"), 0u);
+    // The menu's new game goes straight to the space map, without tutorial or comic.
+    ASSERT_TRUE(engine::scenes::gotoScene(MenuScene::kPath));
+    driver.advanceMs(300);
+    ASSERT_TRUE(driver.tap("startBtn"));
+    driver.advanceMs(300);
+    EXPECT_TRUE(askedFor("GameViews.SpaceScene"));
+    EXPECT_NE(current(), ComicsView::kPath);
+    EXPECT_TRUE(model().getShip());
+    EXPECT_FALSE(model().tutorial->isActive());
+}
+
+TEST_F(StartMenu, ALanguageChangeRelabelsTheMenu)
+{
+    launch();
+    localesLanguage = "ru";
+    loadLocales("ru");
+    menu()->updateButtonsLocales();
+    driver.frames(1);
+    EXPECT_TRUE(driver.isShown(ui::upper(LOC("menu.newGame"))));
+    EXPECT_TRUE(driver.isShown(LOC("menu.privacypolicytext")));
+    EXPECT_TRUE(askedFor("GameViews.Options.OptionsView")) << "the settings are asked for again";
+    localesLanguage = "en";
+    loadLocales("en");
+}
+
 TEST_F(StartMenu, BadFilesLeaveTheMenuUsableAndTheComicGoesOn)
 {
     launch();

@@ -62,12 +62,13 @@ protected:
     }
 
     // The program starts: the screens, the entry script, the start event, and the frames of the first fade.
-    void launch(bool android = false)
+    void launch(bool android = false, bool videoMode = false)
     {
         registerScreens();
         loadEntryScript();
         // The constants read the running platform; a test may stand on another.
         platform_android = android;
+        GLOBALS.videoMode = videoMode;
         engine::runtime::dispatchSystemEvent("applicationStart");
         listenToDesignEvents();
         driver.advanceMs(android ? 1800 : 700);
