@@ -1,6 +1,7 @@
 // The game from launch, as a player uses it, on the headless backend with the shipped data: the menu, a new game
 // through the comic, a new game over a save confirmed by the dialogue, resuming, and a restart.
 #include "support/Launch.hpp"
+#include "support/ScopedEnv.hpp"
 
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
@@ -243,6 +244,48 @@ TEST_F(StartMenu, BadFilesLeaveTheMenuUsableAndTheComicGoesOn)
     driver.advanceMs(700);
     EXPECT_EQ(current(), ComicsView::kPath);
     EXPECT_FALSE(dialog());
+}
+
+TEST_F(StartMenu, MissingAndDamagedFilesGiveOneLineEachAndTheGameGoesOn)
+{
+    // A resource folder of its own, copied from the build's, with the music, the comic and a dialogue broken.
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorlune-res-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const std::filesystem::path res = pattern;
+    std::filesystem::copy(engine::resourceDir(), res, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(engine::writeFileAtomic(res / "initData/Dialogs/Dialog_1.json", "no dialogue").ok);
+    std::filesystem::remove(res / "initData/Books/Comics.json");
+    std::filesystem::remove(res / "GameResources/sounds_ios/music/gameMusic_1.mp3");
+    {
+        ScopedEnv folder("VORLUNE_RES_DIR", res.c_str());
+        const auto lines = [this](const std::string& piece) {
+            return std::count_if(log->lines().begin(), log->lines().end(),
+                                 [&](const std::string& line) { return line.find(piece) != std::string::npos; });
+        };
+        launch();
+        ASSERT_EQ(current(), MenuScene::kPath);
+        EXPECT_EQ(lines("gameMusic_1"), 1) << "the menu is silent";
+
+        ASSERT_TRUE(driver.tap("startBtn"));
+        driver.advanceMs(1200);
+        EXPECT_TRUE(askedFor("GameViews.SpaceScene")) << "the comic goes on to the space map";
+        EXPECT_GE(lines("Comics"), 1);
+
+        // With a save the menu's question cannot be read: it closes and the menu stays.
+        model().tutorial->finishTutorial();
+        model().saveShip();
+        ASSERT_TRUE(engine::scenes::gotoScene(MenuScene::kPath));
+        driver.advanceMs(400);
+        ASSERT_TRUE(driver.tap("startBtn"));
+        driver.advanceMs(1200);
+        EXPECT_FALSE(dialog());
+        EXPECT_EQ(current(), MenuScene::kPath);
+        EXPECT_GE(lines("Dialog_1"), 1);
+        EXPECT_TRUE(driver.find("resumeBtn"));
+        GameModel::resetInstance();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(res, ignored);
 }
 
 } // namespace
