@@ -68,7 +68,8 @@ void ComicsView::create(const engine::SceneEvent&)
     band->alpha = 0;
     captionGroup_ = engine::newGroup(root);
 
-    nextButton = gameui::createOvalButton({.x = static_cast<float>(originX + screenW) - 90,
+    // At the band's very end, clear of the caption's wrap width.
+    nextButton = gameui::createOvalButton({.x = static_cast<float>(originX + screenW) - 62,
                                            .y = bandY,
                                            .group = root,
                                            .onpress = advance,

@@ -131,4 +131,23 @@ TEST_F(MenuScreen, AComicPageWithItsBandAndCaptionInEnglishAndRussian)
     }
 }
 
+TEST_F(MenuScreen, ACaptionTooHighForTheBandDropsToTheSmallSize)
+{
+    openScene(ComicsView::kPath);
+    auto comic = std::dynamic_pointer_cast<ComicsView>(engine::scenes::currentScene());
+    ASSERT_TRUE(comic && comic->caption);
+    EXPECT_FLOAT_EQ(comic->caption->textObject->fontSize(), ComicsView::kCaptionSize);
+    BaseSpeech longest;
+    std::string text;
+    for (int i = 0; i < 5; ++i) {
+        text += "The old trade lanes are empty and robbers hide in the dust. ";
+    }
+    longest._title = SpeechTitle{text, std::nullopt};
+    comic->model()->comicsViewModelUpdateAnswer(&longest);
+    run(30);
+    draw("comic_long_caption");
+    ASSERT_TRUE(comic->caption);
+    EXPECT_FLOAT_EQ(comic->caption->textObject->fontSize(), ComicsView::kSmallCaptionSize);
+}
+
 } // namespace
