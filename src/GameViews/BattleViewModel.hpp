@@ -1,0 +1,177 @@
+#pragma once
+// The rules of one battle, headless: the 6 by 5 grid with its obstacles, the units of both squads, the neutral
+// tile units and the ship, the set-up from the battle event, the save into it and the resume from it, the turn
+// order, rounds and the pause. It draws nothing: it reaches the screen through the view contract the scene
+// installs, and its waits are timers of its own scope.
+
+#include "BusinessLayer/GameObjects/GameEvent.hpp"
+#include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "GameModel/BattleTables.hpp"
+#include "GameViews/BattleViewModel/BattleViewContract.hpp"
+#include "GameViews/BattleViewModel/TileData.hpp"
+#include "GameViews/BattleViewModel/TileUnit.hpp"
+#include "GameViews/BattleViewModel/TileUnitShip.hpp"
+#include "Utils/Constants.hpp"
+
+#include <engine/record.hpp>
+#include <engine/timer.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// To the nearest whole number, halves up.
+double battleRound(double value);
+
+struct MapSize {
+    int width = battle::kMapWidth;
+    int height = battle::kMapHeight;
+};
+
+// What the battle's end is asked with: a side has won, or the player left through the pause.
+struct BattleFinishParams {
+    std::optional<bool> endGame;
+    std::optional<int> winner;
+    std::optional<std::string> transition;
+};
+
+class BattleViewModel {
+public:
+    static constexpr const char* kPath = "GameViews.BattleViewModel";
+    static constexpr int actionMove = 1;
+    static constexpr int actionAttack = 2;
+    // The wait before each automatic step: 500 ms times the battle speed.
+    static double enemyActionDelay();
+
+    explicit BattleViewModel(std::shared_ptr<GameEvent> event);
+    ~BattleViewModel();
+    BattleViewModel(const BattleViewModel&) = delete;
+    BattleViewModel& operator=(const BattleViewModel&) = delete;
+
+    // The scene's half; until one is installed every operation is shown by nothing and calls back at once.
+    void installView(std::shared_ptr<BattleViewContract> contract) { view_ = std::move(contract); }
+    BattleViewContract& contract();
+
+    // The event's parameter record (made a record when it is none).
+    engine::Record& params();
+    const engine::Record& initParams() const;
+
+    // Grid.
+    static MapSize getMapSize() { return {}; }
+    std::optional<int64_t> tileDurability(const battle::TileType& type) const;
+    std::unique_ptr<TileData> createTileData(const battle::TileType& type, GridPosition position);
+    void createTileMap();
+    const std::map<std::string, std::unique_ptr<TileData>>& getTileDataArray() const { return _tileDataArray; }
+    // Column by column, rows in order within a column.
+    std::vector<TileData*> cellsInOrder() const;
+    TileData* tileAtPosition(GridPosition position) const;
+    // Without an owner: the tile units, then the squads' units; dead units included.
+    std::vector<std::shared_ptr<TileUnit>> getUnits(std::optional<int> owner = std::nullopt) const;
+    TileUnit* otherUnitInTile(const TileData& cell) const;
+    TileUnit* otherFriendlyUnitInTileUnitOwner(const TileData& cell, int owner, bool wantArmour, bool wantLife) const;
+    TileUnit* otherEnemyUnitInTileUnitOwner(const TileData& cell, int owner, bool wantArmour, bool wantLife) const;
+    std::vector<TileData*> getTilesFromPositionToRange(GridPosition position, int range) const;
+    static int getDistanceFromPointToPoint(GridPosition a, GridPosition b);
+    static std::vector<GridPosition> getTilesNextToTile(GridPosition position);
+    bool paintMovementTile(TileData& cell, bool draw = true);
+    void unMarkPreparedForAttack();
+    // Every cell loses its marks and preview, every unit its prepared mark and preview.
+    void clearAllMarks();
+    // Only the attack, healing, splash and barrier marks.
+    void clearAttackMarks();
+
+    static bool isTrubaTile(const TileUnit& unit);
+    static bool isChangebleShoots(const TileUnit& unit);
+    static bool isSelfBombUnit(const TileUnit& unit);
+    static bool isMomGray(const TileUnit& unit);
+
+    // Units.
+    std::shared_ptr<TileUnit> createTileUnit(int owner, GameObjectPtr unit);
+    std::shared_ptr<TileUnitShip> createTileShip(int owner, GameObjectPtr ship);
+    void createUnitsPlayer(int owner, const std::function<void()>& done = {});
+    void removeUnitFromArray(const TileUnit& unit);
+    std::vector<TileData*> selectArrangeTilesForUnit(TileUnit& unit);
+    // A drop of the placement panel: true when the cell was offered; the offer marks are cleared.
+    bool placeUnit(TileUnit& unit, TileData& cell);
+    // Every own unit stands on the grid (true for an empty squad).
+    bool squadPlaced() const;
+    // The start button: own units still off the grid leave the battle (they stay in the stock).
+    void removeUnplacedUnits();
+    // The fight begins: the enemy is built when it is not yet, then beginGame.
+    void beginFight(const std::function<void()>& drawEnemies = {});
+    // A fresh battle goes through placement; a resumed one begins at once.
+    bool isResumed() const;
+
+    void beginGame();
+    void saveBattleData();
+    bool backButtonTapped();
+    void resumeGame();
+    // What the scene does with the result of a screen it opened for the battle (the pause's dialogue).
+    void handleViewResult(const gameui::ViewResult& result);
+    void finishGameWithParams(const BattleFinishParams& params);
+    // A container of the destroyed cell type's catalogue id, filled with one generated component, joins the
+    // collected containers (the scene and any presenter store through it).
+    void collectContainerOf(const TileData& cell);
+
+    // Turns and rounds.
+    void selectNextUnit(std::optional<size_t> startIndex = std::nullopt);
+    void unselectUnit();
+    void beginTurn();
+    bool checkForMoreUnits();
+    bool onActionSkipTurn();
+    bool onActionAttack(int index);
+    bool startMollyTurn();
+    bool stopMollyTurn();
+    // Radiation ground hurts the unit, or every unit standing on it.
+    void manipulateWithTileDataDamages(TileUnit* unit = nullptr);
+    // The automatic turn's decision, after its delay.
+    void enemyDecisionStep(TileUnit& unit);
+
+    TileActor* selectedActor() const { return _selectedUnit.get(); }
+    // Every selection counts, so a wait scheduled by an older one knows it is stale.
+    void countSelection() { ++selections_; }
+    uint64_t selectionCount() const { return selections_; }
+
+    std::shared_ptr<GameEvent> gameEvent;
+    std::map<std::string, std::unique_ptr<TileData>> _tileDataArray;
+    std::vector<std::shared_ptr<TileUnit>> _units;
+    std::vector<std::shared_ptr<TileUnit>> _unittiles;
+    std::shared_ptr<TileUnitShip> tileUnitShip;
+    std::shared_ptr<TileUnit> _selectedUnit;
+    bool activeTileUnitShip = false;
+    bool activeMolly = false;
+    bool _gameIsPaused = false;
+    bool _gameFinished = false;
+    int64_t _turns = 0;
+    int64_t _robberContainers = 0;
+    std::vector<GameObjectPtr> _collectedContainers;
+    const battle::GameType* _gameType = nullptr;
+    PaletteColor pcolornormal{};
+    // The battle's ends asked for so far (the settlement reads them).
+    std::vector<BattleFinishParams> finishRequests;
+    engine::TimerScope timers;
+
+private:
+    // One unit of a set-up entry: the catalogue builds it, `prepare` may change it before the battle unit is made,
+    // then the entry's saved state is laid on it. Nothing when it cannot be built or stands nowhere on the grid.
+    std::shared_ptr<TileUnit> unitFromEntry(int owner, const engine::Record& entry, const std::string& className,
+                                            const std::function<void(GameObject&)>& prepare = {});
+    std::shared_ptr<TileUnit> unitFromLive(int owner, GameObjectPtr live, const engine::Record& entry);
+    void createSquad();
+    void createSavedSquad();
+    void createEnemies();
+    void createUnitTiles();
+    void createGeneratedArmy();
+    engine::Record unitEntryForSave(const TileUnit& unit) const;
+    // Every unit is dead; false while one of `owner` is alive (and, for the player, free of paralysis).
+    bool sideLost(int owner) const;
+
+    std::shared_ptr<BattleViewContract> view_;
+    int64_t mountainOneDurability_ = 20;
+    bool enemiesCreated_ = false;
+    uint64_t selections_ = 0;
+};

@@ -1,0 +1,70 @@
+#include "GameViews/BattleViewModel/TileUnitShip.hpp"
+
+#include "BusinessLayer/GameObjects/GameShipBase.hpp"
+#include "BusinessLayer/GameObjects/GameWeapon.hpp"
+#include "GameViews/BattleViewModel.hpp"
+#include "Utils/Constants.hpp"
+
+TileUnitShip::TileUnitShip(BattleViewModel& battleModel, int shipOwner, GameObjectPtr ship)
+    : TileActor(battleModel), unit(std::move(ship))
+{
+    owner = shipOwner;
+    if (const auto* live = dynamic_cast<const GameShipBase*>(unit.get())) {
+        for (const auto& weapon : live->weaponsStandart()) {
+            tileWeaponStandarts.push_back(std::make_unique<TileWeapon>(TileWeapon{this, weapon, 0}));
+        }
+    }
+}
+
+GameWeapon* TileUnitShip::getCurrentWeapon()
+{
+    return tileWeapon && tileWeapon->weapon ? tileWeapon->weapon.get() : nullptr;
+}
+
+double TileUnitShip::attackRange()
+{
+    GameWeapon* weapon = getCurrentWeapon();
+    return weapon ? static_cast<double>(weapon->attackDistance()) : 0;
+}
+
+double TileUnitShip::attackArea()
+{
+    GameWeapon* weapon = getCurrentWeapon();
+    return weapon ? static_cast<double>(weapon->attackArea()) : 1;
+}
+
+HpValues TileUnitShip::maxHp() const
+{
+    HpValues hp;
+    hp.kHpArmor = 1000;
+    return hp;
+}
+
+ScreenPoint TileUnitShip::coordinatesView(const TileObject* to) const
+{
+    if (!to) {
+        return {};
+    }
+    return {to->coordinatesView().x, originY};
+}
+
+void TileUnitShip::selectUnit(const SelectUnitParams&)
+{
+    // The ship's phase comes with its support actions.
+}
+
+void TileUnitShip::unselectUnit()
+{
+    model().clearAllMarks();
+    neighbours.clear();
+    tileWeapon = nullptr;
+    model().activeTileUnitShip = false;
+    model().stopMollyTurn();
+}
+
+void TileUnitShip::startTurn()
+{
+    movedThisTurn = false;
+    attackedThisTurn = false;
+    preparedForAttack = false;
+}

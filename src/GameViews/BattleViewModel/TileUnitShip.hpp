@@ -1,0 +1,41 @@
+#pragma once
+// The player's ship as the battle sees it: off the grid at (0, 0), never hit, never on the turn list, with one
+// weapon slot per ship weapon (gun, repair, heal, control).
+
+#include "BusinessLayer/GameObjects/GameObject.hpp"
+#include "GameViews/BattleViewModel/TileObject.hpp"
+#include "GameViews/BattleViewModel/TileUnit.hpp"
+#include "GameViews/BattleViewModel/TileWeapon.hpp"
+
+#include <memory>
+#include <vector>
+
+class TileUnitShip : public TileActor {
+public:
+    TileUnitShip(BattleViewModel& model, int owner, GameObjectPtr ship);
+
+    void setCurrentWeapon(TileWeapon* slot) override { tileWeapon = slot; }
+    GameWeapon* getCurrentWeapon() override;
+    double attackRange() override;
+    double attackArea() override;
+    double accuracy() const override { return 1000; }
+    double criticalPercent(const TileObject&) const override { return 0; }
+    bool canShootCriticalForEnemy(const TileObject&) const override { return false; }
+    double hitEnemyPercent(const TileObject&) const override { return 1000; }
+    HpValues maxHp() const override;
+    HpValues getHp() const override { return maxHp(); }
+    void setHp(const HpValues&) override {}
+    // Above the target at the top edge of the visible screen; (0, 0) without one.
+    ScreenPoint coordinatesView(const TileObject* to) const;
+    ScreenPoint coordinatesView() const override { return coordinatesView(nullptr); }
+    void setPosition(int, int) override {}
+    void selectUnit(const SelectUnitParams& params = {}) override;
+    void unselectUnit() override;
+    void startTurn() override;
+
+    GameObjectPtr unit;
+    std::vector<std::unique_ptr<TileWeapon>> tileWeaponStandarts;
+    TileWeapon* tileWeapon = nullptr;
+    std::vector<NeighbourTarget> neighbours;
+    AttackStatistic attackStatistic;
+};

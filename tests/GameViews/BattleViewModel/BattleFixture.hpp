@@ -1,0 +1,66 @@
+#pragma once
+// A battle on the shipped catalogue with the recording presenter, on the headless clock; units are placed by
+// hand with the stats a test needs.
+
+#include "support/BattleGame.hpp"
+#include "support/RecordingBattleView.hpp"
+
+#include <engine/random.hpp>
+#include <engine/testing.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class BattleFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        battletest::clearDocuments();
+        battletest::loadGame();
+        battletest::moveHome();
+        engine::seedRandom(31);
+    }
+    void TearDown() override
+    {
+        battle.reset();
+        GameModel::resetInstance();
+        battletest::clearDocuments();
+    }
+
+    BattleViewModel& open(engine::Record setUp = engine::Record::object(),
+                          engine::Record initParams = engine::Record::object())
+    {
+        event = battletest::battleEvent(std::move(setUp), std::move(initParams));
+        battle = std::make_unique<BattleViewModel>(event);
+        view = battletest::RecordingBattleView::installOn(*battle);
+        battle->createTileMap();
+        return *battle;
+    }
+
+    // A unit of the family at a position, with the response given (and the other stats of its catalogue entry).
+    std::shared_ptr<TileUnit> add(int owner, const std::string& family, const std::string& id, GridPosition at,
+                                  std::optional<double> response = std::nullopt)
+    {
+        GameObjectPtr live = battletest::liveUnit(family, id);
+        EXPECT_TRUE(live) << family << " " << id;
+        if (!live) {
+            return nullptr;
+        }
+        if (response) {
+            battletest::setFeature(*live, "response", *response);
+        }
+        auto unit = battle->createTileUnit(owner, live);
+        unit->setPosition(at.x, at.y);
+        (owner == battle::UnitOwners::unittiles ? battle->_unittiles : battle->_units).push_back(unit);
+        return unit;
+    }
+
+    // Lets the automatic turns and the presenter's waits run.
+    void run(double ms) { driver.advanceMs(ms); }
+
+    engine::testing::TestDriver driver;
+    std::shared_ptr<GameEvent> event;
+    std::unique_ptr<BattleViewModel> battle;
+    std::shared_ptr<battletest::RecordingBattleView> view;
+};
