@@ -283,3 +283,33 @@ TEST(DataCheckPieces, KeysOfLocCallsInSource)
     EXPECT_EQ(tools::assetPathsInSource(paths),
               (std::vector<std::string>{"GameResources/i/x@2x.png", "GameResources/s/a.mp3"}));
 }
+
+namespace {
+
+TEST(DataCheckBattles, ASetUpNamesKnownTilesUnitsOfItsFamiliesCellsOfTheGridAndAKnownGameType)
+{
+    tools::DataCheckContext ctx(DataCheckOptions{engine::resourceDir(), {}, {}, false});
+    const Record good = Record::parse(R"({
+        "gameType": "single",
+        "enemies": {"zavr": [{"id": "1", "params": {"position": "5,2", "drawAsEnemy": true}}]},
+        "unittiles": {"tiles": [{"id": "1", "params": {"position": "4,4"}}]},
+        "tiles": [{"id": "mountain_0", "params": {"position": "3,1"}}, {"id": "kontainer_rand", "params": {"position": "6,5"}}]})");
+    tools::checkBattleSetUp(good, "battle", "f.json", ctx);
+    EXPECT_TRUE(ctx.problems().empty()) << ctx.problems().front();
+
+    const Record bad = Record::parse(R"({
+        "gameType": "chess",
+        "enemies": {"zavr": [{"id": "99", "params": {"position": "5,2"}}, {"id": "1", "params": {"position": "7,1"}}]},
+        "unittiles": {"tiles": [{"id": "1", "params": {"position": "4"}}]},
+        "gen_army": {"gray": [{"id": "1"}]},
+        "tiles": [{"id": "1", "params": {"position": "3,1"}}, {"id": "custom", "params": {"position": "0,0"}}]})");
+    tools::checkBattleSetUp(bad, "battle", "f.json", ctx);
+    // unknown unit, off the grid, malformed, no position, a tile id that is no name, custom and its position,
+    // the game type
+    EXPECT_EQ(ctx.problems().size(), 8u);
+    for (const std::string& line : ctx.problems()) {
+        EXPECT_NE(line.find("f.json: battle"), std::string::npos) << line;
+    }
+}
+
+} // namespace

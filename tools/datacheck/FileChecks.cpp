@@ -9,6 +9,7 @@
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
+#include "GameModel/BattleTables.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTutorial.hpp"
@@ -741,25 +742,51 @@ void requireUnit(const std::string& family, const Record& entry, const std::stri
     }
 }
 
-// The units of a battle set-up: enemies by family group, obstacle tiles and unit tiles of the "tiles" family.
-void checkBattleUnits(const Record& setUp, const std::string& where, const std::string& file, DataCheckContext& ctx)
+// A set-up entry's place on the grid: "x,y", column 1-6 and row 1-5.
+void requireGridPosition(const Record& entry, const std::string& what, const std::string& where,
+                         const std::string& file, DataCheckContext& ctx)
 {
-    const Record enemies = engine::getRecord(setUp, "enemies");
-    for (const auto& [family, list] : enemies.items()) {
-        for (const Record& unit : list.is_array() ? list : Record::array()) {
-            requireUnit(family, unit, where, file, ctx);
+    const std::string position = engine::getString(engine::field(entry, "params"), "position");
+    const auto at = battle::parseGridPosition(position);
+    if (!at || !at->onGrid()) {
+        ctx.problem(file, where + ": " + what + " stands at \"" + position + "\", which is no cell of the grid");
+    }
+}
+
+void requireTileType(const Record& entry, const std::string& where, const std::string& file, DataCheckContext& ctx)
+{
+    const std::string id = engine::getId(entry, "id");
+    if (!battle::tileType(id)) {
+        ctx.problem(file, where + " names the tile type \"" + id + "\", which the battle grid does not know");
+    }
+}
+
+} // namespace
+
+void checkBattleSetUp(const Record& setUp, const std::string& where, const std::string& file, DataCheckContext& ctx)
+{
+    for (const char* side : {"enemies", "unittiles", "gen_army", "army"}) {
+        const Record units = engine::getRecord(setUp, side);
+        for (const auto& [family, list] : units.items()) {
+            for (const Record& unit : list.is_array() ? list : Record::array()) {
+                requireUnit(family, unit, where, file, ctx);
+                requireGridPosition(unit, "the unit \"" + engine::getId(unit, "id") + "\" of " + side, where, file,
+                                    ctx);
+            }
         }
     }
     for (const Record& tile : engine::getArray(setUp, "tiles")) {
-        requireUnit("tiles", tile, where, file, ctx);
+        requireTileType(tile, where, file, ctx);
+        requireGridPosition(tile, "the tile \"" + engine::getId(tile, "id") + "\"", where, file, ctx);
     }
-    const Record unitTiles = engine::getRecord(setUp, "unittiles");
-    for (const auto& [group, list] : unitTiles.items()) {
-        for (const Record& tile : list.is_array() ? list : Record::array()) {
-            requireUnit("tiles", tile, where, file, ctx);
+    if (const Record* type = engine::findField(setUp, "gameType")) {
+        if (!type->is_string() || !battle::gameType(type->get<std::string>())) {
+            ctx.problem(file, where + " names the game type " + engine::dumpRecord(*type) + ", which is unknown");
         }
     }
 }
+
+namespace {
 
 // Text keys a planet system's own text file must hold in every language.
 void requireSystemText(const Record& texts, const Record& key, const std::string& where, const std::string& file,
@@ -862,12 +889,12 @@ void checkPlanetSystem(const Record& record, const std::string& file, DataCheckC
         }
         const Record cells = engine::getRecord(entry, "cells");
         for (const Record& battle : engine::getArray(cells, "battles")) {
-            checkBattleUnits(battle, where + " battle \"" + engine::getString(battle, "text") + "\"", file, ctx);
+            checkBattleSetUp(battle, where + " battle \"" + engine::getString(battle, "text") + "\"", file, ctx);
             requireSystemText(texts, battle["text"], where, file, ctx);
         }
         for (const char* fixed : {"tutorialbattle", "videobattle"}) {
             if (cells.contains(fixed)) {
-                checkBattleUnits(cells[fixed], where + " " + fixed, file, ctx);
+                checkBattleSetUp(cells[fixed], where + " " + fixed, file, ctx);
             }
         }
         if (engine::getBool(cells, "homeplanet") && (!cells.contains("quests") || !cells.contains("walls"))) {
@@ -952,7 +979,7 @@ void checkGenGalaxy(const Record& record, const std::string& file, DataCheckCont
     }
     for (const auto& [name, battle] : battles.items()) {
         const std::string where = "battle \"" + name + "\"";
-        checkBattleUnits(engine::getRecord(battle, "start"), where, file, ctx);
+        checkBattleSetUp(engine::getRecord(battle, "start"), where, file, ctx);
         const Record defaults = engine::getRecord(battle, "defaultEnemiesToRandPositions");
         for (const auto& [family, units] : defaults.items()) {
             for (const Record& unit : units.is_array() ? units : Record::array()) {
@@ -974,7 +1001,11 @@ void checkGenGalaxy(const Record& record, const std::string& file, DataCheckCont
         for (const Record& own : engine::getArray(battle, "randEnemiesToAvaliablePositions")) {
             checkEntries(engine::getArray(own, "units"), "");
         }
-        checkEntries(engine::getArray(battle, "randTilesToRandPositions"), "tiles");
+        for (const Record& entry : engine::getArray(battle, "randTilesToRandPositions")) {
+            for (const Record& tile : engine::getArray(entry, "units")) {
+                requireTileType(tile, where, file, ctx);
+            }
+        }
         checkEntries(engine::getArray(battle, "randUnitTilesToRandPositions"), "tiles");
     }
 }
@@ -1002,7 +1033,7 @@ void checkCircsEvents(const Record& record, const std::string& file, DataCheckCo
                     if (params.empty()) {
                         ctx.problem(file, where + " has a result without eventParams");
                     }
-                    checkBattleUnits(params, where, file, ctx);
+                    checkBattleSetUp(params, where, file, ctx);
                 }
             }
         }
