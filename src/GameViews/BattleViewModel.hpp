@@ -166,6 +166,8 @@ private:
     void createEnemies();
     void createUnitTiles();
     void createGeneratedArmy();
+    // The units of {class name: entries}, appended in order.
+    void createGroups(int owner, const engine::Record& groups, std::vector<std::shared_ptr<TileUnit>>& into);
     engine::Record unitEntryForSave(const TileUnit& unit) const;
     // Every unit is dead; false while one of `owner` is alive (and, for the player, free of paralysis).
     bool sideLost(int owner) const;

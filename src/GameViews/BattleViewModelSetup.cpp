@@ -207,14 +207,19 @@ void BattleViewModel::createSquad()
 
 void BattleViewModel::createGeneratedArmy()
 {
-    const engine::Record& generated = engine::field(params(), "gen_army");
-    if (!generated.is_object()) {
+    createGroups(UnitOwners::me, engine::field(params(), "gen_army"), _units);
+}
+
+void BattleViewModel::createGroups(int owner, const engine::Record& groups,
+                                   std::vector<std::shared_ptr<TileUnit>>& into)
+{
+    if (!groups.is_object()) {
         return;
     }
-    for (const auto& [className, entries] : generated.items()) {
+    for (const auto& [className, entries] : groups.items()) {
         for (const engine::Record& entry : entries.is_array() ? entries : engine::Record::array()) {
-            if (auto unit = unitFromEntry(UnitOwners::me, entry, className)) {
-                _units.push_back(std::move(unit));
+            if (auto unit = unitFromEntry(owner, entry, className)) {
+                into.push_back(std::move(unit));
             }
         }
     }
@@ -302,17 +307,7 @@ void BattleViewModel::createEnemies()
 
 void BattleViewModel::createUnitTiles()
 {
-    const engine::Record& tiles = engine::field(params(), "unittiles");
-    if (!tiles.is_object()) {
-        return;
-    }
-    for (const auto& [className, entries] : tiles.items()) {
-        for (const engine::Record& entry : entries.is_array() ? entries : engine::Record::array()) {
-            if (auto unit = unitFromEntry(UnitOwners::unittiles, entry, className)) {
-                _unittiles.push_back(std::move(unit));
-            }
-        }
-    }
+    createGroups(UnitOwners::unittiles, engine::field(params(), "unittiles"), _unittiles);
 }
 
 void BattleViewModel::removeUnitFromArray(const TileUnit& unit)

@@ -77,8 +77,9 @@ public:
         (void)force;
     }
     virtual double movementRange() const { return 0; }
-    virtual double attackRange() = 0;
-    virtual double attackArea() = 0;
+    // The current weapon's reach and blast rows; 0 and 1 without a weapon.
+    virtual double attackRange();
+    virtual double attackArea();
     virtual double accuracy() const = 0;
     virtual double criticalPercent(const TileObject& target) const = 0;
     virtual bool canShootCriticalForEnemy(const TileObject& target) const = 0;

@@ -161,13 +161,13 @@ double TileUnit::movementRange() const
     return unit ? featureValue(*unit, "speed", false).value_or(0) : 0;
 }
 
-double TileUnit::attackRange()
+double TileActor::attackRange()
 {
     GameWeapon* weapon = getCurrentWeapon();
     return weapon ? static_cast<double>(weapon->attackDistance()) : 0;
 }
 
-double TileUnit::attackArea()
+double TileActor::attackArea()
 {
     GameWeapon* weapon = getCurrentWeapon();
     return weapon ? static_cast<double>(weapon->attackArea()) : 1;

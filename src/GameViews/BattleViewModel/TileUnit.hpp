@@ -62,9 +62,6 @@ public:
     TileDamageDataFound hasTileDamageDataOption(const std::string& option) const override;
 
     double movementRange() const override;
-    // The current weapon's reach and blast rows; 0 and 1 for a unit without a standard weapon.
-    double attackRange() override;
-    double attackArea() override;
     double response() const override;
     double accuracy() const override;
     double criticalPercent(const TileObject& target) const override;

@@ -21,18 +21,6 @@ GameWeapon* TileUnitShip::getCurrentWeapon()
     return tileWeapon && tileWeapon->weapon ? tileWeapon->weapon.get() : nullptr;
 }
 
-double TileUnitShip::attackRange()
-{
-    GameWeapon* weapon = getCurrentWeapon();
-    return weapon ? static_cast<double>(weapon->attackDistance()) : 0;
-}
-
-double TileUnitShip::attackArea()
-{
-    GameWeapon* weapon = getCurrentWeapon();
-    return weapon ? static_cast<double>(weapon->attackArea()) : 1;
-}
-
 HpValues TileUnitShip::maxHp() const
 {
     HpValues hp;

@@ -16,8 +16,6 @@ public:
 
     void setCurrentWeapon(TileWeapon* slot) override { tileWeapon = slot; }
     GameWeapon* getCurrentWeapon() override;
-    double attackRange() override;
-    double attackArea() override;
     double accuracy() const override { return 1000; }
     double criticalPercent(const TileObject&) const override { return 0; }
     bool canShootCriticalForEnemy(const TileObject&) const override { return false; }
