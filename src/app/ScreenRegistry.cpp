@@ -4,6 +4,8 @@
 
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/DialogView.hpp"
+#include "GameViews/ShuttleLandingView.hpp"
+#include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
 #include "GameViews/menu.hpp"
 
@@ -27,4 +29,6 @@ void registerScreens()
     engine::modules::registerModule(MenuScene::kPath, screen<MenuScene>);
     engine::modules::registerModule(TempView::kPath, screen<TempView>);
     engine::modules::registerModule(ComicsView::kPath, screen<ComicsView>);
+    engine::modules::registerModule(SpaceScene::kPath, screen<SpaceScene>);
+    engine::modules::registerModule(ShuttleLandingView::kPath, screen<ShuttleLandingView>);
 }

@@ -46,6 +46,9 @@ struct SceneParams {
     Record record = Record::object();
     // The live objects single screens are given (gameEvent, unit, tileUnit, ...), by field name.
     std::map<std::string, std::any> objects{};
+    // The landing scene: present asks for the landing (never called); the function run after the take-off.
+    std::function<void()> showLandAnimation{};
+    std::function<void()> showLaunchAnimation{};
 };
 
 // The argument of a screen's navigation function.

@@ -1,0 +1,503 @@
+#include "GameViews/SpaceScene.hpp"
+
+#include "BusinessLayer/GameObjects/GameGalaxy.hpp"
+#include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerEvents.hpp"
+#include "GameModel/ManagerTutorial.hpp"
+#include "GameViews/PlanetSystemSunView.hpp"
+#include "GameViews/SpaceScene/Tween.hpp"
+#include "GenGalaxy/GeneratedPlanet.hpp"
+#include "Utils/Constants.hpp"
+#include "Utils/Globals.hpp"
+#include "Utils/Locales.hpp"
+#include "Utils/gameui/Panels.hpp"
+#include "Utils/graphics/toplanet.hpp"
+#include "Utils/uiHelpers.hpp"
+
+#include <engine/log.hpp>
+#include <engine/prefs.hpp>
+#include <engine/random.hpp>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kPanelPrefix = "GameViews.SpaceScene.";
+constexpr double kDriftMs = 2000;
+
+std::string viewIdOf(const SpaceBodyPtr& planet)
+{
+    return planet ? engine::getString(planet->viewParams(), "view") : std::string();
+}
+
+bool hasEntries(const CapacityContents* contents)
+{
+    if (!contents) {
+        return false;
+    }
+    return std::visit([](const auto& list) { return !list.empty(); }, *contents);
+}
+
+float visitsOf(const SpaceBodyPtr& planet)
+{
+    Resource* visits = planet ? planet->getCurrentObjectForOption(ResourceTypes::type("features", "visits")) : nullptr;
+    return visits ? static_cast<float>(engine::asNumber(visits->getValue())) : 0.0f;
+}
+
+// The drift of the background: there by (dx, dy), back again, and on with new draws while the map exists.
+void driftOnce(const std::weak_ptr<engine::Group>& weak, PlanetSystemMap* map)
+{
+    const std::shared_ptr<engine::Group> field = weak.lock();
+    if (!field || field->isRemoved()) {
+        return;
+    }
+    const float dx = static_cast<float>(engine::random(-5, 5));
+    const float dy = static_cast<float>(engine::random(-5, 5));
+    engine::transition::cancel(field.get());
+    const float x0 = field->x, y0 = field->y;
+    map->landAnimation = spacetween::to(
+        field, {.x = x0 + dx,
+                .y = y0 + dy,
+                .time = kDriftMs,
+                .easing = engine::Easing::inOutQuad,
+                .onComplete = [weak, map, x0, y0](engine::DisplayObject&) {
+                    const std::shared_ptr<engine::Group> back = weak.lock();
+                    if (!back) {
+                        return;
+                    }
+                    map->landAnimation = spacetween::to(
+                        back, {.x = x0,
+                               .y = y0,
+                               .time = kDriftMs,
+                               .easing = engine::Easing::inOutQuad,
+                               .onComplete = [weak, map](engine::DisplayObject&) { driftOnce(weak, map); }});
+                }});
+}
+
+} // namespace
+
+void PlanetBodyView::createPlanetName(float scale, float size)
+{
+    removePlanetName();
+    if (!spaceBody) {
+        return;
+    }
+    pname = engine::newGroup(this);
+    const bool home = engine::getBool(spaceBody->customParams(), "homeplanet");
+    ui::createText({.text = spaceBody->name(),
+                    .size = size,
+                    .color = home ? pColor.green : pColor.white,
+                    .shadow = ui::ShadowParams{2.f, 2.f, pColor.shadow},
+                    .group = pname.get()});
+    pname->y = d * scale / 2 + size * 1.5f;
+    pname->alpha = 0;
+    spacetween::to(pname, {.alpha = 1.f, .time = 300});
+}
+
+void PlanetBodyView::removePlanetName()
+{
+    if (pname) {
+        pname->removeSelf();
+        pname = nullptr;
+    }
+}
+
+float SpaceScene::tapAreaSize(float d)
+{
+    return std::max(d, 100.0f);
+}
+
+float SpaceScene::ringSize(float d, float imageScale, float viewScale)
+{
+    return (d + 50) * imageScale * viewScale;
+}
+
+void SpaceScene::create(const engine::SceneEvent& e)
+{
+    if (const auto* params = std::any_cast<gameui::SceneParams>(&e.data)) {
+        params_ = *params;
+    }
+    model_ = SpaceSceneModel::create(params_);
+    content = engine::newGroup(view.get());
+    overlay = engine::newGroup(content.get());
+    fade = gameui::createFade({overlay.get(), pColor.black});
+    model_->showView = [this](const std::string& name, const SpaceViewData* data) { showView(name, data); };
+    model_->spaceSceneModelShowFlyProgress = [this](FlyProgressMessage& message) {
+        spaceSceneModelShowFlyProgress(message);
+    };
+    model_->gameModelShowView = [this](gameui::ShowViewParams params) { gameModelShowView(std::move(params)); };
+}
+
+void SpaceScene::show(const engine::SceneEvent& e)
+{
+    if (e.phase == "will") {
+        if (engine::getString(params_.record, "planetSystemId") == "current") {
+            const std::string systemId = engine::getId(GameModel::instance().spaceLocation(), "planetSystemId");
+            model_->updateViews(Record{{"planetSystemId", systemId}});
+        } else {
+            model_->updateViews();
+        }
+        const auto& tutorial = GameModel::instance().tutorial;
+        if (tutorial && tutorial->isActive() && tutorial->currentId == ManagerTutorial::kFirstStep) {
+            showFirstTutorialStep();
+        }
+    }
+    model_->sceneShowCallBack(e.phase);
+}
+
+void SpaceScene::hide(const engine::SceneEvent& e)
+{
+    if (e.phase != "did") {
+        return;
+    }
+    showView("", nullptr);
+    model_->finishView();
+    engine::scenes::removeScene(sceneName());
+}
+
+void SpaceScene::configurePanels(const std::optional<std::string>& subView)
+{
+    configurePanelsAs(kPanelPrefix + subView.value_or(model_->currentView));
+}
+
+void SpaceScene::prepareShowView(const gameui::ShowViewParams& params)
+{
+    removeInfoWindow();
+    if (params.view == "GameViews.DialogView") {
+        isDialog = true;
+    }
+}
+
+void SpaceScene::onViewResult(const gameui::ViewResult&)
+{
+    isDialog = false;
+    configurePanels();
+}
+
+std::optional<bool> SpaceScene::sceneManualOnPressClose()
+{
+    if (!platform_android) {
+        return false;
+    }
+    const auto* side = dynamic_cast<gameui::SidePanelView*>(GLOBALS.sidemenu.get());
+    if (!side || !side->isShowed || !side->interaction) {
+        return false;
+    }
+    for (const SideMenuButton& button : side->param.buttons) {
+        const std::string& key = button.key;
+        if (key == "menu" || key == "galaxy" || key == "system" || key == "orbit") {
+            gameModelShowView(gameui::showViewParamsOf(button.buttonOption));
+            return true;
+        }
+    }
+    return false;
+}
+
+void SpaceScene::showView(const std::string& viewName, const SpaceViewData* data)
+{
+    removeInfoWindow();
+    destroyMap();
+    if (viewName == "PlanetSystemView" && data) {
+        buildMap(*data);
+        overlay->toFront();
+        if (!isDialog) {
+            configurePanels(std::string("PlanetSystemView"));
+        }
+    }
+    if (GameModel* game = GameModel::existing(); game && game->events) {
+        game->events->checkFinishedEventsAndNotify();
+    }
+}
+
+void SpaceScene::destroyMap()
+{
+    if (!map_) {
+        return;
+    }
+    if (map_->sfb) {
+        map_->sfb->fill = engine::Paint::none();
+    }
+    for (const PlanetBodyViewPtr& planetView : map_->spaceBodyViews) {
+        if (planetView->vspaceBody) {
+            planetView->vspaceBody->stopTimer();
+        }
+    }
+    if (map_->starsField) {
+        engine::transition::cancel(map_->starsField.get());
+    }
+    map_->group->removeSelf();
+    map_.reset();
+}
+
+void SpaceScene::buildMap(const SpaceViewData& data)
+{
+    map_.emplace();
+    PlanetSystemMap& map = *map_;
+    const float cx = static_cast<float>(centerX), cy = static_cast<float>(centerY);
+    const float W = static_cast<float>(screenW), H = static_cast<float>(screenH);
+    map.group = engine::newGroup();
+
+    map.starsField = engine::newGroup(map.group.get());
+    const float k = 1.1f * static_cast<float>(screenW - 2 * originX) / W;
+    map.nb = ui::createImageRect({.image = kNebulaImage,
+                                  .width = 1334 * k,
+                                  .height = 1024 * k,
+                                  .group = map.starsField.get(),
+                                  .x = cx,
+                                  .y = cy});
+    graphics::toplanet::registerEffect();
+    map.sfb = engine::newRect(map.starsField.get(), cx, cy, W / 0.65f, H / 0.65f);
+    map.sfb->fill = engine::Paint::effectFill(graphics::toplanet::kEffectName);
+    map.sfb->setEffectParam("speed", 0.0f);
+    map.sfb->isVisible = false;
+
+    map.spaceBodyField = engine::newGroup(map.group.get());
+    map.spaceBodyField->anchorChildren = true;
+    map.spaceBodyField->x = cx;
+    map.spaceBodyField->y = cy;
+    ui::createImageRect({.image = ui::kNullImage,
+                         .width = 3 * W,
+                         .height = 3 * H,
+                         .group = map.spaceBodyField.get(),
+                         .x = cx,
+                         .y = cy});
+
+    startDrift();
+
+    if (data.planetSystem) {
+        const Record colors = data.planetSystem->colors();
+        for (const Record& color : colors.is_array() ? colors : Record::array()) {
+            const Record main = engine::getArray(color, "main");
+            const Record secondary = engine::getArray(color, "secondary");
+            if (main.size() < 3 || secondary.size() < 3) {
+                engine::logLine("SpaceScene: a sun colour of system " + data.planetSystem->id() + " is no colour");
+                continue;
+            }
+            auto sun = PlanetSystemSunView::create();
+            sun->setMainColor(static_cast<float>(engine::asNumber(main[0]) / 255),
+                              static_cast<float>(engine::asNumber(main[1]) / 255),
+                              static_cast<float>(engine::asNumber(main[2]) / 255));
+            sun->setsecondaryColor(static_cast<float>(engine::asNumber(secondary[0]) / 255),
+                                   static_cast<float>(engine::asNumber(secondary[1]) / 255),
+                                   static_cast<float>(engine::asNumber(secondary[2]) / 255));
+            sun->x = cx + 70;
+            sun->y = cy - 60;
+            map.starsField->insert(sun);
+        }
+    }
+    for (const SpaceBodyPtr& planet : data.planets) {
+        if (PlanetBodyViewPtr planetView = makePlanetView(planet)) {
+            map.spaceBodyViews.push_back(std::move(planetView));
+        }
+    }
+    content->insert(0, map.group);
+}
+
+void SpaceScene::startDrift()
+{
+    if (map_ && map_->starsField) {
+        driftOnce(map_->starsField, &*map_);
+    }
+}
+
+PlanetBodyViewPtr SpaceScene::makePlanetView(const SpaceBodyPtr& planet)
+{
+    if (!planet || !map_) {
+        return nullptr;
+    }
+    auto planetView = std::make_shared<PlanetBodyView>();
+    const std::string viewId = viewIdOf(planet);
+    if (PlanetSystemPlanetView::isSmallBody(viewId) && visitsOf(planet) >= 1) {
+        // The small bodies show only until their first visit.
+        planetView->isVisible = false;
+    }
+    const std::shared_ptr<GalaxyObjects> cursor = model_->galaxy();
+    std::optional<PlanetType> type;
+    if (cursor && cursor->galaxy) {
+        type = cursor->galaxy->planetTypeForId(viewId);
+    }
+    planetView->vspaceBody = PlanetSystemPlanetView::create({true, planet, type, nullptr});
+    planetView->vspaceBody->rotation = -30;
+    planetView->vspaceBody->setMask(kPlanetMask);
+    planetView->insert(planetView->vspaceBody);
+
+    const std::optional<Coordinates> at = planet->coordinates();
+    planetView->spaceBody = planet;
+    planetView->spaceBodyID = planet->id();
+    planetView->d = at ? static_cast<float>(at->d()) : 100.0f;
+    planetView->x = at ? static_cast<float>(at->x()) : 0.0f;
+    planetView->y = static_cast<float>(screenH) - (at ? static_cast<float>(at->y()) : 0.0f);
+    planetView->name = "planet_" + planet->id();
+    map_->spaceBodyField->insert(planetView);
+
+    std::weak_ptr<PlanetBodyView> weak = planetView;
+    planetView->manuallyTapPlanet = [this, weak] {
+        if (const PlanetBodyViewPtr self = weak.lock()) {
+            tapPlanet(self);
+        }
+    };
+    const float area = tapAreaSize(planetView->d);
+    ui::ButtonParams button;
+    button.width = area;
+    button.height = area;
+    button.group = planetView.get();
+    button.onpress = [weak](ui::Button*) {
+        if (const PlanetBodyViewPtr self = weak.lock(); self && self->manuallyTapPlanet) {
+            self->manuallyTapPlanet();
+        }
+    };
+    planetView->tapArea = ui::createButton(std::move(button));
+    planetView->tapArea->name = "planetTap_" + planet->id();
+    planetView->createPlanetName();
+    return planetView;
+}
+
+void SpaceScene::tapPlanet(const PlanetBodyViewPtr& planetView)
+{
+    if (!planetView || !planetView->spaceBody) {
+        return;
+    }
+    std::weak_ptr<PlanetBodyView> weak = planetView;
+    model_->openPlanetInfoWindow(planetView->spaceBody, [this, weak] {
+        const PlanetBodyViewPtr target = weak.lock();
+        if (!target || !map_) {
+            return;
+        }
+        removeInfoWindow();
+        showPlanetInfoWindow(target->spaceBody);
+        const float imageScale = target->vspaceBody ? target->vspaceBody->xScale : 1.0f;
+        gameui::CircleSelectParams ring;
+        ring.x = target->x;
+        ring.y = target->y;
+        ring.r = ringSize(target->d, imageScale, target->xScale);
+        ring.alpha = 0.65f;
+        ring.blend = "add";
+        ring.group = infoWindow.get();
+        circles = gameui::circleSelect(ring);
+        if (circles) {
+            // Behind every planet.
+            map_->spaceBodyField->insert(0, circles);
+        }
+    });
+}
+
+void SpaceScene::showPlanetInfoWindow(const SpaceBodyPtr& planet)
+{
+    if (!planet) {
+        return;
+    }
+    const std::shared_ptr<GalaxyObjects> cursor = model_->galaxy();
+    const std::string viewId = viewIdOf(planet);
+    const PlanetLocTitles titles =
+        cursor && cursor->galaxy ? cursor->galaxy->planetLocTitles(viewId) : PlanetLocTitles{"?", "?"};
+    gameui::PlanetInfoParams bar;
+    bar.group = overlay.get();
+    bar.name = planet->name();
+    bar.buttontext = LOC("ship.toLand");
+    bar.buttonIcon = "icon-land";
+    bar.descriptionText = LOC("galaxy.type") + ": " + titles.t + "\n" + LOC("galaxy.subtype") + ": " + titles.st;
+    bool blackhole = false;
+    const SpaceBodyPtr system = cursor ? cursor->planetSystem : nullptr;
+    const bool generated = system && system->isGenerated();
+    if (generated) {
+        if (auto* generatedPlanet = dynamic_cast<GeneratedPlanet*>(planet.get());
+            generatedPlanet && !generatedPlanet->enemy()) {
+            bar.alertEmptyEnemy = LOC(engine::field(generatedPlanet->toOrbitEventData(), "alertEmptyEnemy"));
+        }
+    }
+    if (PlanetSystemPlanetView::isBlackHole(viewId)) {
+        if (!engine::prefs::getString("app", "rated") && GLOBALS.canRate) {
+            GLOBALS.canRate = false;
+            if (GameModel* game = GameModel::existing(); game && game->events) {
+                gameui::ShowViewParams request;
+                request.view = "GameViews.DialogView";
+                request.isModal = true;
+                request.data.objects["gameEvent"] =
+                    game->events->newEvent(Record{{"t", "dialog"}, {"dialogId", "1"}, {"conversationId", "3"}});
+                gameModelShowView(std::move(request));
+            }
+            return;
+        }
+        bar.buttontext = LOC(system ? system->toBlackholeTitle() : std::string("ship.toBlachole"));
+        bar.buttonIcon = "icon-giper";
+        bar.descriptionText = "";
+        bar.alertEmptyEnemy.reset();
+        blackhole = true;
+        if (!generated) {
+            TripPrice price;
+            price["food"] = Resource::newWithData(ResourceTypes::type("features", "food"), Record{{"value", -100}});
+            price["energy"] = Resource::newWithData(ResourceTypes::type("features", "energy"), Record{{"value", -50}});
+            bar.tripPrice = std::move(price);
+        }
+    }
+    if (hasEntries(planet->pomps())) {
+        bar.buttontext = LOC("txt.orbit");
+        bar.buttonIcon = "icon-orbit";
+    }
+    const std::optional<TripPrice> price = bar.tripPrice;
+    std::weak_ptr<GameSpaceBody> weakPlanet = planet;
+    bar.onstartfly = [this, weakPlanet, price, blackhole](std::optional<bool> start) {
+        if (start.value_or(false)) {
+            if (const SpaceBodyPtr target = weakPlanet.lock()) {
+                startTrip(target, price, blackhole);
+            }
+        } else {
+            removeInfoWindow();
+        }
+    };
+    infoWindow = gameui::showPlanetInfoWindow(bar);
+}
+
+void SpaceScene::startTrip(const SpaceBodyPtr& planet, std::optional<TripPrice> price, bool blackhole)
+{
+    removecircles();
+    SpaceTripRequest request;
+    request.targetSpaceBody = planet;
+    request.tripPrice = std::move(price);
+    request.blackhole = blackhole;
+    model_->doFly(std::move(request));
+}
+
+void SpaceScene::removecircles()
+{
+    if (circles) {
+        circles->removeSelf();
+        circles = nullptr;
+    }
+}
+
+void SpaceScene::removeInfoWindow()
+{
+    removecircles();
+    if (infoWindow) {
+        const gameui::PlanetInfoWindowPtr open = std::move(infoWindow);
+        infoWindow = nullptr;
+        open->closeWindow();
+    }
+}
+
+void SpaceScene::spaceSceneModelShowFlyProgress(FlyProgressMessage& message)
+{
+    if (message.blackhole) {
+        presentBlackHoleJump(message);
+    } else if (message.start) {
+        presentPlanetFlightStart(message);
+    } else if (message.progress) {
+        presentFlightProgress(message);
+    } else if (message.finish) {
+        presentPlanetFlightEnd(message);
+    }
+    if (message.finish && message.endFinishAnimation) {
+        message.endFinishAnimation();
+    }
+}
+
+void SpaceScene::presentPlanetFlightStart(FlyProgressMessage&) {}
+
+void SpaceScene::presentFlightProgress(FlyProgressMessage&) {}
+
+void SpaceScene::presentPlanetFlightEnd(FlyProgressMessage&) {}
+
+void SpaceScene::presentBlackHoleJump(FlyProgressMessage&) {}
+
+void SpaceScene::showFirstTutorialStep() {}

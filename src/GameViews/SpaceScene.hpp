@@ -1,0 +1,109 @@
+#pragma once
+// The space map: the current planet system with its nebula, suns and planets, the bar and ring of a tapped
+// planet, and the scene's frame (putting the map up and down, navigation, panels, the back key, show and hide).
+// Flights are started by the view model; their presentation on the map comes later.
+
+#include "GameViews/PlanetSystemPlanetView.hpp"
+#include "GameViews/SpaceScene/SpaceSceneModel.hpp"
+#include "Utils/gameui/Overlays.hpp"
+#include "Utils/gameui/PlanetInfo.hpp"
+#include "Utils/ui.hpp"
+
+#include <engine/display.hpp>
+#include <engine/transition.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One planet of the map: its picture, name label and tap area.
+class PlanetBodyView : public engine::Group {
+public:
+    SpaceBodyPtr spaceBody{};
+    std::string spaceBodyID{};
+    PlanetSystemPlanetView::PlanetImagePtr vspaceBody{};
+    float d = 100;
+    ui::ButtonPtr tapArea{};
+    // nullptr while it has no label
+    engine::GroupPtr pname{};
+    std::function<void()> manuallyTapPlanet{};
+
+    void createPlanetName(float scale = 1, float size = 16);
+    void removePlanetName();
+};
+using PlanetBodyViewPtr = std::shared_ptr<PlanetBodyView>;
+
+// The map while it is up.
+struct PlanetSystemMap {
+    engine::GroupPtr group{};
+    engine::GroupPtr starsField{};
+    std::shared_ptr<engine::ImageRect> nb{};
+    std::shared_ptr<engine::Rect> sfb{};
+    engine::GroupPtr spaceBodyField{};
+    std::vector<PlanetBodyViewPtr> spaceBodyViews{};
+    engine::Transition landAnimation{};
+    // Set while a flight to a planet is presented.
+    PlanetBodyViewPtr targetView{};
+};
+
+class SpaceScene : public gameui::SceneScreen {
+public:
+    static constexpr const char* kPath = "GameViews.SpaceScene";
+    static constexpr const char* kNebulaImage = "GameResources/interface/galaxy/nebula@2x.jpg";
+    static constexpr const char* kPlanetMask = "GameResources/interface/timer-p1m@2x.png";
+
+    void create(const engine::SceneEvent& e) override;
+    void show(const engine::SceneEvent& e) override;
+    void hide(const engine::SceneEvent& e) override;
+
+    // The panels of the map's sub-view (the model's current view when none is given).
+    void configurePanels() override { configurePanels(std::nullopt); }
+    void configurePanels(const std::optional<std::string>& subView);
+    void prepareShowView(const gameui::ShowViewParams& params) override;
+    void onViewResult(const gameui::ViewResult& result) override;
+    std::optional<bool> sceneManualOnPressClose() override;
+
+    // Puts the map up ("PlanetSystemView" with its data) or takes it down (no name).
+    void showView(const std::string& viewName, const SpaceViewData* data);
+    void spaceSceneModelShowFlyProgress(FlyProgressMessage& message);
+
+    // Taps a planet as the player does: the research probe first, else its bar and ring.
+    void tapPlanet(const PlanetBodyViewPtr& planetView);
+    // Opens the bar of a planet (the rate request in place of the black hole's first bar).
+    void showPlanetInfoWindow(const SpaceBodyPtr& planet);
+    void removeInfoWindow();
+    void removecircles();
+
+    // The tap area and ring size of a planet of diameter d.
+    static float tapAreaSize(float d);
+    static float ringSize(float d, float imageScale, float viewScale);
+
+    const SpaceSceneModelPtr& model() const { return model_; }
+    const std::optional<PlanetSystemMap>& map() const { return map_; }
+    engine::GroupPtr content{};
+    engine::GroupPtr overlay{};
+    gameui::FadePtr fade{};
+    gameui::PlanetInfoWindowPtr infoWindow{};
+    gameui::CircleSelectPtr circles{};
+    bool isDialog = false;
+
+private:
+    void buildMap(const SpaceViewData& data);
+    void destroyMap();
+    void startDrift();
+    PlanetBodyViewPtr makePlanetView(const SpaceBodyPtr& planet);
+    void startTrip(const SpaceBodyPtr& planet, std::optional<TripPrice> price, bool blackhole);
+
+    // The flight presentation of the map (a later part of the map fills these).
+    void presentPlanetFlightStart(FlyProgressMessage& message);
+    void presentFlightProgress(FlyProgressMessage& message);
+    void presentPlanetFlightEnd(FlyProgressMessage& message);
+    void presentBlackHoleJump(FlyProgressMessage& message);
+    void showFirstTutorialStep();
+
+    SpaceSceneModelPtr model_{};
+    gameui::SceneParams params_{};
+    std::optional<PlanetSystemMap> map_{};
+};

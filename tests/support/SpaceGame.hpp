@@ -1,0 +1,98 @@
+#pragma once
+// A game on the shipped data for the space map's tests, pictures and benchmarks: the managers the map uses, the
+// start ship and resources, the galaxy cursor at a location, the interface texts, and the space screens
+// registered. No menu starts a game yet, so the map's tests set the model up themselves.
+
+#include "BusinessLayer/GameObjects/GameGalaxy.hpp"
+#include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerAnalytics.hpp"
+#include "GameModel/ManagerEvents.hpp"
+#include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ManagerTimes.hpp"
+#include "GameModel/ManagerTutorial.hpp"
+#include "GameModel/ManagerVideo.hpp"
+#include "GameViews/DialogView.hpp"
+#include "GameViews/ShuttleLandingView.hpp"
+#include "GameViews/SpaceScene.hpp"
+#include "Utils/FileUtils.hpp"
+#include "Utils/Globals.hpp"
+#include "Utils/Locales.hpp"
+#include "Utils/gameui/SpineLoader.hpp"
+
+#include <engine/files.hpp>
+#include <engine/registry.hpp>
+
+#include <filesystem>
+#include <memory>
+
+namespace spacegame {
+
+inline void clearDocuments()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir(), ignored)) {
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+inline void registerSpaceScreens()
+{
+    engine::modules::registerModule(SpaceScene::kPath, [] { return std::make_shared<SpaceScene>(); });
+    engine::modules::registerModule(ShuttleLandingView::kPath, [] { return std::make_shared<ShuttleLandingView>(); });
+    engine::modules::registerModule(DialogView::kPath, [] { return std::make_shared<DialogView>(); });
+}
+
+// A fresh model in an empty documents folder with the start ship (or a ship of another catalogue id), the start
+// resources and galaxy, the player at the location; false when the shipped data cannot be read.
+inline bool startGame(const engine::Record& location = engine::Record{{"planetSystemId", "1"}},
+                      const std::string& shipId = "1")
+{
+    GameModel::resetInstance();
+    resetGlobals();
+    clearDocuments();
+    if (shipId != "1") {
+        saveObject(
+            SaveObjectParams{"GameShips", engine::Record{{"currentId", "1"}, {"ships", {{"1", {{"id", shipId}}}}}}});
+    }
+    loadLocales("en");
+    gameui::installSkeletonObjectLoader();
+    GameModel& model = GameModel::instance();
+    model.analytics = std::make_shared<ManagerAnalytics>();
+    model.objects = std::make_shared<ManagerObjects>(model.objectPorts());
+    model.events = std::make_shared<ManagerEvents>();
+    model.times = std::make_shared<ManagerTimes>();
+    model.tutorial = std::make_shared<ManagerTutorial>();
+    model.video = std::make_shared<ManagerVideo>();
+    GameShipsData ships = model.objects->gameShips();
+    if (!ships.ships.count(ships.currentId)) {
+        return false;
+    }
+    model.objects->ship = ships.ships.at(ships.currentId);
+    const engine::Record resources = model.objects->gameMainResources();
+    for (const auto& [name, value] : resources.items()) {
+        model.mainResources[name] =
+            Resource::newWithData(ResourceTypes::type("features", name), engine::Record{{"value", value}});
+    }
+    GameGalaxyData galaxy = model.objects->gameGalaxy();
+    if (!galaxy.galaxy.count(galaxy.currentId)) {
+        return false;
+    }
+    model.objects->galaxyObjects =
+        GalaxyObjects::newWithGalaxy(std::dynamic_pointer_cast<GameGalaxy>(galaxy.galaxy.at(galaxy.currentId)));
+    model.setSpaceLocation(location);
+    model.updateGalaxy();
+    registerSpaceScreens();
+    return true;
+}
+
+inline double resource(const char* name)
+{
+    return engine::asNumber(GameModel::instance().mainResources.at(name).getValue());
+}
+
+inline void setResource(const char* name, double value)
+{
+    GameModel::instance().mainResources.at(name).setValue(engine::Record(value));
+}
+
+} // namespace spacegame
