@@ -316,6 +316,10 @@ PlanetBodyViewPtr SpaceScene::makePlanetView(const SpaceBodyPtr& planet)
     if (cursor && cursor->galaxy) {
         type = cursor->galaxy->planetTypeForId(viewId);
     }
+    if (!type && !PlanetSystemPlanetView::isSmallBody(viewId)) {
+        engine::logLine("SpaceScene: planet " + planet->id() + " has no planet type \"" + viewId +
+                        "\"; it is drawn without a texture");
+    }
     planetView->vspaceBody = PlanetSystemPlanetView::create({true, planet, type, nullptr});
     planetView->vspaceBody->rotation = -30;
     planetView->vspaceBody->setMask(kPlanetMask);

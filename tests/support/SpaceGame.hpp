@@ -21,6 +21,7 @@
 
 #include <engine/files.hpp>
 #include <engine/registry.hpp>
+#include <engine/scene.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -83,6 +84,14 @@ inline bool startGame(const engine::Record& location = engine::Record{{"planetSy
     model.updateGalaxy();
     registerSpaceScreens();
     return true;
+}
+
+// The scene stage inside the root group and the root group on the display, as the start-up of the game places
+// them, so the panels and pop-ups show above the scenes.
+inline void attachRootGroup()
+{
+    GLOBALS.group->insert(0, engine::scenes::stagePtr());
+    engine::displayRoot().insert(GLOBALS.group);
 }
 
 inline double resource(const char* name)
