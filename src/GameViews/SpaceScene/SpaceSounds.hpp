@@ -1,6 +1,8 @@
 #pragma once
-// The space sounds of the map and the landing (systemFlyStart, posadkaStart, ...). They stay silent until the
-// game's audio plays its sound groups; a listener set for tests hears every call.
+// The space sounds of the map and the landing (systemFlyStart, posadkaStart, ...), played from the game's
+// catalogue; a listener set for tests hears every call.
+
+#include "Utils/audio/GameAudio.hpp"
 
 #include <functional>
 #include <string>
@@ -21,14 +23,16 @@ inline int play(const std::string& key)
     if (listener()) {
         listener()(key, false);
     }
-    return 0;
+    return audio::playSound("space", key).value_or(0);
 }
 
 inline void stop(const std::string& key, int channel)
 {
-    (void)channel;
     if (listener()) {
         listener()(key, true);
+    }
+    if (channel > 0) {
+        audio::stopSound(channel);
     }
 }
 

@@ -1,0 +1,145 @@
+// The space map and the landing drawn on offscreen GL with the shipped data: the home system with a planet's
+// bar and ring open, the generated system, and the landing in the middle of its descent.
+#include "ScreenFixture.hpp"
+
+#include "support/SpaceGame.hpp"
+
+#include "Utils/Constants.hpp"
+
+#include <engine/random.hpp>
+#include <engine/scene.hpp>
+
+namespace {
+
+using namespace screentest;
+using engine::Record;
+
+class SpaceMapScreen : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        // The frames below step the virtual clock, whatever time the drawing takes.
+        engine::runtime::setFrameClock(nullptr);
+        setScreenMetrics({});
+        engine::seedRandom(11);
+    }
+    void TearDown() override
+    {
+        GameModel::resetInstance();
+        resetGlobals();
+        ScreenTest::TearDown();
+    }
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            engine::runtime::beginFrame();
+            engine::runtime::stepFrame();
+        }
+    }
+    static std::shared_ptr<SpaceScene> scene()
+    {
+        return std::dynamic_pointer_cast<SpaceScene>(engine::scenes::getScene(SpaceScene::kPath));
+    }
+    static PlanetBodyViewPtr view(const std::string& id)
+    {
+        for (const PlanetBodyViewPtr& planetView : scene()->map()->spaceBodyViews) {
+            if (planetView->spaceBodyID == id) {
+                return planetView;
+            }
+        }
+        return nullptr;
+    }
+    static int brightness(const Rgba& c) { return c[0] + c[1] + c[2]; }
+    // Pixels that changed by more than the tolerance between two drawings, inside the box.
+    static int changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const size_t i = (static_cast<size_t>(y) * 1334 + static_cast<size_t>(x)) * 4;
+                n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 30;
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(SpaceMapScreen, TheHomeSystemWithAPlanetsBarAndRing)
+{
+    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
+    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+    run(40);
+    ASSERT_TRUE(scene() && scene()->map());
+    view("3")->manuallyTapPlanet();
+    run(40);
+    ASSERT_TRUE(scene()->infoWindow);
+    ASSERT_TRUE(scene()->circles);
+    draw("space_map_home_bar_open");
+    const std::vector<uint8_t> withPlanets = pixels;
+
+    // The suns' glow around their place, brighter than the nebula far from it.
+    EXPECT_GT(brightness(pixel(737, 315)), 300);
+    EXPECT_GT(brightness(pixel(737, 315)), brightness(pixel(60, 60)) + 100);
+    // The home name's green under the home planet.
+    EXPECT_GT(count({static_cast<int>(pColor.green[0] * 255 + 0.5), static_cast<int>(pColor.green[1] * 255 + 0.5),
+                     static_cast<int>(pColor.green[2] * 255 + 0.5), 255},
+                    500, 425, 620, 465, 40),
+              20);
+    // The bar along the bottom edge.
+    EXPECT_GT(count(pixel(667, 700), 100, 640, 1234, 740, 20), 2000);
+
+    // The planets' discs: drawn again without them, the discs' pixels change, the sky beside them does not.
+    for (const PlanetBodyViewPtr& planetView : scene()->map()->spaceBodyViews) {
+        planetView->vspaceBody->isVisible = false;
+    }
+    pixels = backend->renderPixels(engine::displayRoot());
+    const std::vector<uint8_t> withoutPlanets = pixels;
+    // Planet 3 at (900, 520), 110 across; planet 2 (home) at (560, 330), 180 across.
+    EXPECT_GT(changed(withPlanets, withoutPlanets, 880, 500, 920, 540), 1400) << "planet 3's disc";
+    EXPECT_GT(changed(withPlanets, withoutPlanets, 530, 300, 590, 360), 3000) << "the home planet's disc";
+    EXPECT_LT(changed(withPlanets, withoutPlanets, 1000, 380, 1040, 420), 20) << "no planet there";
+}
+
+TEST_F(SpaceMapScreen, TheGeneratedSystem)
+{
+    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "0"}}));
+    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+    run(40);
+    ASSERT_TRUE(scene() && scene()->map());
+    ASSERT_GE(scene()->map()->spaceBodyViews.size(), 5u);
+    draw("space_map_generated");
+    EXPECT_GT(brightness(pixel(737, 315)), 300) << "its one sun";
+    int discs = 0;
+    for (const PlanetBodyViewPtr& planetView : scene()->map()->spaceBodyViews) {
+        const Rgba centre = pixel(planetView->x, planetView->y);
+        const Rgba beside = pixel(planetView->x + planetView->d, planetView->y);
+        discs += std::abs(brightness(centre) - brightness(beside)) > 30 || centre != beside;
+    }
+    EXPECT_GE(discs, 4);
+}
+
+TEST_F(SpaceMapScreen, TheLandingInTheMiddleOfItsDescent)
+{
+    ASSERT_TRUE(
+        spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}, {"holeIds", true}, {"holeId", "1"}}));
+    gameui::SceneParams params;
+    params.objects["gameEvent"] = GameModel::instance().events->newEvent(Record{{"t", "landing"}});
+    params.showLandAnimation = [] {};
+    engine::SceneOptions options;
+    options.data = params;
+    ASSERT_TRUE(engine::scenes::gotoScene(ShuttleLandingView::kPath, options));
+    // 1.8 s in: the streaks have faded, the ship is coming down to its place with the camera.
+    run(108);
+    draw("landing_mid_descent");
+    auto landing = std::dynamic_pointer_cast<ShuttleLandingView>(engine::scenes::getScene(ShuttleLandingView::kPath));
+    ASSERT_TRUE(landing);
+    // The layers moved with the camera: the black screen shows above the sky, which lags behind.
+    EXPECT_GT(count({0, 0, 0, 255}, 0, 0, 1334, 40, 4), 1334 * 5);
+    // Somewhere the sky's blue and the ground's green of the home planet's layers.
+    EXPECT_GT(count({0x6a, 0xa8, 0xe8, 255}, 0, 0, 1334, 750, 60), 5000);
+    EXPECT_EQ(landing->streaks->alpha, 0);
+    EXPECT_TRUE(landing->camera->running());
+}
+
+} // namespace
