@@ -1,0 +1,140 @@
+// The space map and the landing: one drawn frame of the home system's map (its two suns, every planet's shader,
+// the drift, an open bar and ring), one of the landing scene during its descent, and the camera's per-frame step
+// over five layers. Run by hand with VORLUNE_RES_DIR pointing at the build's res/ folder.
+#include "GlBenchWindow.hpp"
+
+#include "support/SpaceGame.hpp"
+
+#include "GameViews/Runner/Camera.hpp"
+#include "Utils/Constants.hpp"
+
+#include <engine/headless.hpp>
+#include <engine/scene.hpp>
+
+#include <ctime>
+
+namespace {
+
+using engine::Record;
+
+void frames(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        engine::runtime::beginFrame();
+        engine::runtime::stepFrame();
+    }
+}
+
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Steps and draws a frame per iteration; the game thread's share is reported beside the wall time.
+void drawFrames(benchmark::State& state, GlBenchWindow& window)
+{
+    double thread = 0;
+    for (auto _ : state) {
+        const double before = threadMs();
+        frames(1);
+        window.presentAndFinish();
+        thread += threadMs() - before;
+    }
+    state.counters["game_thread_ms"] = benchmark::Counter(thread / static_cast<double>(state.iterations()));
+}
+
+void BM_HomeSystemMapFrame(benchmark::State& state)
+{
+    GlBenchWindow window("space_bench.png");
+    if (!window.ok) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    engine::runtime::setFrameClock(nullptr);
+    setScreenMetrics({});
+    if (!spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}) ||
+        !engine::scenes::gotoScene(SpaceScene::kPath)) {
+        state.SkipWithError("the space map did not open");
+        return;
+    }
+    frames(30);
+    auto scene = std::dynamic_pointer_cast<SpaceScene>(engine::scenes::getScene(SpaceScene::kPath));
+    if (!scene || !scene->map() || scene->map()->spaceBodyViews.size() < 3) {
+        state.SkipWithError("no map");
+        return;
+    }
+    scene->map()->spaceBodyViews[2]->manuallyTapPlanet();
+    frames(30);
+    if (!scene->infoWindow) {
+        state.SkipWithError("no bar");
+        return;
+    }
+    drawFrames(state, window);
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_HomeSystemMapFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LandingSceneFrame(benchmark::State& state)
+{
+    GlBenchWindow window("landing_bench.png");
+    if (!window.ok) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    engine::runtime::setFrameClock(nullptr);
+    setScreenMetrics({});
+    if (!spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}, {"holeIds", true}, {"holeId", "1"}})) {
+        state.SkipWithError("no game");
+        return;
+    }
+    gameui::SceneParams params;
+    params.objects["gameEvent"] = GameModel::instance().events->newEvent(Record{{"t", "landing"}});
+    params.showLandAnimation = [] {};
+    engine::SceneOptions options;
+    options.data = params;
+    if (!engine::scenes::gotoScene(ShuttleLandingView::kPath, options)) {
+        state.SkipWithError("the landing did not open");
+        return;
+    }
+    // Into the descent, once the streaks have faded.
+    frames(100);
+    drawFrames(state, window);
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_LandingSceneFrame)->Unit(benchmark::kMillisecond);
+
+// The camera's step with four picture layers, an object and the followed ship, on the headless engine.
+void BM_CameraStep(benchmark::State& state)
+{
+    engine::runtime::resetEngine();
+    auto backend = engine::makeHeadlessBackend();
+    backend->start({});
+    engine::setBackend(backend);
+    setScreenMetrics({});
+    {
+        auto camera = runner::Camera::create();
+        engine::displayRoot().insert(camera);
+        for (float p : {-0.7f, -0.25f, -0.08f, 1.5f}) {
+            camera->insertRepeat("GameResources/planets/rock_runner-sky@2x.jpg", p);
+        }
+        camera->insertObject(engine::newRect(nullptr, 0, 0, 10, 10), 0, 667, 375);
+        auto ship = engine::newRect(nullptr, 0, 0, 10, 10);
+        camera->followObject(ship, 667, 450);
+        int i = 0;
+        for (auto _ : state) {
+            // keep the ship away from its target so every step moves everything
+            if (i++ % 30 == 0) {
+                ship->y -= 500;
+            }
+            camera->step();
+        }
+        benchmark::DoNotOptimize(camera->y);
+    }
+    engine::runtime::resetEngine();
+    engine::setBackend(nullptr);
+}
+BENCHMARK(BM_CameraStep)->Unit(benchmark::kNanosecond);
+
+} // namespace
