@@ -5,6 +5,7 @@
 #include "Utils/ui.hpp"
 #include "Utils/uiHelpers.hpp"
 
+#include <engine/log.hpp>
 #include <engine/transition.hpp>
 
 #include <string>
@@ -122,9 +123,13 @@ PlanetImagePtr changeTextureToMini(const TextureParams& params)
         image->rectObj = engine::newRect(image.get(), 0, 0, side, side);
     }
     graphics::sh::registerEffect();
-    const std::string texture =
-        params.planetType ? (params.toMini ? params.planetType->textureBg_mini() : params.planetType->textureBg())
-                          : std::string(ui::kNullImage);
+    std::string texture = params.planetType
+                              ? (params.toMini ? params.planetType->textureBg_mini() : params.planetType->textureBg())
+                              : std::string(ui::kNullImage);
+    if (!engine::imageSize(texture)) {
+        engine::logLine("PlanetSystemPlanetView: the texture " + texture + " is missing; the planet is drawn empty");
+        texture = ui::kNullImage;
+    }
     engine::DisplayObject& rect = *image->rectObj;
     rect.fill = engine::Paint::compositeFill(texture, texture);
     rect.fill.effect = graphics::sh::kEffectName;

@@ -276,6 +276,19 @@ TEST_F(SpaceSceneTest, AViewIdWithoutATitleIsAQuestionMarkAndOneConsoleLine)
               LOC("galaxy.type") + ": ?\n" + LOC("galaxy.subtype") + ": ?");
 }
 
+TEST_F(SpaceSceneTest, AMissingTextureIsOneConsoleLineAndAnEmptyPlanet)
+{
+    start();
+    engine::LogCapture log;
+    const PlanetType lost("77", Record{{"files", {{"texture_mini", "no_such_planet"}}}});
+    const auto image = PlanetSystemPlanetView::create({true, view("3")->spaceBody, lost, nullptr});
+    ASSERT_TRUE(image && image->rectObj);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("no_such_planet"), std::string::npos);
+    EXPECT_EQ(image->rectObj->fill.image, ui::kNullImage);
+    EXPECT_EQ(image->rectObj->fill.effect, "composite.custom.planet");
+}
+
 TEST_F(SpaceSceneTest, ATripFromTheBarFliesAndTheMapComesBackAtTheDestination)
 {
     start(Record{{"planetSystemId", "1"}, {"planetId", "2"}});
