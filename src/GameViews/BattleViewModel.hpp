@@ -4,6 +4,7 @@
 // order, rounds and the pause. It draws nothing: it reaches the screen through the view contract the scene
 // installs, and its waits are timers of its own scope.
 
+#include "BusinessLayer/BaseObjects/PlanetType.hpp"
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "GameModel/BattleTables.hpp"
@@ -38,6 +39,8 @@ struct BattleFinishParams {
     std::optional<int> winner;
     std::optional<std::string> transition;
 };
+
+enum class BattleExit { win, retreat, defeat };
 
 class BattleViewModel {
 public:
@@ -112,7 +115,22 @@ public:
     void resumeGame();
     // What the scene does with the result of a screen it opened for the battle (the pause's dialogue).
     void handleViewResult(const gameui::ViewResult& result);
+    // The end is decided: it is settled 500 ms later.
+    void showEndGameMessageWithWinner(int winner);
+    // Settles the end once: casualties, trophies, rewards or losses, the event finished, the ship saved, the
+    // result window.
     void finishGameWithParams(const BattleFinishParams& params);
+    // The way out after the result window: the planet, the shuttle's take-off or space.
+    void leaveBattle(BattleExit exit);
+    // The planet type of the battle's map, else of the current planet.
+    std::optional<PlanetType> planetType() const;
+    // The player stands at a planet with pumps.
+    bool isPompPlanet() const;
+    // The player's tap on a cell (a tap on a unit reaches the cell it stands on).
+    bool onCellReleaseTouch(TileData& cell);
+    // One splash shot of the attacker's prepared attack from the struck object at the victim.
+    void doNeighbourAttack(TileObject& victim, TileActor& attacker, TileObject& struck, int area,
+                           std::function<void()> completion);
     // A container of the destroyed cell type's catalogue id, filled with one generated component, joins the
     // collected containers (the scene and any presenter store through it).
     void collectContainerOf(const TileData& cell);
@@ -166,6 +184,12 @@ private:
     void createEnemies();
     void createUnitTiles();
     void createGeneratedArmy();
+    void clearBattleCell(const std::string& cellPosition);
+    void researchPomp(const std::string& pompId);
+    // The lost home attack's costs: half of most main resources, a tenth of the science, and a production
+    // building (replaced by its lower generation).
+    std::vector<Resource> homeAttackLosses();
+    std::vector<GameObjectPtr> homeAttackBuildingLoss();
     // The units of {class name: entries}, appended in order.
     void createGroups(int owner, const engine::Record& groups, std::vector<std::shared_ptr<TileUnit>>& into);
     engine::Record unitEntryForSave(const TileUnit& unit) const;
@@ -175,5 +199,6 @@ private:
     std::shared_ptr<BattleViewContract> view_;
     int64_t mountainOneDurability_ = 20;
     bool enemiesCreated_ = false;
+    bool settled_ = false;
     uint64_t selections_ = 0;
 };

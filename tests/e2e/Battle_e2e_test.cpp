@@ -224,4 +224,142 @@ TEST_F(BattleRoad, AHomeCellsBattleIsSavedWhenItBeginsAndReopensFromThatSaveAfte
     EXPECT_EQ(battle->finishRequests.front().winner, UnitOwners::me);
 }
 
+// The player's turns by taps: a container cell first, else the first marked target; without a target in reach the
+// unit walks as far to the right as it may, and skips when that gives nothing. The enemies give up their turns.
+void playByTaps(BattleViewModel& battle, engine::testing::TestDriver& driver)
+{
+    for (int guard = 0; guard < 3000 && !battle._gameFinished; ++guard) {
+        TileActor* selected = battle.selectedActor();
+        ASSERT_TRUE(selected);
+        if (selected->owner != UnitOwners::me) {
+            driver.advanceMs(400);
+            continue;
+        }
+        const auto pickTarget = [&battle]() -> TileData* {
+            TileData* target = nullptr;
+            for (TileData* cell : battle.cellsInOrder()) {
+                if (cell->selectedForAttack && cell->tileType->group == "kontainer") {
+                    return cell;
+                }
+                if (cell->selectedForAttack && !target) {
+                    target = cell;
+                }
+            }
+            return target;
+        };
+        TileData* target = pickTarget();
+        if (!target && !selected->movedThisTurn) {
+            TileData* furthest = nullptr;
+            for (TileData* cell : battle.cellsInOrder()) {
+                if (cell->selectedForMovement && !battle.otherUnitInTile(*cell)) {
+                    furthest = cell;
+                }
+            }
+            if (furthest) {
+                ASSERT_TRUE(furthest->onReleaseTouch());
+                target = pickTarget();
+            }
+        }
+        if (!target) {
+            ASSERT_TRUE(battle.onActionSkipTurn());
+            continue;
+        }
+        ASSERT_TRUE(target->onReleaseTouch());
+        ASSERT_TRUE(target->onReleaseTouch());
+    }
+    ASSERT_TRUE(battle._gameFinished);
+    driver.advanceMs(520);
+}
+
+TEST_F(BattleRoad, HomeBattleWonByTapsAPanicFlightAndAPumpWonToSpace)
+{
+    GameModel& model = battletest::loadGame();
+    battletest::moveHome();
+    GameModuleStock& stock = *dynamic_cast<GameShip&>(*model.getShip()).stock();
+    for (const char* id : {"2", "1"}) {
+        stock.addObjectForOption(battletest::liveUnit("spacesuits", id), ResourceTypes::type("stock", "spacesuits"));
+    }
+    model.saveShip();
+    auto home = std::dynamic_pointer_cast<GameSpaceBodyPlanet>(model.getGalaxy()->planet);
+    Record setUp;
+    std::string cellPosition;
+    for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*home->cells())) {
+        if (const Record* data = engine::findField(cell->customParams(), "battleData"); data && data->is_object()) {
+            setUp = *data;
+            cellPosition = dynamic_cast<GameSpaceBodyPlanetCell&>(*cell).position();
+            break;
+        }
+    }
+    ASSERT_TRUE(setUp.is_object());
+    auto event = battletest::battleEvent(setUp, {{"cellPosition", cellPosition}});
+    battle = std::make_unique<BattleViewModel>(event);
+    auto view = setUpAsTheScene(*battle);
+    const size_t enemies = battle->getUnits(UnitOwners::enemy).size();
+    playByTaps(*battle, driver);
+    ASSERT_EQ(view->results.size(), 1u);
+    EXPECT_EQ(battle->finishRequests.front().winner, UnitOwners::me);
+    EXPECT_EQ(battle->_collectedContainers.size(), 1u) << "the container cell was shot first";
+    view->results[0].onComplete();
+    EXPECT_EQ(view->shownViews.back().view, "GameViews.PlanetView");
+
+    battle.reset();
+    {
+        GameModel& again = battletest::loadGame();
+        again.events->startGame();
+        battletest::moveHome();
+        for (const auto& listed : again.events->events()) {
+            EXPECT_NE(listed->type(), "battle") << "the battle event is finished";
+        }
+        auto planet = std::dynamic_pointer_cast<GameSpaceBodyPlanet>(again.getGalaxy()->planet);
+        for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*planet->cells())) {
+            if (dynamic_cast<GameSpaceBodyPlanetCell&>(*cell).position() == cellPosition) {
+                EXPECT_EQ(dynamic_cast<GameSpaceBodyPlanetCell&>(*cell).tileType(), "grass");
+                EXPECT_FALSE(engine::hasField(cell->customParams(), "battleData"));
+            }
+        }
+        GameModuleStock& saved = *dynamic_cast<GameShip&>(*again.getShip()).stock();
+        EXPECT_GE(saved.listNamed("trophies")->size(), enemies);
+        EXPECT_EQ(saved.listNamed("containers")->size(), 1u);
+    }
+
+    // Left in panic: some of the squad is lost, seeded.
+    engine::seedRandom(8);
+    auto panic = battletest::battleEvent(
+        {{"map", "7"}, {"enemies", {{"zavr", Record::array({{{"id", "1"}, {"params", {{"position", "6,3"}}}}})}}}});
+    battle = std::make_unique<BattleViewModel>(panic);
+    view = setUpAsTheScene(*battle);
+    const size_t squad = battle->getUnits(UnitOwners::me).size();
+    while (battle->selectedActor()->owner != UnitOwners::me) {
+        driver.advanceMs(400);
+    }
+    view->dialogFlag = "battleFinishPanic";
+    ASSERT_TRUE(battle->backButtonTapped());
+    driver.frames(2);
+    ASSERT_EQ(battle->finishRequests.size(), 1u);
+    EXPECT_EQ(panic->data()["finishedNotSuccess"], true);
+    EXPECT_TRUE(panic->finished());
+    const size_t lost = view->results.empty() ? 0 : view->results[0].resultItems.size();
+    EXPECT_EQ(GameModel::instance().getShip()
+                  ? dynamic_cast<GameShip&>(*GameModel::instance().getShip()).stock()->listNamed("spacesuits")->size()
+                  : 0,
+              squad - lost);
+
+    // A pump battle won: the pump is researched and the way out is space.
+    battletest::moveTo({{"planetSystemId", "1"}, {"planetId", "1"}, {"holeIds", true}, {"holeId", "1"}});
+    auto pump = battletest::battleEvent(
+        {{"map", "14"}, {"enemies", {{"zavr", Record::array({{{"id", "1"}, {"params", {{"position", "4,3"}}}}})}}}},
+        {{"pompId", "1"}, {"planetId", "1"}, {"pompVisits", 0}});
+    battle = std::make_unique<BattleViewModel>(pump);
+    view = setUpAsTheScene(*battle);
+    playByTaps(*battle, driver);
+    ASSERT_EQ(view->results.size(), 1u);
+    auto cursor = GameModel::instance().getGalaxy();
+    const auto& pomps = std::get<std::map<std::string, GameObjectPtr>>(*cursor->planet->pomps());
+    EXPECT_EQ(engine::asNumber(
+                  pomps.at("1")->getCurrentObjectForOption(ResourceTypes::type("features", "researched"))->getValue()),
+              1);
+    view->results[0].onComplete();
+    EXPECT_EQ(view->shownViews.back().view, "GameViews.SpaceScene");
+}
+
 } // namespace

@@ -316,6 +316,13 @@ void checkContainerCatalogue(const Record& record, const std::string& file, Data
     }
     // The dialogue rewards draw container ids 1 to 3, always of type 1.
     requireObjects(built, {"1/1", "2/1", "3/1"}, "container", file, ctx);
+    // A container cell broken in battle yields its tile type's container, of type 1.
+    for (const auto& [name, type] : battle::tileTypes()) {
+        if (type.containerId && !built.count(std::to_string(*type.containerId) + "/1")) {
+            ctx.problem(file, "the battle tile \"" + name + "\" yields the container " +
+                                  std::to_string(*type.containerId) + ", which the catalogue lacks");
+        }
+    }
 }
 
 void checkTutorialScript(const Record& record, const std::string& file, DataCheckContext& ctx)

@@ -561,13 +561,6 @@ void BattleViewModel::handleViewResult(const gameui::ViewResult& result)
     }
 }
 
-void BattleViewModel::finishGameWithParams(const BattleFinishParams& finish)
-{
-    _gameFinished = true;
-    _gameIsPaused = false;
-    finishRequests.push_back(finish);
-}
-
 void BattleViewModel::collectContainerOf(const TileData& cell)
 {
     GameModel* model = GameModel::existing();

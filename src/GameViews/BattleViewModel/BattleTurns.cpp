@@ -16,8 +16,6 @@ namespace {
 
 using battle::UnitOwners;
 
-constexpr double kFinishDelay = 500;
-
 const SpecialBaseWeaponOptions& options()
 {
     return BaseWeapon::specialBaseWeaponOptions;
@@ -192,10 +190,7 @@ bool BattleViewModel::checkForMoreUnits()
     if (!winner) {
         return true;
     }
-    _gameFinished = true;
-    timers.performWithDelay(kFinishDelay, [this, winner](const engine::TimerEvent&) {
-        finishGameWithParams({true, winner, std::nullopt});
-    });
+    showEndGameMessageWithWinner(*winner);
     return false;
 }
 

@@ -89,8 +89,14 @@ struct AttackInfoParams {
     bool barriers = false;
 };
 
-// Which standard weapons of the unit can shoot now (slot number -> true).
-using WeaponsCanShoots = std::vector<bool>;
+struct TileWeapon;
+
+// Whether a standard weapon of the unit has a target now; the current slot comes first.
+struct WeaponAvailability {
+    TileWeapon* tileWeapon = nullptr;
+    bool avaliableUnitsForAttack = false;
+};
+using WeaponsCanShoots = std::vector<WeaponAvailability>;
 
 struct ActionMenuParams {
     // Alone: lock (true) or unlock (false) every control while a walk or shot plays.
@@ -114,14 +120,16 @@ struct AlertParams {
     TileObject* tileObject = nullptr;
 };
 
-// The outcome shown in the result window; `onComplete` runs when the player closes it.
+// The outcome shown in the result window; `onComplete` runs when the player closes it and leaves the battle.
 struct BattleResultParams {
-    std::optional<int> winner;
-    std::optional<std::string> transition;
+    bool show = true;
     std::string title;
-    std::vector<GameObject*> losses;
-    std::vector<GameObject*> trophies;
-    std::vector<Resource> resources;
+    // Units and containers shown as pictures.
+    std::vector<std::shared_ptr<GameObject>> resultItems;
+    // Resources lost (negative values) and buildings lost, in a lost home attack.
+    std::vector<Resource> resultResources;
+    std::vector<std::shared_ptr<GameObject>> resultBuildings;
+    bool enemyWin = false;
     std::function<void()> onComplete;
 };
 

@@ -39,8 +39,7 @@ void TileData::setHp(const HpValues& hp)
 
 bool TileData::onReleaseTouch()
 {
-    // Taps that become walks or attacks come with the player's movement.
-    return false;
+    return model().onCellReleaseTouch(*this);
 }
 
 double TileData::getGScore() const

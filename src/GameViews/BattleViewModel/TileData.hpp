@@ -16,6 +16,11 @@ public:
     // Only the armour: rounded, never below 0; a cell without durability keeps none.
     void setHp(const HpValues& hp) override;
     bool onReleaseTouch() override;
+    void attackedByUnitFirstAttack(TileActor& attacker, bool firstAttack, int area, ShotOverCallback shotOver,
+                                   SurvivedCallback end) override;
+    void dealDamage(const DealDamageParams& params, SurvivedCallback completion) override;
+    void dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion) override;
+    void dealWithDamageData(const AttackOutcome& outcome, TileActor* attacker, SurvivedCallback completion) override;
 
     bool isDestroyable() const { return kHpArmor && *kHpArmor > 0; }
     // The path cost to here, the start cell counted.

@@ -7,12 +7,15 @@
 
 #include <engine/record.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class BattleViewModel;
 class GameWeapon;
+class TileActor;
 class TileDamageData;
 struct TileWeapon;
 
@@ -23,6 +26,33 @@ struct TileDamageDataFound {
     bool value = false;
     TileDamageData* special = nullptr;
 };
+
+struct AttackStatistic {
+    struct To {
+        bool done = false;
+        TileObject* defender = nullptr;
+        bool hit = false;
+    } to;
+    struct From {
+        TileActor* attacker = nullptr;
+    } from;
+};
+
+// One hit handed to a target: who fires, the area number (1 the struck object), whether it is the attacker's
+// own attack, and whether the weapon heals.
+struct DealDamageParams {
+    TileActor* attacker = nullptr;
+    int area = 1;
+    bool firstAttack = true;
+    bool willDamage = true;
+    bool forHill = false;
+};
+
+// Called once at the end of a hit or an attack: true when the target survived, false when it died, nothing when
+// there is nothing to report (a cell, an answered or cancelled attack).
+using SurvivedCallback = std::function<void(std::optional<bool>)>;
+// Called when the main shot is over, with the continuation the splash calls (true when splash was sent).
+using ShotOverCallback = std::function<void(std::function<void(bool)>)>;
 
 class TileObject {
 public:
@@ -45,11 +75,39 @@ public:
     virtual ScreenPoint coordinatesView() const { return view ? view->position() : ScreenPoint{}; }
     virtual bool onReleaseTouch() { return false; }
 
+    // One attack of the attacker on this object (the ship takes none).
+    virtual void attackedByUnitFirstAttack(TileActor& attacker, bool firstAttack, int area, ShotOverCallback shotOver,
+                                           SurvivedCallback end)
+    {
+        (void)attacker;
+        (void)firstAttack;
+        (void)area;
+        (void)shotOver;
+        (void)end;
+    }
+    virtual void dealDamage(const DealDamageParams& params, SurvivedCallback completion)
+    {
+        (void)params;
+        (void)completion;
+    }
+    virtual void dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion)
+    {
+        (void)params;
+        (void)completion;
+    }
+    virtual void dealWithDamageData(const AttackOutcome& outcome, TileActor* attacker, SurvivedCallback completion)
+    {
+        (void)outcome;
+        (void)attacker;
+        (void)completion;
+    }
+
     BattleViewModel& model() const { return *model_; }
 
     GridPosition position;
     bool died = false;
     bool preparedForAttack = false;
+    AttackStatistic attackStatistic;
     // The display object, set by the scene; nothing on a headless board without a presenter.
     std::shared_ptr<BattleObjectView> view;
 
@@ -61,6 +119,17 @@ private:
 struct SelectUnitParams {
     std::optional<int> weaponIndex;
     std::optional<double> delayTime;
+};
+
+struct NeighbourTarget {
+    TileObject* attackedObject = nullptr;
+    int area = 0;
+};
+
+// An object on the line of fire and the percent chance that it takes the shot.
+struct Barrier {
+    TileObject* tileData = nullptr;
+    double chance = 0;
 };
 
 class TileActor : public TileObject {
@@ -97,9 +166,28 @@ public:
     virtual void startTurn() = 0;
     virtual int countOfWeaponStandart() const { return 0; }
     virtual std::string avatarPath() const { return {}; }
+    // The point a shot of this object at `to` leaves from.
+    virtual ScreenPoint coordinatesViewFor(const TileObject* to) const
+    {
+        (void)to;
+        return coordinatesView();
+    }
+
+    // The outcome of a hit of the current weapon on the target at the area number; a preview when theoretical
+    // (mean damage, never critical); the distance is measured when not given.
+    AttackOutcome calculateDamage(TileObject& target, int area, bool theoretical, std::optional<int> distance = {});
+
+    // The attack chain (attacks): prepare on a first tap, fire on the second, splash on the prepared area.
+    void doPrepareForAttack(TileObject& attackedObject, TileData& targetTileData);
+    void doMarkedAttack(TileData& targetTileData);
+    void doOnNeighbourAttack(std::function<void(bool)> continuation, TileObject& struck);
+    // The obstacles and neutral units on the line of fire at the object.
+    void calculateBarriers(TileObject& attackedObject, bool show);
 
     int owner = 0;
     bool bIsInAction = false;
     bool movedThisTurn = false;
     bool attackedThisTurn = false;
+    std::vector<NeighbourTarget> neighbours;
+    std::vector<Barrier> barriers;
 };

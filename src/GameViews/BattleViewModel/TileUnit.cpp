@@ -394,14 +394,6 @@ void TileUnit::selectUnit(const SelectUnitParams& params)
     }
 }
 
-void TileUnit::startPlayerTurn()
-{
-    ActionMenuParams menu;
-    menu.show = true;
-    menu.unit = this;
-    model().contract().showActionMenuForUnit(menu);
-}
-
 void TileUnit::startAutomaticTurn(double delay)
 {
     BattleViewModel& battle = model();

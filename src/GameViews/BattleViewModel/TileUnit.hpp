@@ -2,12 +2,14 @@
 // A unit on the battle grid: the live unit it wraps, its own armour and life for this fight, one slot per weapon,
 // its timed statuses and the flags of the current round.
 
+#include "BusinessLayer/BaseObjects/BaseWeapon.hpp"
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "BusinessLayer/Resource.hpp"
 #include "GameViews/BattleViewModel/TileDamageData.hpp"
 #include "GameViews/BattleViewModel/TileObject.hpp"
 #include "GameViews/BattleViewModel/TileWeapon.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,20 +22,54 @@ struct SpecialWeaponFound {
     TileWeapon* kHpSpecial = nullptr;
 };
 
-struct AttackStatistic {
-    struct To {
-        bool done = false;
-        TileObject* defender = nullptr;
-        bool hit = false;
-    } to;
-    struct From {
-        TileActor* attacker = nullptr;
-    } from;
+struct MarkParams {
+    // The movement search (actionMove, 1) or the target search (actionAttack, 2).
+    static MarkParams move(bool draw = true) { return with(1, draw); }
+    static MarkParams attack(bool draw = true) { return with(2, draw); }
+    static MarkParams with(int action, bool draw)
+    {
+        MarkParams params;
+        params.action = action;
+        params.drawTiles = draw;
+        return params;
+    }
+
+    int action = 0;
+    // Recolour the marked cells; the enemy's evaluations mark silently.
+    bool drawTiles = true;
+    // Search the whole grid for a way to the position and stop there.
+    std::optional<GridPosition> calculateWithPositionForAttack;
+    std::optional<GridPosition> calculateWithPositionForCustomAttack;
+    std::optional<double> calculateWithCustomRange;
+    // Evaluate this weapon without marking anything.
+    GameWeapon* customWeapon = nullptr;
 };
 
-struct NeighbourTarget {
-    TileObject* attackedObject = nullptr;
-    int area = 0;
+struct MarkResult {
+    std::vector<TileData*> selectedTiles;
+    std::vector<TileUnit*> unitsForAttack;
+    // The target forms: the cell at the position, its parents leading back to the start.
+    TileData* targetTile = nullptr;
+};
+
+struct CanSelectParams {
+    bool forHill = false;
+    TileUnit* otherUnit = nullptr;
+    WeaponOptions weaponOptions;
+    TileData* tileData = nullptr;
+};
+
+struct CanSelectResult {
+    bool boolValue = false;
+    TileUnit* otherUnit = nullptr;
+    TileData* tileData = nullptr;
+};
+
+// The work lists of the movement search and the walk.
+struct MovementSteps {
+    std::vector<TileData*> spOpenSteps;
+    std::vector<TileData*> spClosedSteps;
+    std::vector<TileData*> movementPath;
 };
 
 class TileUnit : public TileActor, public std::enable_shared_from_this<TileUnit> {
@@ -85,6 +121,22 @@ public:
     void unMarkPossibleAttack();
     void unMarkPossibleMovementAndAttack();
 
+    // Movement and targeting.
+    MarkResult markPossibleAction(const MarkParams& params);
+    CanSelectResult checkCanSelectForAttack(const CanSelectParams& params);
+    std::vector<TileData*> calculateMovementPath(TileData& target);
+    void popStepAndAnimate(std::function<void()> done);
+    bool selectAllTilesForMovement();
+    // The player's own unit, or any unit in the game type where the player steers everyone.
+    bool steeredByPlayer() const;
+
+    // Attacks and damage.
+    void attackedByUnitFirstAttack(TileActor& attacker, bool firstAttack, int area, ShotOverCallback shotOver,
+                                   SurvivedCallback end) override;
+    void dealDamage(const DealDamageParams& params, SurvivedCallback completion) override;
+    void dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion) override;
+    void dealWithDamageData(const AttackOutcome& outcome, TileActor* attacker, SurvivedCallback completion) override;
+
     bool isAlive() const { return !died; }
 
     GameObjectPtr unit;
@@ -93,12 +145,10 @@ public:
     std::vector<std::unique_ptr<TileWeapon>> tileWeaponStandarts;
     std::optional<Resource> kHpArmor;
     std::optional<Resource> kHpLife;
-    AttackStatistic attackStatistic;
+    MovementSteps steps;
     TileWeapon* tileWeapon = nullptr;
     // A one-off slot that is current (robber mode); owned here.
     std::unique_ptr<TileWeapon> oneOffWeapon;
-    std::vector<NeighbourTarget> neighbours;
-    std::vector<TileObject*> barriers;
     bool waitedTurn = false;
     bool diedByRocket = false;
     std::optional<GridPosition> tilePositionForCustomAttack;
@@ -112,4 +162,11 @@ private:
     void startPlayerTurn();
     // The automatic turn of an enemy or neutral unit.
     void startAutomaticTurn(double delay);
+    MarkResult markMovement(const MarkParams& params);
+    MarkResult markAttack(const MarkParams& params);
+    // Whether an enemy may aim at this neutral unit, by who stands around it.
+    bool neutralTargetAllowed(const TileUnit& target) const;
+    void showMenuWithAvailability(bool currentAvailable);
+    void attackOnce(TileActor& attacker, bool firstAttack, int area, ShotOverCallback shotOver, SurvivedCallback end,
+                    bool mayShootFirst);
 };

@@ -26,6 +26,7 @@ public:
     // Above the target at the top edge of the visible screen; (0, 0) without one.
     ScreenPoint coordinatesView(const TileObject* to) const;
     ScreenPoint coordinatesView() const override { return coordinatesView(nullptr); }
+    ScreenPoint coordinatesViewFor(const TileObject* to) const override { return coordinatesView(to); }
     void setPosition(int, int) override {}
     void selectUnit(const SelectUnitParams& params = {}) override;
     void unselectUnit() override;
@@ -34,6 +35,4 @@ public:
     GameObjectPtr unit;
     std::vector<std::unique_ptr<TileWeapon>> tileWeaponStandarts;
     TileWeapon* tileWeapon = nullptr;
-    std::vector<NeighbourTarget> neighbours;
-    AttackStatistic attackStatistic;
 };

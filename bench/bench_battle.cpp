@@ -1,0 +1,167 @@
+// The battle's searches and a whole battle on the shipped catalogue, headless: the movement search of every unit of
+// a 12-unit battle among obstacles, an attack marking with the line of fire, and a seeded battle fought to its end
+// through a presenter that calls every completion at once.
+#include "BusinessLayer/GameObjects/GameShip.hpp"
+#include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerEvents.hpp"
+#include "GameModel/ManagerObjects.hpp"
+#include "GameViews/BattleViewModel.hpp"
+#include "Utils/Globals.hpp"
+
+#include <engine/random.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using battle::UnitOwners;
+using engine::Record;
+
+Record entry(const std::string& id, const std::string& position)
+{
+    return {{"id", id}, {"params", {{"position", position}}}};
+}
+
+// Six enemies and six crew members among obstacles.
+Record setUp()
+{
+    return {{"enemies",
+             {{"zavr", Record::array({entry("1", "5,1"), entry("1", "5,3"), entry("2", "5,5"), entry("1", "6,2"),
+                                      entry("2", "6,4"), entry("1", "4,3")})}}},
+            {"army",
+             {{"gray", Record::array({entry("1", "1,1"), entry("1", "1,3"), entry("1", "1,5"), entry("2", "2,2"),
+                                      entry("2", "2,4"), entry("1", "3,3")})}}},
+            {"gen_army", Record::object()},
+            {"tiles", Record::array({entry("mountain_0", "3,1"), entry("mountain_1", "3,5"), entry("stones_0", "4,2"),
+                                     entry("wall_0", "4,4"), entry("hole_0", "2,3")})}};
+}
+
+bool startModel()
+{
+    GameModel::resetInstance();
+    resetGlobals();
+    GameModel& model = GameModel::instance();
+    model.objects = std::make_shared<ManagerObjects>(model.objectPorts());
+    GameShipsData ships = model.objects->gameShips();
+    if (!ships.ships.count(ships.currentId)) {
+        return false;
+    }
+    model.objects->ship = ships.ships.at(ships.currentId);
+    return true;
+}
+
+std::unique_ptr<BattleViewModel> openBattle()
+{
+    auto battle = std::make_unique<BattleViewModel>(GameEvent::newWithData({{"t", "battle"}, {"params", setUp()}}));
+    battle->createTileMap();
+    battle->createUnitsPlayer(UnitOwners::me);
+    battle->createUnitsPlayer(UnitOwners::enemy);
+    return battle;
+}
+
+void BM_MovementSearchPerUnit(benchmark::State& state)
+{
+    if (!startModel()) {
+        state.SkipWithError("the start ship cannot be built");
+        return;
+    }
+    auto battle = openBattle();
+    if (battle->_units.size() != 12) {
+        state.SkipWithError("the battle has not 12 units");
+        return;
+    }
+    for (auto _ : state) {
+        for (const auto& unit : battle->_units) {
+            benchmark::DoNotOptimize(unit->markPossibleAction(MarkParams::move(false)));
+            battle->clearAllMarks();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(battle->_units.size()));
+    battle.reset();
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_MovementSearchPerUnit)->Unit(benchmark::kMicrosecond);
+
+void BM_AttackMarkingWithBarriers(benchmark::State& state)
+{
+    if (!startModel()) {
+        state.SkipWithError("the start ship cannot be built");
+        return;
+    }
+    auto battle = openBattle();
+    auto shooter = battle->getUnits(UnitOwners::me).front();
+    auto target = battle->getUnits(UnitOwners::enemy).front();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(shooter->markPossibleAction(MarkParams::attack(false)));
+        shooter->calculateBarriers(*target, true);
+        battle->clearAllMarks();
+    }
+    battle.reset();
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_AttackMarkingWithBarriers)->Unit(benchmark::kMicrosecond);
+
+// Both sides fight by the same rule: shoot the first target marked, else walk towards the other side and shoot,
+// else skip. The game type that steers every unit as the player's marks the enemy's targets too.
+void BM_WholeSeededBattle(benchmark::State& state)
+{
+    if (!startModel()) {
+        state.SkipWithError("the start ship cannot be built");
+        return;
+    }
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        engine::seedRandom(7);
+        auto battle = openBattle();
+        battle->_gameType = battle::gameType("multy");
+        battle->beginGame();
+        for (int guard = 0; guard < 5000 && !battle->_gameFinished; ++guard) {
+            auto* unit = dynamic_cast<TileUnit*>(battle->selectedActor());
+            if (!unit) {
+                break;
+            }
+            const auto firstMarked = [&battle]() -> TileData* {
+                for (TileData* cell : battle->cellsInOrder()) {
+                    if (cell->selectedForAttack) {
+                        return cell;
+                    }
+                }
+                return nullptr;
+            };
+            TileData* target = firstMarked();
+            if (!target && !unit->movedThisTurn) {
+                TileData* step = nullptr;
+                for (TileData* cell : battle->cellsInOrder()) {
+                    if (!cell->selectedForMovement || battle->otherUnitInTile(*cell)) {
+                        continue;
+                    }
+                    const bool better = !step || (unit->owner == UnitOwners::me ? cell->position.x > step->position.x
+                                                                                : cell->position.x < step->position.x);
+                    step = better ? cell : step;
+                }
+                if (step) {
+                    unit->calculateMovementPath(*step);
+                    unit->popStepAndAnimate({});
+                    unit->markPossibleAction(MarkParams::attack());
+                    target = firstMarked();
+                }
+            }
+            if (target) {
+                unit->doMarkedAttack(*target);
+                unit->doMarkedAttack(*target);
+            } else if (!battle->onActionSkipTurn()) {
+                break;
+            }
+        }
+        rounds += battle->_turns;
+        benchmark::DoNotOptimize(battle->_gameFinished);
+        battle.reset();
+    }
+    state.counters["rounds"] = benchmark::Counter(static_cast<double>(rounds), benchmark::Counter::kAvgIterations);
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_WholeSeededBattle)->Unit(benchmark::kMillisecond);
+
+} // namespace
