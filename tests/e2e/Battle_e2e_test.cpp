@@ -75,6 +75,26 @@ setUpAsTheScene(BattleViewModel& battle, const std::function<void(BattleViewMode
     return view;
 }
 
+// The shipped game past the tutorial: two crew members saved with the ship, the player at home, and the set-up
+// of the home planet's battle cell with its position.
+std::pair<Record, std::string> homeBattleWithCrew()
+{
+    GameModel& model = battletest::loadGame();
+    battletest::moveHome();
+    GameModuleStock& stock = *dynamic_cast<GameShip&>(*model.getShip()).stock();
+    for (const char* id : {"2", "1"}) {
+        stock.addObjectForOption(battletest::liveUnit("spacesuits", id), ResourceTypes::type("stock", "spacesuits"));
+    }
+    model.saveShip();
+    auto home = std::dynamic_pointer_cast<GameSpaceBodyPlanet>(model.getGalaxy()->planet);
+    for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*home->cells())) {
+        if (const Record* data = engine::findField(cell->customParams(), "battleData"); data && data->is_object()) {
+            return {*data, dynamic_cast<GameSpaceBodyPlanetCell&>(*cell).position()};
+        }
+    }
+    return {};
+}
+
 class BattleRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,26 +128,7 @@ protected:
 
 TEST_F(BattleRoad, AHomeCellsBattleIsSavedWhenItBeginsAndReopensFromThatSaveAfterARestart)
 {
-    GameModel& model = battletest::loadGame();
-    ASSERT_TRUE(model.getShip());
-    battletest::moveHome();
-    // Past the tutorial the player has a crew.
-    GameModuleStock& stock = *dynamic_cast<GameShip&>(*model.getShip()).stock();
-    for (const char* id : {"2", "1"}) {
-        stock.addObjectForOption(battletest::liveUnit("spacesuits", id), ResourceTypes::type("stock", "spacesuits"));
-    }
-    model.saveShip();
-    auto home = std::dynamic_pointer_cast<GameSpaceBodyPlanet>(model.getGalaxy()->planet);
-    ASSERT_TRUE(home);
-    Record setUp;
-    std::string cellPosition;
-    for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*home->cells())) {
-        if (const Record* data = engine::findField(cell->customParams(), "battleData"); data && data->is_object()) {
-            setUp = *data;
-            cellPosition = dynamic_cast<GameSpaceBodyPlanetCell&>(*cell).position();
-            break;
-        }
-    }
+    const auto [setUp, cellPosition] = homeBattleWithCrew();
     ASSERT_TRUE(setUp.is_object()) << "the home planet has a battle cell";
     ASSERT_TRUE(setUp.contains("text"));
     const Record initParams = {{"cellPosition", cellPosition}};
@@ -273,23 +274,7 @@ void playByTaps(BattleViewModel& battle, engine::testing::TestDriver& driver)
 
 TEST_F(BattleRoad, HomeBattleWonByTapsAPanicFlightAndAPumpWonToSpace)
 {
-    GameModel& model = battletest::loadGame();
-    battletest::moveHome();
-    GameModuleStock& stock = *dynamic_cast<GameShip&>(*model.getShip()).stock();
-    for (const char* id : {"2", "1"}) {
-        stock.addObjectForOption(battletest::liveUnit("spacesuits", id), ResourceTypes::type("stock", "spacesuits"));
-    }
-    model.saveShip();
-    auto home = std::dynamic_pointer_cast<GameSpaceBodyPlanet>(model.getGalaxy()->planet);
-    Record setUp;
-    std::string cellPosition;
-    for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*home->cells())) {
-        if (const Record* data = engine::findField(cell->customParams(), "battleData"); data && data->is_object()) {
-            setUp = *data;
-            cellPosition = dynamic_cast<GameSpaceBodyPlanetCell&>(*cell).position();
-            break;
-        }
-    }
+    const auto [setUp, cellPosition] = homeBattleWithCrew();
     ASSERT_TRUE(setUp.is_object());
     auto event = battletest::battleEvent(setUp, {{"cellPosition", cellPosition}});
     battle = std::make_unique<BattleViewModel>(event);

@@ -226,7 +226,7 @@ AttackOutcome TileActor::calculateDamage(TileObject& target, int area, bool theo
     return outcome;
 }
 
-void TileUnit::dealDamage(const DealDamageParams& params, SurvivedCallback completion)
+void TileObject::dealDamage(const DealDamageParams& params, SurvivedCallback completion)
 {
     if (!params.attacker) {
         return;
@@ -236,7 +236,8 @@ void TileUnit::dealDamage(const DealDamageParams& params, SurvivedCallback compl
     dealWithDamageData(outcome, params.attacker, std::move(completion));
 }
 
-void TileUnit::dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion)
+// A splash hit is worked out at distance 1, whatever the firing distance was.
+void TileObject::dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion)
 {
     if (!params.attacker) {
         return;
@@ -332,24 +333,6 @@ void TileUnit::dealWithDamageData(const AttackOutcome& outcome, TileActor* attac
     show.forHill = outcome.forHill;
     show.attacker = attacker;
     battle.contract().doDamageToObject(show, [done] { done(true); });
-}
-
-void TileData::dealDamage(const DealDamageParams& params, SurvivedCallback completion)
-{
-    if (!params.attacker) {
-        return;
-    }
-    dealWithDamageData(params.attacker->calculateDamage(*this, params.area, false), params.attacker,
-                       std::move(completion));
-}
-
-void TileData::dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion)
-{
-    if (!params.attacker) {
-        return;
-    }
-    dealWithDamageData(params.attacker->calculateDamage(*this, params.area, false, 1), params.attacker,
-                       std::move(completion));
 }
 
 void TileData::dealWithDamageData(const AttackOutcome& outcome, TileActor* attacker, SurvivedCallback completion)

@@ -18,8 +18,6 @@ public:
     bool onReleaseTouch() override;
     void attackedByUnitFirstAttack(TileActor& attacker, bool firstAttack, int area, ShotOverCallback shotOver,
                                    SurvivedCallback end) override;
-    void dealDamage(const DealDamageParams& params, SurvivedCallback completion) override;
-    void dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion) override;
     void dealWithDamageData(const AttackOutcome& outcome, TileActor* attacker, SurvivedCallback completion) override;
 
     bool isDestroyable() const { return kHpArmor && *kHpArmor > 0; }

@@ -85,16 +85,9 @@ public:
         (void)shotOver;
         (void)end;
     }
-    virtual void dealDamage(const DealDamageParams& params, SurvivedCallback completion)
-    {
-        (void)params;
-        (void)completion;
-    }
-    virtual void dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion)
-    {
-        (void)params;
-        (void)completion;
-    }
+    // The main hit and a splash hit of the attacker's current weapon: the outcome worked out and applied.
+    virtual void dealDamage(const DealDamageParams& params, SurvivedCallback completion);
+    virtual void dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion);
     virtual void dealWithDamageData(const AttackOutcome& outcome, TileActor* attacker, SurvivedCallback completion)
     {
         (void)outcome;

@@ -133,8 +133,6 @@ public:
     // Attacks and damage.
     void attackedByUnitFirstAttack(TileActor& attacker, bool firstAttack, int area, ShotOverCallback shotOver,
                                    SurvivedCallback end) override;
-    void dealDamage(const DealDamageParams& params, SurvivedCallback completion) override;
-    void dealNeighbourDamage(const DealDamageParams& params, SurvivedCallback completion) override;
     void dealWithDamageData(const AttackOutcome& outcome, TileActor* attacker, SurvivedCallback completion) override;
 
     bool isAlive() const { return !died; }

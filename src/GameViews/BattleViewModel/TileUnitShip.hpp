@@ -23,6 +23,9 @@ public:
     HpValues maxHp() const override;
     HpValues getHp() const override { return maxHp(); }
     void setHp(const HpValues&) override {}
+    // The ship is never hit.
+    void dealDamage(const DealDamageParams&, SurvivedCallback) override {}
+    void dealNeighbourDamage(const DealDamageParams&, SurvivedCallback) override {}
     // Above the target at the top edge of the visible screen; (0, 0) without one.
     ScreenPoint coordinatesView(const TileObject* to) const;
     ScreenPoint coordinatesView() const override { return coordinatesView(nullptr); }
