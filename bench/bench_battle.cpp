@@ -24,16 +24,15 @@ Record entry(const std::string& id, const std::string& position)
     return {{"id", id}, {"params", {{"position", position}}}};
 }
 
-// Six enemies and six crew members among obstacles.
+// Six enemies and six units of the player's side among obstacles.
 Record setUp()
 {
     return {{"enemies",
              {{"zavr", Record::array({entry("1", "5,1"), entry("1", "5,3"), entry("2", "5,5"), entry("1", "6,2"),
                                       entry("2", "6,4"), entry("1", "4,3")})}}},
-            {"army",
-             {{"gray", Record::array({entry("1", "1,1"), entry("1", "1,3"), entry("1", "1,5"), entry("2", "2,2"),
+            {"gen_army",
+             {{"zavr", Record::array({entry("1", "1,1"), entry("1", "1,3"), entry("3", "1,5"), entry("2", "2,2"),
                                       entry("2", "2,4"), entry("1", "3,3")})}}},
-            {"gen_army", Record::object()},
             {"tiles", Record::array({entry("mountain_0", "3,1"), entry("mountain_1", "3,5"), entry("stones_0", "4,2"),
                                      entry("wall_0", "4,4"), entry("hole_0", "2,3")})}};
 }
