@@ -36,10 +36,15 @@ TEST_F(ResultPopupsScreen, GalleryOfTheToastsAndTheBanner)
         const char* quest;
         const char* stock;
         const char* medal;
+        const char* story;
     };
     const Language languages[] = {
-        {"en", "Found on the planet", "Hit!", "Quest reward", "Stock", "New rank: "},
-        {"ru", "Найдено на планете", "Попадание!", "Награда за задание", "Склад", "Новое звание: "},
+        {"en", "Found on the planet", "Hit!", "Quest reward", "Stock", "New rank: ",
+         "The crew found an abandoned depot on the planet, full of supplies, tools, spare parts and old star charts "
+         "of the neighbouring systems"},
+        {"ru", "Найдено на планете", "Попадание!", "Награда за задание", "Склад", "Новое звание: ",
+         "Экипаж нашёл на планете заброшенный склад, полный припасов, инструментов, запасных частей и старых карт "
+         "соседних звёздных систем"},
     };
     for (const Language& language : languages) {
         SCOPED_TRACE(language.code);
@@ -71,6 +76,13 @@ TEST_F(ResultPopupsScreen, GalleryOfTheToastsAndTheBanner)
         battle.xy = ResultPosition{900, 520};
         gameui::showBattleViewResult(battle);
 
+        ResultInfo story;
+        story.title = language.story;
+        story.resources = {resource("features", "metals", 40)};
+        story.xy = ResultPosition{667, 650};
+        story.showImmediately = true;
+        gameui::showBattleResult(story);
+
         // The banner first, so the column hanging from the same corner stands over it.
         AchievementEntry medal;
         medal.text = language.medal;
@@ -97,11 +109,14 @@ TEST_F(ResultPopupsScreen, GalleryOfTheToastsAndTheBanner)
             EXPECT_FALSE(near(pixel(x, y), background, 3)) << x << ", " << y;
         }
         EXPECT_TRUE(near(pixel(667, 450), background, 3));
-        EXPECT_TRUE(near(pixel(400, 650), background, 3));
+        // The long line wraps inside the screen: the floor shows at both ends of its row.
+        EXPECT_TRUE(near(pixel(8, 650), background, 3));
+        EXPECT_TRUE(near(pixel(1326, 650), background, 3));
+        EXPECT_FALSE(near(pixel(60, 650), background, 3));
         // Texts are drawn in the toasts: light pixels on the darker frames.
         int light = 0;
         for (int x = 420; x < 920; ++x) {
-            const Rgba p = pixel(static_cast<float>(x), 245);
+            const Rgba p = pixel(static_cast<float>(x), 230);
             light += p[0] + p[1] + p[2] > 450 ? 1 : 0;
         }
         EXPECT_GT(light, 20);

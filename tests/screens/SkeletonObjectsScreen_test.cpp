@@ -18,13 +18,16 @@ TEST_F(SkeletonObjectsScreen, OlderAndNewestObjectsStandUprightSideBySide)
     };
     const Shown shown[] = {
         {{{"fileName", "GameResources/units/ships/1/"}, {"atlasFile", "rocket1.atlas"}, {"jsonFile", "rocket1.json"}},
-         400,
+         250,
+         500},
+        {{{"fileName", "GameResources/units/soldiers/3/"}, {"atlasFile", "ani.atlas"}, {"jsonFile", "ani.json"}},
+         650,
          500},
         {{{"fileName", "GameResources/animations/ricoshet/"},
           {"atlasFile", "effect_ricoshet.atlas"},
           {"jsonFile", "effect_ricoshet.json"},
           {"spineVersion", "4.0"}},
-         900,
+         1050,
          500},
     };
     auto background = engine::newRect(&engine::displayRoot(), 667, 375, 1334, 750);
@@ -41,21 +44,25 @@ TEST_F(SkeletonObjectsScreen, OlderAndNewestObjectsStandUprightSideBySide)
     }
     draw("kit_skeleton_objects");
 
-    // The placeholder figure's head leans right over its body, its arm points up to the right.
-    const Rgba head = {0xf2, 0xd1, 0x6b, 255};
-    const Rgba arm = {0x4f, 0xb3, 0xd9, 255};
+    // Each stands upright on its origin: drawn above it, nothing below, its arm (the ship's gun, the unit's arm,
+    // the ricochet's streak) raised to the right.
+    const Rgba floor = {26, 31, 51, 255};
+    const auto drawn = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                n += near(pixel(static_cast<float>(x), static_cast<float>(y)), floor, 4) ? 0 : 1;
+            }
+        }
+        return n;
+    };
     for (const Shown& s : shown) {
         SCOPED_TRACE(s.params.dump());
         const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
-        const int headAbove = count(head, x - 200, y - 250, x + 200, y);
-        EXPECT_GT(headAbove, 100);
-        EXPECT_EQ(count(head, x - 200, y + 1, x + 200, y + 250), 0) << "nothing of the head below the feet";
-        EXPECT_GT(count(head, x, y - 250, x + 200, y), count(head, x - 200, y - 250, x, y)) << "leaning right";
-        EXPECT_GT(count(arm, x, y - 250, x + 250, y), 50);
-        EXPECT_EQ(count(arm, x - 250, y + 1, x + 250, y + 250), 0);
-        // The body stands on the group's origin.
-        EXPECT_FALSE(near(pixel(s.x - 20, s.y - 10), {26, 31, 51, 255}));
-        EXPECT_TRUE(near(pixel(s.x - 20, s.y + 10), {26, 31, 51, 255}));
+        EXPECT_GT(drawn(x - 200, y - 250, x + 200, y), 3000);
+        EXPECT_EQ(drawn(x - 200, y + 4, x + 200, y + 250), 0) << "nothing below the feet";
+        EXPECT_GT(drawn(x + 60, y - 250, x + 200, y - 60), 200) << "the arm up to the right";
+        EXPECT_EQ(drawn(x - 200, y - 250, x - 90, y - 60), 0) << "nothing up to the left";
     }
 }
 

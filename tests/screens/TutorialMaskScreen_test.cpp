@@ -43,12 +43,12 @@ TEST_F(TutorialMaskScreen, TwoHolesATitleAndTheHand)
     EXPECT_TRUE(near(pixel(667 - 300 + 80, 375 + 40 + 80), halved));
     EXPECT_TRUE(near(pixel(667 + 250 - 120, 375 + 60 - 70), sceneColour));
     EXPECT_TRUE(near(pixel(667 + 250 - 140, 375 + 60), halved));
-    // The title in dark yellow around (667, 125), and the hand's pale figure around its place.
+    // The title in dark yellow around (667, 125), and the hand's skin around its place.
     const Rgba darkYellow = {static_cast<int>(pColor.darkyellow[0] * 255 + 0.5),
                              static_cast<int>(pColor.darkyellow[1] * 255 + 0.5),
                              static_cast<int>(pColor.darkyellow[2] * 255 + 0.5), 255};
     EXPECT_GT(count(darkYellow, 367, 105, 967, 145, 20), 200);
-    EXPECT_GT(count({0xf0, 0xf0, 0xf0, 255}, 667 + 330 - 60, 375 + 200 - 80, 667 + 330 + 60, 375 + 200 + 20, 12), 100);
+    EXPECT_GT(count({0xf4, 0xce, 0xac, 255}, 667 + 330 - 60, 375 + 200 - 80, 667 + 330 + 60, 375 + 200 + 20, 30), 100);
 }
 
 } // namespace

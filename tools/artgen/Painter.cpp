@@ -240,6 +240,56 @@ void shapePath(cairo_t* cr, const std::string& shape, double x, double y, double
         cairo_arc(cr, cx, y + h * 0.32, w * 0.24, M_PI, 2 * M_PI);
         cairo_arc_negative(cr, cx, y + h * 0.32, w * 0.14, 2 * M_PI, M_PI);
         cairo_close_path(cr);
+    } else if (shape == "hull") {
+        // a ship's hull seen from the side, its nose to the right, the cockpit on the deck, a fin over the stern
+        cairo_move_to(cr, x + w * 0.04, y + h * 0.42);
+        cairo_line_to(cr, x + w * 0.3, y + h * 0.42);
+        cairo_curve_to(cr, x + w * 0.34, y + h * 0.12, x + w * 0.62, y + h * 0.12, x + w * 0.66, y + h * 0.42);
+        cairo_curve_to(cr, x + w * 0.85, y + h * 0.42, x + w * 0.97, y + h * 0.55, x + w, y + h * 0.7);
+        cairo_curve_to(cr, x + w * 0.95, y + h * 0.85, x + w * 0.85, y + h * 0.95, x + w * 0.7, y + h * 0.95);
+        cairo_line_to(cr, x + w * 0.12, y + h * 0.95);
+        cairo_line_to(cr, x, y + h * 0.8);
+        cairo_line_to(cr, x, y + h * 0.5);
+        cairo_close_path(cr);
+        cairo_move_to(cr, x + w * 0.03, y + h * 0.43);
+        cairo_line_to(cr, x + w * 0.08, y + h * 0.08);
+        cairo_line_to(cr, x + w * 0.17, y + h * 0.08);
+        cairo_line_to(cr, x + w * 0.3, y + h * 0.43);
+        cairo_close_path(cr);
+    } else if (shape == "torso") {
+        // shoulders, a body and two legs with a gap between them
+        const double r = std::min(w, h) * 0.25;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+        cairo_line_to(cr, x + w, y + h * 0.62);
+        cairo_line_to(cr, x + w * 0.94, y + h * 0.62);
+        cairo_line_to(cr, x + w * 0.94, y + h);
+        cairo_line_to(cr, x + w * 0.56, y + h);
+        cairo_line_to(cr, x + w * 0.56, y + h * 0.74);
+        cairo_line_to(cr, x + w * 0.44, y + h * 0.74);
+        cairo_line_to(cr, x + w * 0.44, y + h);
+        cairo_line_to(cr, x + w * 0.06, y + h);
+        cairo_line_to(cr, x + w * 0.06, y + h * 0.62);
+        cairo_line_to(cr, x, y + h * 0.62);
+        cairo_arc(cr, x + r, y + r, r, M_PI, 1.5 * M_PI);
+        cairo_close_path(cr);
+    } else if (shape == "hand") {
+        // a hand pointing up with its index finger, the thumb to the left, three fingers folded
+        const auto rounded = [cr](double rx, double ry, double rw, double rh) {
+            const double r = std::min(rw, rh) / 2;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, rx + rw - r, ry + r, r, -M_PI / 2, 0);
+            cairo_arc(cr, rx + rw - r, ry + rh - r, r, 0, M_PI / 2);
+            cairo_arc(cr, rx + r, ry + rh - r, r, M_PI / 2, M_PI);
+            cairo_arc(cr, rx + r, ry + r, r, M_PI, 1.5 * M_PI);
+            cairo_close_path(cr);
+        };
+        rounded(x + w * 0.28, y, w * 0.24, h * 0.66);
+        rounded(x + w * 0.22, y + h * 0.4, w * 0.72, h * 0.6);
+        for (int k = 0; k < 3; ++k) {
+            rounded(x + w * (0.5 + 0.15 * k), y + h * 0.32, w * 0.18, h * 0.32);
+        }
+        rounded(x, y + h * 0.52, w * 0.4, h * 0.2);
     } else {
         throw ToolError("unknown \"shape\" \"" + shape + "\"");
     }

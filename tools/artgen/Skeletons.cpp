@@ -268,12 +268,6 @@ Surface decodePng(const std::string& png)
     return Surface(cairo_image_surface_create_from_png_stream(readBytes, &source), cairo_surface_destroy);
 }
 
-std::string defaultLabel(const std::string& path)
-{
-    const fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? stemOf(path) : folder.filename().string();
-}
-
 } // namespace
 
 std::vector<std::string> skeletonAnimationSet(const std::string& name)
@@ -425,20 +419,62 @@ std::string skeletonPage(const Record& recipe)
 {
     const Figure f = figureOf(recipe);
     const std::string path = engine::getString(recipe, "path");
-    Record body = {{"size", {f.w, f.h}}, {"shape", "roundrect"}};
-    body["label"] = engine::getString(recipe, "label", defaultLabel(path));
-    for (const char* key : {"fill", "labelColor"}) {
-        if (const Record* value = engine::findField(recipe, key)) {
-            body[key] = *value;
-        }
+    // The art carries no text: the shape and colour tell what it is.
+    Record body = {{"size", {f.w, f.h}}, {"shape", "roundrect"}, {"label", ""}};
+    if (const Record* value = engine::findField(recipe, "fill")) {
+        body["fill"] = *value;
     }
     Record head = {
         {"size", {f.head, f.head}}, {"shape", "circle"}, {"fill", kHeadFill}, {"fill2", kHeadFill}, {"label", ""}};
+    const Record* kind = engine::findField(recipe, "animations");
+    const std::string figure = kind && kind->is_string() ? kind->get<std::string>() : "";
+    const auto box = [](double x, double y, double w, double h) {
+        return Record::array(
+            {std::lround(x), std::lround(y), std::max(1L, std::lround(w)), std::max(1L, std::lround(h))});
+    };
+    if (figure == "ship") {
+        // a steel hull with its cockpit and a row of portholes, and a gun barrel where the arm goes
+        body["shape"] = "hull";
+        if (!body.contains("fill")) {
+            body["fill"] = "#a8b4c4";
+            body["fill2"] = "#5a6678";
+        }
+        Record decor = Record::array();
+        decor.push_back(
+            {{"shape", "ellipse"}, {"rect", box(f.w * 0.34, f.h * 0.16, f.w * 0.28, f.h * 0.3)}, {"fill", "#bfe8ff"}});
+        for (int k = 0; k < 3; ++k) {
+            decor.push_back({{"shape", "circle"},
+                             {"rect", box(f.w * (0.28 + 0.16 * k), f.h * 0.55, f.h * 0.14, f.h * 0.14)},
+                             {"fill", "#bfe8ff"}});
+        }
+        decor.push_back({{"rect", box(0, f.h * 0.76, f.w, f.h * 0.06)}, {"fill", "#2b2002"}});
+        body["decor"] = decor;
+        head["shape"] = "none";
+    } else if (figure == "unit") {
+        // a body on two legs with a belt, under a face
+        body["shape"] = "torso";
+        body["decor"] =
+            Record::array({{{"rect", box(0, f.h * 0.54, f.w, f.h * 0.07)}, {"fill", "#2b2002"}},
+                           {{"rect", box(f.w * 0.42, f.h * 0.52, f.w * 0.16, f.h * 0.11)}, {"fill", "#c9a030"}}});
+        head["decor"] = Record::array(
+            {{{"shape", "circle"},
+              {"rect", box(f.head * 0.25, f.head * 0.32, f.head * 0.16, f.head * 0.2)},
+              {"fill", "#1a1a1a"}},
+             {{"shape", "circle"},
+              {"rect", box(f.head * 0.6, f.head * 0.32, f.head * 0.16, f.head * 0.2)},
+              {"fill", "#1a1a1a"}},
+             {{"rect", box(f.head * 0.35, f.head * 0.68, f.head * 0.32, f.head * 0.07)}, {"fill", "#6a2a1a"}}});
+    }
     Record arm = {{"size", {f.armLength, f.armThickness}},
                   {"shape", "rect"},
                   {"fill", kArmFill},
                   {"fill2", kArmFill},
                   {"label", ""}};
+    if (figure == "ship") {
+        arm["fill"] = "#5a6270";
+        arm["fill2"] = "#2a3038";
+        arm["outline"] = "#1a1e24";
+    }
     drawPartAsAsked(body, recipe, "body");
     drawPartAsAsked(head, recipe, "head");
     drawPartAsAsked(arm, recipe, "arm");

@@ -29,6 +29,10 @@ struct Drift {
 };
 constexpr double kDriftDelayMs = 1000;
 constexpr double kDriftMs = 2000;
+// the one-line toasts: the room left and right of their items, their least height, the narrowest wrapped text
+constexpr float kLineMargin = 30;
+constexpr float kLineHeight = 80;
+constexpr float kMinWrapWidth = 200;
 
 // What is on screen for the head of a queue, so a reset can take it away.
 struct Shown {
@@ -83,13 +87,15 @@ bool hasIcon(const Resource& resource)
     return type && type->infoView && !type->infoView->icon.empty();
 }
 
-ui::TextObjectPtr textItem(const std::string& text, engine::Group* group)
+// wrapped at `width` when one is given
+ui::TextObjectPtr textItem(const std::string& text, engine::Group* group, std::optional<float> width = std::nullopt)
 {
     ui::TextParams params;
     params.text = text;
     params.size = 28;
     params.font = pFont.textFont;
     params.align = {0, 0.5f};
+    params.width = width;
     params.group = group;
     return ui::createText(params);
 }
@@ -193,13 +199,39 @@ WindowPtr buildLine(const ResultInfo& info, bool battleView, engine::Group& grou
     if (built.empty()) {
         return nullptr;
     }
-    float width = 54 + 20 * static_cast<float>(built.size() - 1);
+    const float gaps = 20 * static_cast<float>(built.size() - 1);
+    float width = 2 * kLineMargin + gaps;
     for (const auto& item : built) {
         width += item.second;
     }
+    // A line wider than the screen wraps its longest text, so nothing reaches the screen's edges.
+    const float widest = static_cast<float>(screenW - 2 * std::min(originX, 0.0)) - 40;
+    if (width > widest) {
+        auto longest = std::max_element(built.begin(), built.end(), [](const auto& a, const auto& b) {
+            const bool aText = std::dynamic_pointer_cast<ui::TextObject>(a.first) != nullptr;
+            const bool bText = std::dynamic_pointer_cast<ui::TextObject>(b.first) != nullptr;
+            return aText != bText ? bText : a.second < b.second;
+        });
+        if (auto text = std::dynamic_pointer_cast<ui::TextObject>(longest->first)) {
+            const float room = std::max(kMinWrapWidth, longest->second - (width - widest));
+            size_t index = 0;
+            while (items->child(index) != text) {
+                ++index;
+            }
+            text->removeSelf();
+            auto wrapped = textItem(text->getText(), nullptr, room);
+            items->insert(index, wrapped);
+            width += room - longest->second;
+            *longest = {wrapped, room};
+        }
+    }
+    float height = kLineHeight;
+    for (const auto& item : built) {
+        height = std::max(height, item.first->localBounds().height() + 36);
+    }
     WindowParams params;
     params.width = width;
-    params.height = 80;
+    params.height = height;
     params.x = info.xy ? static_cast<float>(info.xy->x) : static_cast<float>(centerX);
     params.y = info.xy ? static_cast<float>(info.xy->y) : 100.0f;
     params.group = &group;
@@ -207,10 +239,11 @@ WindowPtr buildLine(const ResultInfo& info, bool battleView, engine::Group& grou
     params.hide = true;
     params.ignoreTouch = true;
     WindowPtr window = createDefaultWindow(params);
-    float left = -width / 2 + 50;
+    // the items stand on the window's middle line with equal margins left and right
+    float left = -width / 2 + kLineMargin;
     for (const auto& [item, itemWidth] : built) {
         item->x += left;
-        item->y = 15;
+        item->y = 0;
         left += itemWidth + 20;
     }
     window->content->insert(items);

@@ -210,15 +210,39 @@ TEST_F(ResultPopups, TheOneLineToastIsAsWideAsItsItems)
         std::dynamic_pointer_cast<gameui::PriceObject>(std::static_pointer_cast<engine::Group>(parts[1])->child(0));
     ASSERT_NE(row, nullptr);
     const float energy = std::max(65.0f, row->localBounds().width());
-    EXPECT_FLOAT_EQ(toast->windowWidth, title + energy + workers + 54 + 40);
-    // Left to right, 20 apart, from 50 inside the left edge, 15 below the middle.
-    EXPECT_FLOAT_EQ(parts[0]->x, -toast->windowWidth / 2 + 50);
+    EXPECT_FLOAT_EQ(toast->windowWidth, title + energy + workers + 60 + 40);
+    // Left to right, 20 apart, 30 inside either edge, on the middle line.
+    EXPECT_FLOAT_EQ(parts[0]->x, -toast->windowWidth / 2 + 30);
     EXPECT_FLOAT_EQ(parts[2]->x, parts[0]->x + title + 20 + energy + 20);
-    EXPECT_FLOAT_EQ(parts[1]->y, 15);
+    EXPECT_FLOAT_EQ(parts[2]->x + workers, toast->windowWidth / 2 - 30);
+    EXPECT_FLOAT_EQ(parts[1]->y, 0);
+    EXPECT_FLOAT_EQ(parts[0]->y, 0);
     // Nothing of the items stands outside the window.
     const engine::Bounds inside = items->contentBounds();
     EXPECT_LE(inside.xMax, toast->x + toast->windowWidth / 2);
     EXPECT_EQ(row->prices.count("energy"), 1u);
+}
+
+TEST_F(ResultPopups, ALineWiderThanTheScreenWrapsItsLongestText)
+{
+    ResultInfo info =
+        titled("Экипаж нашёл на планете заброшенный склад, полный припасов, инструментов, запасных частей и "
+               "старых карт соседних звёздных систем");
+    info.resources = {resource("features", "energy", 12), resource("units", "workers", 2)};
+    gameui::showBattleResult(info);
+    ASSERT_EQ(toasts().size(), 1u);
+    const gameui::WindowPtr toast = toasts().front();
+    EXPECT_LE(toast->windowWidth, screenW - 40);
+    EXPECT_GT(toast->windowHeight, 80) << "two lines or more";
+    const auto items = std::static_pointer_cast<engine::Group>(toast->content->children().back());
+    ASSERT_EQ(items->numChildren(), 3u);
+    auto title = std::dynamic_pointer_cast<ui::TextObject>(items->child(0));
+    ASSERT_NE(title, nullptr) << "the wrapped title keeps its place in the line";
+    const engine::Bounds inside = items->contentBounds();
+    EXPECT_GE(inside.xMin, toast->x - toast->windowWidth / 2);
+    EXPECT_LE(inside.xMax, toast->x + toast->windowWidth / 2);
+    EXPECT_GE(inside.yMin, toast->y - toast->windowHeight / 2);
+    EXPECT_LE(inside.yMax, toast->y + toast->windowHeight / 2);
 }
 
 TEST_F(ResultPopups, TheQuestResultHidesGainsButNotCosts)
