@@ -81,7 +81,7 @@ protected:
 };
 
 // The shipped ship figure (body 120 by 90) in skeleton units, y up from the root at the body's bottom edge: the
-// head's centre stands at (24, 111.6), right of the middle; the arm leaves the body at (36, 58.5).
+// cockpit's glass at (-2, 62) on the hull's deck; the gun leaves the body at (36, 58.5).
 TEST_F(SkeletonScreenTest, PosedPlaceholderSkeletonsStandUpright)
 {
     struct Shown {
@@ -121,22 +121,22 @@ TEST_F(SkeletonScreenTest, PosedPlaceholderSkeletonsStandUpright)
     const auto png = engine::resourceDir().parent_path() / "screens" / "skeleton_3x.png";
     ASSERT_TRUE(backend->saveScreenshot(engine::displayRoot(), png));
 
-    const Rgba head = {0xf2, 0xd1, 0x6b, 255};
-    const Rgba arm = {0x4f, 0xb3, 0xd9, 255};
+    // The ship is a hull whose cockpit glass sits on its deck, with a gun barrel where the arm goes.
+    const Rgba glass = {0xbf, 0xe8, 0xff, 255};
     for (const Shown& s : shown) {
         SCOPED_TRACE(s.folder);
-        // The head is up and to the right; where an upside-down or mirrored figure would put it is empty.
-        EXPECT_TRUE(near(pixel(s.x + 24, s.y - 111.6f), head));
-        EXPECT_TRUE(black(pixel(s.x + 24, s.y + 111.6f)));
-        EXPECT_TRUE(black(pixel(s.x - 24, s.y - 111.6f)));
-        // Four fifths along the raised arm: (36 + 76.8 cos 60, 58.5 + 76.8 sin 60).
-        EXPECT_TRUE(near(pixel(s.x + 74.4f, s.y - 125.0f), arm));
+        // The cockpit is up on the deck; where an upside-down figure would put it is empty.
+        EXPECT_TRUE(near(pixel(s.x - 2, s.y - 62), glass));
+        EXPECT_TRUE(black(pixel(s.x - 2, s.y + 62)));
+        // Four fifths along the raised gun: (36 + 76.8 cos 60, 58.5 + 76.8 sin 60); nothing where a mirrored or
+        // upside-down figure would hold it.
+        EXPECT_FALSE(black(pixel(s.x + 74.4f, s.y - 125.0f)));
         EXPECT_TRUE(black(pixel(s.x + 74.4f, s.y + 125.0f)));
         EXPECT_TRUE(black(pixel(s.x - 74.4f, s.y - 125.0f)));
-        // The body stands on the root: painted just above it, nothing just below.
+        // The hull stands on the root: painted just above it, nothing just below.
         const Rgba body = pixel(s.x - 45, s.y - 10);
         EXPECT_FALSE(black(body));
-        EXPECT_FALSE(near(body, head, 30) || near(body, arm, 30));
+        EXPECT_FALSE(near(body, glass, 30));
         EXPECT_TRUE(black(pixel(s.x - 45, s.y + 6)));
         EXPECT_TRUE(black(pixel(s.x, s.y - 170)));
     }
