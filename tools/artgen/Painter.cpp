@@ -140,6 +140,17 @@ void polygon(cairo_t* cr, double cx, double cy, double rx, double ry, int corner
     cairo_close_path(cr);
 }
 
+// A rectangle with corners of radius r, as one sub-path.
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 1.5 * M_PI);
+    cairo_close_path(cr);
+}
+
 void shapePath(cairo_t* cr, const std::string& shape, double x, double y, double w, double h)
 {
     const double cx = x + w / 2;
@@ -147,13 +158,7 @@ void shapePath(cairo_t* cr, const std::string& shape, double x, double y, double
     if (shape == "rect" || shape == "frame") {
         cairo_rectangle(cr, x, y, w, h);
     } else if (shape == "roundrect") {
-        const double r = std::min(w, h) * 0.2;
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-        cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-        cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-        cairo_arc(cr, x + r, y + r, r, M_PI, 1.5 * M_PI);
-        cairo_close_path(cr);
+        roundedRect(cr, x, y, w, h, std::min(w, h) * 0.2);
     } else if (shape == "circle") {
         cairo_new_sub_path(cr);
         cairo_arc(cr, cx, cy, std::min(w, h) / 2, 0, 2 * M_PI);
@@ -276,13 +281,7 @@ void shapePath(cairo_t* cr, const std::string& shape, double x, double y, double
     } else if (shape == "hand") {
         // a hand pointing up with its index finger, the thumb to the left, three fingers folded
         const auto rounded = [cr](double rx, double ry, double rw, double rh) {
-            const double r = std::min(rw, rh) / 2;
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, rx + rw - r, ry + r, r, -M_PI / 2, 0);
-            cairo_arc(cr, rx + rw - r, ry + rh - r, r, 0, M_PI / 2);
-            cairo_arc(cr, rx + r, ry + rh - r, r, M_PI / 2, M_PI);
-            cairo_arc(cr, rx + r, ry + r, r, M_PI, 1.5 * M_PI);
-            cairo_close_path(cr);
+            roundedRect(cr, rx, ry, rw, rh, std::min(rw, rh) / 2);
         };
         rounded(x + w * 0.28, y, w * 0.24, h * 0.66);
         rounded(x + w * 0.22, y + h * 0.4, w * 0.72, h * 0.6);
