@@ -4,7 +4,10 @@
 #include "BattleFixture.hpp"
 
 #include "BusinessLayer/GameObjects/GameBuilding.hpp"
+#include "Utils/FileUtils.hpp"
 #include "Utils/gameui/WeaponInfoIcon.hpp"
+
+#include <engine/log.hpp>
 
 namespace {
 
@@ -192,6 +195,37 @@ TEST_F(BattleEnd, TheWayOutFollowsTheMapAndThePump)
     battle->leaveBattle(BattleExit::win);
     EXPECT_EQ(view->shownViews.back().view, "GameViews.SpaceScene");
     EXPECT_FALSE(engine::hasField(GameModel::instance().spaceLocation(), "planetId"));
+}
+
+TEST_F(BattleEnd, EndDataNamingNothingCostsALineAndChangesNothing)
+{
+    engine::LogCapture log;
+    open({{"map", "7"}}, {{"cellPosition", "9,9"}, {"pompId", "77"}});
+    settle({true, UnitOwners::me, std::nullopt});
+    const auto mentions = [&log](const std::string& piece) {
+        return std::count_if(log.lines().begin(), log.lines().end(),
+                             [&piece](const std::string& line) { return line.find(piece) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions("9,9"), 1);
+    EXPECT_EQ(mentions("77"), 1);
+    EXPECT_TRUE(loadObject(LoadObjectParams("GamePlanetSystem_1"))) << "the system is saved all the same";
+
+    // A container of an id the catalogue lacks is not collected.
+    battle::TileType unknown = *battle::tileType("kontainer_1");
+    unknown.containerId = 999;
+    TileData box(*battle, unknown, {2, 2});
+    log.clear();
+    battle->collectContainerOf(box);
+    EXPECT_TRUE(battle->_collectedContainers.empty());
+    EXPECT_GE(log.lines().size(), 1u);
+
+    // A win with no current planet leaves without the enemy marker.
+    battletest::moveTo({{"planetSystemId", "1"}});
+    open({{"map", "7"}});
+    settle({true, UnitOwners::me, std::nullopt});
+    ASSERT_EQ(view->results.size(), 1u);
+    view->results[0].onComplete();
+    EXPECT_FALSE(view->shownViews.empty());
 }
 
 TEST(BattleIcons, WeaponsWithTheirOwnDamageIcon)
