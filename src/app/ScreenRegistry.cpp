@@ -4,6 +4,7 @@
 
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/DialogView.hpp"
+#include "GameViews/PlanetView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
@@ -31,4 +32,5 @@ void registerScreens()
     engine::modules::registerModule(ComicsView::kPath, screen<ComicsView>);
     engine::modules::registerModule(SpaceScene::kPath, screen<SpaceScene>);
     engine::modules::registerModule(ShuttleLandingView::kPath, screen<ShuttleLandingView>);
+    engine::modules::registerModule(PlanetView::kPath, screen<PlanetView>);
 }

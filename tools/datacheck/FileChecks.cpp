@@ -659,6 +659,11 @@ void checkBuildingCatalogue(const Record& record, const std::string& file, DataC
             if (!capacity || !features.contains("store") || generate.size() != 1 || !generate.contains(capacity->k)) {
                 ctx.problem(file, where + " generates without a capacity and a store of the one resource it makes");
             }
+            // the planet's production bubbles over it
+            if (capacity) {
+                ctx.requireAsset("GameResources/interface/bubble_green_" + capacity->k + "@2x.png", file);
+                ctx.requireAsset("GameResources/interface/bubble_red_" + capacity->k + "@2x.png", file);
+            }
         }
         const std::string kind = "_" + family + "_" + building->viewFile();
         ctx.requireTextKey("b" + kind, file);
@@ -672,6 +677,11 @@ void checkBuildingCatalogue(const Record& record, const std::string& file, DataC
         ctx.requireAsset(folder + engine::getString(spine, "atlasFile"), file);
     }
     if (family == "human") {
+        // The planet's bubbles over an exhausted store and the invitations into the citadel, factory and house.
+        for (const char* bubble :
+             {"bubble_end_any", "bubble_improve_citadel", "bubble_convert_factory", "bubble_dead_house"}) {
+            ctx.requireAsset(std::string("GameResources/interface/") + bubble + "@2x.png", file);
+        }
         // The planet scene offers the first level of every kind, and a new game places "house_3".
         for (const char* id :
              {"citadel_1", "factory_1", "house_1", "energy_1", "farm_1", "plant_1", "fort_1", "pvo_1", "house_3"}) {

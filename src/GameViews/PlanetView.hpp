@@ -1,0 +1,143 @@
+#pragma once
+// The planet scene: the surface of the planet where the player stands, a grid of 5 columns by 3 rows in
+// perspective over the planet type's backdrop, with the player's buildings and the ship on their cells, marker
+// poles on quest, battle and wall cells, and a bubble over whatever has produced something to collect.
+
+#include "BusinessLayer/BaseObjects/PlanetType.hpp"
+#include "GameViews/PlanetView/PlanetProduction.hpp"
+#include "GameViews/PlanetView/PlanetViewModel.hpp"
+#include "Utils/gameui/Overlays.hpp"
+#include "Utils/gameui/Progress.hpp"
+#include "Utils/gameui/SkeletonObject.hpp"
+#include "Utils/ui.hpp"
+
+#include <engine/display.hpp>
+#include <engine/scene.hpp>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+class PlanetView;
+class Producer;
+
+// The view of one cell: an invisible button over it, its backdrop and what stands drawn on it.
+class PlanetCellView : public engine::Group {
+public:
+    PlanetTileData* tileData = nullptr;
+    std::shared_ptr<engine::Mesh> backdrop;
+    ui::ButtonPtr button;
+    // scaled by the row's content scale
+    engine::GroupPtr gameView;
+    // the tile picture and its marker pole
+    engine::GroupPtr typeView;
+    // the armour bar
+    gameui::ProgressPanelPtr unitInfo;
+    PlanetView* scene = nullptr;
+
+    void updateTileTypeInfo();
+    // Shows the cell's armour bar (or only removes it with `hide`).
+    void updateHp(bool hide = false);
+    void updateResponse(bool hide = false) { updateHp(hide); }
+    void onDied();
+    void clearCell();
+    // Battle operations the planet has no use for.
+    void showAttackInfo() {}
+    void turnToX(int) {}
+    double startAnimationByType(const std::string&, bool) { return 0; }
+};
+using PlanetCellViewPtr = std::shared_ptr<PlanetCellView>;
+
+// The view of a building or of the ship.
+class PlanetUnitView : public engine::Group {
+public:
+    std::weak_ptr<PlanetTileUnit> unit;
+    std::shared_ptr<engine::Mesh> backdrop;
+    ui::ButtonPtr button;
+    engine::GroupPtr gameView;
+    SkeletonObjectPtr spineObject;
+    engine::DisplayObjectPtr image;
+    // the production bubble and the alert bubble
+    engine::GroupPtr resourceUpdatesView;
+    engine::GroupPtr specialAlertView;
+    // the crew member the citadel's alert found; the factory's category (1 trophies, 3 containers)
+    GameObjectPtr bubbleUnit;
+    std::optional<int> bubblecategoryId;
+    std::string animationType;
+    PlanetView* scene = nullptr;
+
+    void addSpecialAlertView(bool show, const std::string& imageName = {});
+    // Floats the resource's icon from the unit to its place in the resource panel.
+    void addFlyingBubble(const std::string& resource, int64_t amount);
+    double startAnimationByType(const std::string& type, bool loop);
+    void turnToX(int column);
+    void onDied();
+    void addSpineEventListeners();
+    void removeSpineEventListeners();
+    void updateHp() {}
+    void showAttackInfo() {}
+};
+using PlanetUnitViewPtr = std::shared_ptr<PlanetUnitView>;
+
+class PlanetView : public gameui::SceneScreen {
+public:
+    static constexpr const char* kPath = "GameViews.PlanetView";
+
+    void create(const engine::SceneEvent& event) override;
+    void show(const engine::SceneEvent& event) override;
+    void hide(const engine::SceneEvent& event) override;
+    void destroy(const engine::SceneEvent& event) override;
+
+    void configurePanels() override;
+    std::optional<bool> sceneManualOnPressClose() override;
+    // The result handler of every screen the planet opens.
+    void onViewResult(const gameui::ViewResult& result) override;
+    void prepareShowView(const gameui::ShowViewParams& params) override;
+
+    // Builds the unit view of a tile unit; nothing for a dead one.
+    PlanetUnitViewPtr addUnitView(const PlanetTileUnitPtr& tileUnit);
+    // The production bubble of a unit view.
+    void resourceUpdatesTimerCallback(PlanetUnitView& view);
+    void touchCellForBuildingInfo(const PlanetCellTouch& touch);
+    // Closes the building-information panel and the build panel.
+    void touchCell();
+    void showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUnit, PlanetTileData* tileData);
+    void boughtShipCallback(const Record& bought);
+    void setColorForObject(const PaletteColor& colour, PlanetTileData& cell);
+    bool calcCitadelCanUpdateUnits();
+    bool calcFactoryCanConvert();
+
+    PlanetViewModel* model() const { return model_.get(); }
+    const std::optional<PlanetType>& planetType() const { return planetType_; }
+    engine::GroupPtr backdrop() const { return backdrop_; }
+    engine::GroupPtr tileLayer() const { return tileLayer_; }
+    engine::GroupPtr unitLayer() const { return unitLayer_; }
+    engine::GroupPtr windowLayer() const { return windowLayer_; }
+    double baselineY() const { return baselineY_; }
+
+    // The open panels (none until they are built).
+    engine::GroupPtr buildingInfoView;
+    engine::GroupPtr arrangeView;
+
+private:
+    void buildBackdrop();
+    void buildCellView(const PlanetTileDataPtr& cell);
+    void placeView(engine::Group& view, GridPosition position, engine::Mesh* backdrop, ui::Button* button) const;
+    CollectAnswer collect(const PlanetTileUnitPtr& tileUnit);
+    PlanetUnitView* unitViewOf(const PlanetTileUnitPtr& tileUnit) const;
+    // The first building of the player here of one of the types.
+    PlanetTileUnitPtr firstBuildingOfType(std::initializer_list<const char*> types) const;
+    void clearUnitHooks(const PlanetTileUnitPtr& tileUnit);
+    void openGameEvent(const gameui::SceneParams& params);
+
+    std::unique_ptr<PlanetViewModel> model_;
+    std::optional<PlanetType> planetType_;
+    engine::GroupPtr backdrop_;
+    engine::GroupPtr tileLayer_, unitLayer_, windowLayer_;
+    std::array<engine::GroupPtr, 3> tileRows_{}, unitRows_{};
+    double baselineY_ = 0;
+
+    friend class PlanetCellView;
+    friend class PlanetUnitView;
+};

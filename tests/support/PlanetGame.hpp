@@ -1,0 +1,199 @@
+#pragma once
+// A game on the shipped data for the planet scene's plays, pictures and benchmark: the start ship, resources,
+// galaxy and events read from the saves of the documents folder (or the start data when there are none), the
+// player on the home planet, buildings placed on its cells, and the road into the planet scene that the main
+// menu's "continue" takes once a game exists.
+
+#include "BusinessLayer/GameObjects/GameBuilding.hpp"
+#include "BusinessLayer/GameObjects/GameGalaxy.hpp"
+#include "BusinessLayer/GameObjects/GameModuleBuildings.hpp"
+#include "BusinessLayer/GameObjects/GameShip.hpp"
+#include "BusinessLayer/GameObjects/GameSpaceBodyPlanetCell.hpp"
+#include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerAnalytics.hpp"
+#include "GameModel/ManagerEvents.hpp"
+#include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ManagerTimes.hpp"
+#include "GameModel/ManagerTutorial.hpp"
+#include "GameModel/ManagerVideo.hpp"
+#include "GameViews/DialogView.hpp"
+#include "GameViews/PlanetView.hpp"
+#include "Utils/FileUtils.hpp"
+#include "Utils/Globals.hpp"
+#include "Utils/Locales.hpp"
+#include "Utils/gameui/Panels.hpp"
+#include "Utils/gameui/ResultPopups.hpp"
+#include "Utils/gameui/SpineLoader.hpp"
+
+#include <engine/files.hpp>
+#include <engine/registry.hpp>
+#include <engine/scene.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace planetgame {
+
+using engine::Record;
+
+// Empties the documents folder, so a test starts from the shipped start data.
+inline void clearDocuments()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir(), ignored)) {
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+inline const Record& homePlanet()
+{
+    static const Record location{{"planetSystemId", "1"}, {"planetId", "2"}, {"holeIds", "-1"}, {"holeId", "-1"}};
+    return location;
+}
+
+// A fresh model holding the saved game (or the start data), with the player at `location`; false when the
+// shipped ships cannot be read.
+inline bool loadGame(const Record& location = homePlanet())
+{
+    GameModel::resetInstance();
+    resetGlobals();
+    loadLocales("en");
+    gameui::installSkeletonObjectLoader();
+    GameModel& model = GameModel::instance();
+    model.analytics = std::make_shared<ManagerAnalytics>();
+    model.objects = std::make_shared<ManagerObjects>(model.objectPorts());
+    model.events = std::make_shared<ManagerEvents>();
+    model.times = std::make_shared<ManagerTimes>();
+    model.tutorial = std::make_shared<ManagerTutorial>();
+    model.video = std::make_shared<ManagerVideo>();
+    GameShipsData ships = model.objects->gameShips();
+    if (!ships.ships.count(ships.currentId)) {
+        return false;
+    }
+    model.objects->ship = ships.ships.at(ships.currentId);
+    model.mainResources.clear();
+    const Record resources = model.objects->gameMainResources();
+    for (const auto& [name, value] : resources.items()) {
+        model.mainResources[name] =
+            Resource::newWithData(ResourceTypes::type("features", name), Record{{"value", value}});
+    }
+    GameGalaxyData galaxy = model.objects->gameGalaxy();
+    model.objects->galaxyObjects =
+        GalaxyObjects::newWithGalaxy(std::dynamic_pointer_cast<GameGalaxy>(galaxy.galaxy.at(galaxy.currentId)));
+    model.events->startGame();
+    if (!location.empty()) {
+        model.setSpaceLocation(location);
+    }
+    model.updateGalaxy();
+    engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
+    engine::modules::registerModule(DialogView::kPath, [] { return std::make_shared<DialogView>(); });
+    return true;
+}
+
+inline std::shared_ptr<GameShip> ship()
+{
+    return std::dynamic_pointer_cast<GameShip>(GameModel::instance().getShip());
+}
+
+// The current planet's cell at "x,y", or nullptr.
+inline std::shared_ptr<GameSpaceBodyPlanetCell> cellAt(const std::string& position)
+{
+    const std::shared_ptr<GalaxyObjects> cursor = GameModel::instance().getGalaxy();
+    const CapacityContents* cells = cursor && cursor->planet ? cursor->planet->cells() : nullptr;
+    if (!cells) {
+        return nullptr;
+    }
+    std::vector<GameObjectPtr> list;
+    if (const auto* vector = std::get_if<std::vector<GameObjectPtr>>(cells)) {
+        list = *vector;
+    } else {
+        for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*cells)) {
+            list.push_back(cell);
+        }
+    }
+    for (const GameObjectPtr& object : list) {
+        auto cell = std::dynamic_pointer_cast<GameSpaceBodyPlanetCell>(object);
+        if (cell && cell->position() == position) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+// Makes the cell a plain grass cell (a building stands only on one), or gives it another tile and record.
+inline void setCell(const std::string& position, const std::string& tile = "grass", const Record& params = {})
+{
+    const std::shared_ptr<GameSpaceBodyPlanetCell> cell = cellAt(position);
+    if (!cell) {
+        return;
+    }
+    Record& custom = cell->customParams();
+    for (const char* key : {"questData", "battleData", "wallsData"}) {
+        custom.erase(key);
+    }
+    custom["_tileId"] = tile;
+    if (params.is_object()) {
+        for (const auto& [key, value] : params.items()) {
+            custom[key] = value;
+        }
+    }
+}
+
+// A new building of the catalogue id standing on the current planet at "x,y".
+inline std::shared_ptr<GameBuilding> addBuilding(const std::string& id, const std::string& position)
+{
+    GameModel& model = GameModel::instance();
+    auto built = model.objects->gameBuildings(GameUnitsParams{Record::array({Record{{"id", id}}}), "human"});
+    if (built.empty()) {
+        return nullptr;
+    }
+    auto building = std::dynamic_pointer_cast<GameBuilding>(built.front());
+    building->customParams()["planetId"] = engine::getString(model.spaceLocation(), "planetId");
+    building->customParams()["position"] = position;
+    setCell(position);
+    ship()->buildings()->addObjectForOption(building, building->unitType());
+    return building;
+}
+
+// The resource panel, the side menu and the result pop-ups over every scene, as the start of the game makes them.
+inline void showPanels()
+{
+    engine::displayRoot().insert(GLOBALS.group);
+    gameui::createPanels();
+    gameui::listenForResultEvents();
+    GameModel::instance().updateGamePanelValues(false);
+}
+
+// What suspending the game writes.
+inline void saveGame()
+{
+    GameModel& model = GameModel::instance();
+    model.saveShip();
+    model.saveGalaxy();
+    model.savePlanetSystem();
+    model.events->saveEvents();
+}
+
+inline double balance(const std::string& name)
+{
+    const auto& resources = GameModel::instance().mainResources;
+    const auto found = resources.find(name);
+    return found == resources.end() ? 0 : engine::asNumber(found->second.getValue());
+}
+
+// The road into the planet once a game exists, as the main menu's "continue" opens it: a scene change with a
+// fade of 200 ms and the running quest or battle event, when there is one. The shown scene, or nullptr.
+inline std::shared_ptr<PlanetView> enterPlanet(const gameui::SceneParams& params = {})
+{
+    engine::SceneOptions options;
+    options.effect = "fade";
+    options.time = 200;
+    options.data = params;
+    if (!engine::scenes::gotoScene(PlanetView::kPath, options)) {
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<PlanetView>(engine::scenes::getScene(PlanetView::kPath));
+}
+
+} // namespace planetgame
