@@ -65,10 +65,8 @@ std::string buildingTypeOf(const PlanetTileUnit& unit)
 
 GameModuleStock* currentStock()
 {
-    GameModel* model = GameModel::existing();
-    const GameObjectPtr ship = model ? model->getShip() : nullptr;
-    auto* live = dynamic_cast<GameShip*>(ship.get());
-    return live ? live->stock() : nullptr;
+    const std::shared_ptr<GameShip> ship = currentShip();
+    return ship ? ship->stock() : nullptr;
 }
 
 // The type of the event the scene was opened with: "quest", "battle", ... ("" without one).

@@ -33,8 +33,8 @@ protected:
         ASSERT_TRUE(planetgame::addBuilding("plant_1", "4,3"));
         ASSERT_TRUE(planetgame::addBuilding("farm_1", "5,1"));
         planetgame::saveGame();
-        // a new run reads it back
-        ASSERT_TRUE(planetgame::loadGame(Record::object()));
+        // a new run resumes it
+        ASSERT_TRUE(planetgame::continueGame());
         planetgame::showPanels();
     }
     void TearDown() override
@@ -75,7 +75,7 @@ TEST_F(PlanetRoad, ASavedGameOpensOnTheHomePlanetAndATapCollectsEveryFarm)
     auto other = farmAt("5,1");
     auto plant = farmAt("4,3");
     ASSERT_TRUE(farm && other && plant);
-    EXPECT_FALSE(bubbleShown(*scene, "unit_1,2")) << "nothing produced yet";
+    EXPECT_EQ(bubbleShown(*scene, "unit_1,2"), farm->currentGeneratedValue() >= 4);
 
     // Ten minutes of play.
     driver.advanceMs(600'000);

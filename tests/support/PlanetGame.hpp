@@ -91,6 +91,21 @@ inline bool loadGame(const Record& location = homePlanet())
     return true;
 }
 
+// The saved game resumed through the model's own start, as the main menu's "continue" resumes it.
+inline bool continueGame()
+{
+    GameModel::resetInstance();
+    resetGlobals();
+    loadLocales("en");
+    gameui::installSkeletonObjectLoader();
+    GameModel& model = GameModel::instance();
+    model.applicationStart();
+    model.startGame();
+    engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
+    engine::modules::registerModule(DialogView::kPath, [] { return std::make_shared<DialogView>(); });
+    return model.getShip() != nullptr && !model.isNewGame();
+}
+
 inline std::shared_ptr<GameShip> ship()
 {
     return std::dynamic_pointer_cast<GameShip>(GameModel::instance().getShip());
@@ -100,21 +115,11 @@ inline std::shared_ptr<GameShip> ship()
 inline std::shared_ptr<GameSpaceBodyPlanetCell> cellAt(const std::string& position)
 {
     const std::shared_ptr<GalaxyObjects> cursor = GameModel::instance().getGalaxy();
-    const CapacityContents* cells = cursor && cursor->planet ? cursor->planet->cells() : nullptr;
-    if (!cells) {
+    if (!cursor || !cursor->planet) {
         return nullptr;
     }
-    std::vector<GameObjectPtr> list;
-    if (const auto* vector = std::get_if<std::vector<GameObjectPtr>>(cells)) {
-        list = *vector;
-    } else {
-        for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*cells)) {
-            list.push_back(cell);
-        }
-    }
-    for (const GameObjectPtr& object : list) {
-        auto cell = std::dynamic_pointer_cast<GameSpaceBodyPlanetCell>(object);
-        if (cell && cell->position() == position) {
+    for (const std::shared_ptr<GameSpaceBodyPlanetCell>& cell : planetCells(*cursor->planet)) {
+        if (cell->position() == position) {
             return cell;
         }
     }

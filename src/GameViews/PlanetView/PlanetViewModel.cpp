@@ -50,6 +50,12 @@ std::optional<double> roundedValue(const Resource* value)
 
 } // namespace
 
+std::shared_ptr<GameShip> currentShip()
+{
+    GameModel* model = GameModel::existing();
+    return model ? std::dynamic_pointer_cast<GameShip>(model->getShip()) : nullptr;
+}
+
 const std::map<std::string, PlanetTileType>& planetTileTypes()
 {
     static const std::map<std::string, PlanetTileType> table = [] {
@@ -78,6 +84,30 @@ const PlanetTileType* planetTileType(const std::string& name)
     const auto& table = planetTileTypes();
     const auto found = table.find(name);
     return found == table.end() ? nullptr : &found->second;
+}
+
+std::vector<std::shared_ptr<GameSpaceBodyPlanetCell>> planetCells(const GameSpaceBody& planet)
+{
+    std::vector<std::shared_ptr<GameSpaceBodyPlanetCell>> cells;
+    const CapacityContents* contents = planet.cells();
+    if (!contents) {
+        return cells;
+    }
+    auto add = [&cells](const GameObjectPtr& object) {
+        if (auto cell = std::dynamic_pointer_cast<GameSpaceBodyPlanetCell>(object)) {
+            cells.push_back(std::move(cell));
+        }
+    };
+    if (const auto* list = std::get_if<std::vector<GameObjectPtr>>(contents)) {
+        for (const GameObjectPtr& object : *list) {
+            add(object);
+        }
+    } else {
+        for (const auto& [key, object] : std::get<std::map<std::string, GameObjectPtr>>(*contents)) {
+            add(object);
+        }
+    }
+    return cells;
 }
 
 std::string positionKey(GridPosition position)
@@ -322,23 +352,10 @@ void PlanetViewModel::createTileMap()
 {
     _tileDataArray.clear();
     const std::shared_ptr<GameSpaceBody> current = planet();
-    const CapacityContents* cells = current ? current->cells() : nullptr;
-    if (!cells) {
+    if (!current) {
         return;
     }
-    std::vector<GameObjectPtr> list;
-    if (const auto* vector = std::get_if<std::vector<GameObjectPtr>>(cells)) {
-        list = *vector;
-    } else {
-        for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*cells)) {
-            list.push_back(cell);
-        }
-    }
-    for (const GameObjectPtr& object : list) {
-        auto cell = std::dynamic_pointer_cast<GameSpaceBodyPlanetCell>(object);
-        if (!cell) {
-            continue;
-        }
+    for (const std::shared_ptr<GameSpaceBodyPlanetCell>& cell : planetCells(*current)) {
         const std::optional<GridPosition> position = readPosition(cell->position(), "a cell");
         if (!position) {
             continue;
@@ -430,9 +447,7 @@ PlanetTileUnitPtr PlanetViewModel::createTileShip(int owner, const GameObjectPtr
 
 void PlanetViewModel::createUnitsPlayer(int owner, const std::function<void()>& done)
 {
-    GameModel* model = GameModel::existing();
-    const GameObjectPtr shipObject = model ? model->getShip() : nullptr;
-    auto* ship = dynamic_cast<GameShip*>(shipObject.get());
+    const std::shared_ptr<GameShip> ship = currentShip();
     if (owner == planetOwners::me && ship && ship->buildings()) {
         const std::string here = planetId();
         for (const GameObjectPtr& building : ship->buildings()->allBuildings()) {
@@ -453,8 +468,8 @@ void PlanetViewModel::createUnitsPlayer(int owner, const std::function<void()>& 
             unit->setPosition(at->x, at->y);
             _units.push_back(std::move(unit));
         }
-    } else if (owner == planetOwners::ship && shipObject) {
-        tileUnitShip = createTileShip(owner, shipObject);
+    } else if (owner == planetOwners::ship && ship) {
+        tileUnitShip = createTileShip(owner, ship);
         tileUnitShip->setPosition(3, 2);
         if (PlanetTileData* cell = tileAtPosition({3, 2})) {
             cell->updateColorForAction();
@@ -491,8 +506,7 @@ std::vector<GameObjectPtr> PlanetViewModel::avaliableBuildings() const
         isHomePlanet() ? std::vector<std::string>{"citadel_1", "factory_1", "house_1", "energy_1", "farm_1", "plant_1"}
                        : std::vector<std::string>{"fort_1", "factory_1", "energy_1", "farm_1", "plant_1"};
     GameModel* model = GameModel::existing();
-    const GameObjectPtr shipObject = model ? model->getShip() : nullptr;
-    auto* ship = dynamic_cast<GameShip*>(shipObject.get());
+    const std::shared_ptr<GameShip> ship = currentShip();
     if (!model || !model->objects) {
         return {};
     }
@@ -527,8 +541,7 @@ PlanetTileUnitPtr PlanetViewModel::addUnitPlayer(const AddUnitPlayerParams& para
 {
     auto* building = dynamic_cast<GameBuilding*>(params.unit.get());
     GameModel* model = GameModel::existing();
-    const GameObjectPtr shipObject = model ? model->getShip() : nullptr;
-    auto* ship = dynamic_cast<GameShip*>(shipObject.get());
+    const std::shared_ptr<GameShip> ship = currentShip();
     if (!building || !params.tileData || !ship || !ship->buildings()) {
         return nullptr;
     }
@@ -553,8 +566,7 @@ void PlanetViewModel::removeUnitFromArray(const PlanetTileUnitPtr& tileUnit)
     }
     _units.erase(std::remove(_units.begin(), _units.end(), tileUnit), _units.end());
     GameModel* model = GameModel::existing();
-    const GameObjectPtr shipObject = model ? model->getShip() : nullptr;
-    auto* ship = dynamic_cast<GameShip*>(shipObject.get());
+    const std::shared_ptr<GameShip> ship = currentShip();
     if (ship && ship->buildings() && tileUnit->unit) {
         ship->buildings()->removeObject(*tileUnit->unit);
     }

@@ -20,6 +20,7 @@
 
 class GameSpaceBodyPlanetCell;
 class GameSpaceBody;
+class GameShip;
 class GameWeapon;
 class Resource;
 class PlanetViewModel;
@@ -228,6 +229,12 @@ private:
     // Reads "x,y"; nothing (with a console line) for anything else or a position off the grid.
     static std::optional<GridPosition> readPosition(const std::string& text, const std::string& what);
 };
+
+// The ship of the loaded game, or nullptr.
+std::shared_ptr<GameShip> currentShip();
+
+// The cells of a planet in its own order (none for a body without cells).
+std::vector<std::shared_ptr<GameSpaceBodyPlanetCell>> planetCells(const GameSpaceBody& planet);
 
 // The key of a position in the cell map: "x,y".
 std::string positionKey(GridPosition position);
