@@ -8,7 +8,6 @@
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/ResultInfo.hpp"
 #include "GameModel/GameModel.hpp"
-#include "GameViews/DialogView/DialogViewModel.hpp"
 #include "GameViews/PlanetView/PlanetGrid.hpp"
 #include "GameViews/PlanetView/PlanetProduction.hpp"
 #include "Utils/Constants.hpp"
@@ -72,9 +71,6 @@ GameModuleStock* currentStock()
 // The type of the event the scene was opened with: "quest", "battle", ... ("" without one).
 std::string eventTypeOf(const std::any& event)
 {
-    if (const auto* dialog = std::any_cast<DialogEventPtr>(&event); dialog && *dialog) {
-        return engine::getString((*dialog)->data(), "t");
-    }
     if (const auto* game = std::any_cast<std::shared_ptr<GameEvent>>(&event); game && *game) {
         return engine::getString((*game)->data(), "t");
     }

@@ -3,7 +3,7 @@
 // a quest dialogue over the planet that gives the panels back when it ends.
 #include "support/PlanetGame.hpp"
 
-#include "GameViews/DialogView/DialogViewModel.hpp"
+#include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "Utils/gameui/Panels.hpp"
 #include "Utils/gameui/ResultPopups.hpp"
 
@@ -120,10 +120,11 @@ TEST_F(PlanetRoad, AtFoodCapacityTheTapTellsTheStockIsFull)
 
 TEST_F(PlanetRoad, AQuestOverThePlanetGivesThePanelsBackWhenItEnds)
 {
-    auto event =
-        std::make_shared<PlainDialogEvent>(Record{{"t", "quest"}, {"dialogId", "1"}, {"conversationId", "20"}});
+    // the running quest of the events list, as the main menu resumes it
+    auto event = GameModel::instance().events->addEvent(
+        GameModel::instance().events->newEvent(Record{{"t", "quest"}, {"dialogId", "1"}, {"conversationId", "20"}}));
     gameui::SceneParams params;
-    params.objects["gameEvent"] = DialogEventPtr(event);
+    params.objects["gameEvent"] = event;
     auto scene = planetgame::enterPlanet(params);
     ASSERT_TRUE(scene);
     driver.advanceMs(1300);
@@ -133,7 +134,7 @@ TEST_F(PlanetRoad, AQuestOverThePlanetGivesThePanelsBackWhenItEnds)
     EXPECT_FALSE(panel->isShowed) << "the dialogue hides the panels";
     ASSERT_TRUE(driver.tap("answer_2"));
     driver.frames(3);
-    EXPECT_TRUE(event->finished);
+    EXPECT_TRUE(event->finished());
     EXPECT_TRUE(panel->isShowed) << "the planet's result handler restores them";
     EXPECT_EQ(engine::scenes::currentSceneName(), PlanetView::kPath);
 }
@@ -141,9 +142,8 @@ TEST_F(PlanetRoad, AQuestOverThePlanetGivesThePanelsBackWhenItEnds)
 TEST_F(PlanetRoad, ABattleEventGoesToTheBattleAtOnceWhichDoesNotExistYet)
 {
     engine::LogCapture log;
-    auto event = std::make_shared<PlainDialogEvent>(Record{{"t", "battle"}});
     gameui::SceneParams params;
-    params.objects["gameEvent"] = DialogEventPtr(event);
+    params.objects["gameEvent"] = GameModel::instance().events->newEvent(Record{{"t", "battle"}});
     ASSERT_TRUE(planetgame::enterPlanet(params));
     driver.advanceMs(400);
     bool named = false;
