@@ -13,6 +13,7 @@
 #include "Utils/Constants.hpp"
 #include "Utils/Globals.hpp"
 #include "Utils/Locales.hpp"
+#include "Utils/gameui/Effects.hpp"
 #include "Utils/gameui/Panels.hpp"
 
 #include <engine/log.hpp>
@@ -76,9 +77,6 @@ std::string eventTypeOf(const std::any& event)
     }
     return {};
 }
-
-// The kit's flying icon takes over here once the combat and impact effects exist.
-void launchFlyingIcon(engine::Group&, const std::string&, engine::Point, engine::Point) {}
 
 } // namespace
 
@@ -193,18 +191,22 @@ void PlanetUnitView::addSpecialAlertView(bool show, const std::string& imageName
                          .group = specialAlertView.get()});
 }
 
-void PlanetUnitView::addFlyingBubble(const std::string& resource, int64_t amount)
+void PlanetUnitView::addFlyingBubble(const std::string& resource)
 {
-    (void)amount;
     if (!gameView || !scene || !scene->view) {
         return;
     }
     const ResourceType* type = ResourceTypes::type("features", resource);
     const std::string icon = type && type->priceView ? type->priceView->icon : std::string();
-    const engine::Point from{static_cast<float>(x + kCellWidth / 2 - 2), static_cast<float>(y - kCellHeight / 2 + 10)};
-    const engine::Point to{static_cast<float>(originX + flyingTargetOrder(resource) * 220),
-                           static_cast<float>(originY - 30)};
-    launchFlyingIcon(*scene->view, icon, from, to);
+    // from the unit (the half cell makes up for the unit layer's shift) to the resource's place in the panel
+    gameui::EffectParams params;
+    params.group = scene->view.get();
+    params.x1 = static_cast<float>(x + kCellWidth / 2 - 2);
+    params.y1 = static_cast<float>(y - kCellHeight / 2 + 10);
+    params.x2 = static_cast<float>(originX + flyingTargetOrder(resource) * 220);
+    params.y2 = static_cast<float>(originY - 30);
+    params.image = icon;
+    gameui::createFlyingBubble(params)->launch();
 }
 
 double PlanetUnitView::startAnimationByType(const std::string& type, bool loop)
@@ -520,7 +522,7 @@ CollectAnswer PlanetView::collect(const PlanetTileUnitPtr& tileUnit)
     const CollectOutcome outcome = collectProducer(*producer, buildingTypeOf(*tileUnit));
     if (outcome.added > 0) {
         if (PlanetUnitView* shown = unitViewOf(tileUnit)) {
-            shown->addFlyingBubble(outcome.resource, outcome.added);
+            shown->addFlyingBubble(outcome.resource);
             resourceUpdatesTimerCallback(*shown);
         }
     }

@@ -69,7 +69,7 @@ public:
 
     void addSpecialAlertView(bool show, const std::string& imageName = {});
     // Floats the resource's icon from the unit to its place in the resource panel.
-    void addFlyingBubble(const std::string& resource, int64_t amount);
+    void addFlyingBubble(const std::string& resource);
     double startAnimationByType(const std::string& type, bool loop);
     void turnToX(int column);
     void onDied();

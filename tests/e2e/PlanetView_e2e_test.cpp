@@ -90,6 +90,7 @@ TEST_F(PlanetRoad, ASavedGameOpensOnTheHomePlanetAndATapCollectsEveryFarm)
     ASSERT_TRUE(driver.tap("unitButton_1,2"));
     EXPECT_EQ(planetgame::balance("food"), food + static_cast<double>(produced + otherProduced))
         << "a tap on one farm collects both farms";
+    EXPECT_TRUE(driver.find("flyingBubble")) << "the harvest flies to the resource panel";
     EXPECT_EQ(farm->currentGeneratedValue(), 0);
     EXPECT_EQ(farm->currentStoreValue(), store - produced);
     EXPECT_EQ(other->currentGeneratedValue(), 0);
