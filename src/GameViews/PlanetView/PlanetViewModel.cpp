@@ -8,6 +8,7 @@
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 #include "BusinessLayer/Resource.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
+#include "GameModel/BattleTables.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameViews/PlanetView/PlanetGrid.hpp"
@@ -334,18 +335,12 @@ std::string PlanetViewModel::planetId() const
 
 std::optional<GridPosition> PlanetViewModel::readPosition(const std::string& text, const std::string& what)
 {
-    const size_t comma = text.find(',');
-    std::optional<double> x, y;
-    if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos) {
-        x = engine::textToNumber(std::string_view(text).substr(0, comma));
-        y = engine::textToNumber(std::string_view(text).substr(comma + 1));
-    }
-    if (!x || !y || *x != std::floor(*x) || *y != std::floor(*y) || *x < 1 || *x > planetgrid::kColumns || *y < 1 ||
-        *y > planetgrid::kRows) {
+    const std::optional<battle::GridPosition> read = battle::parseGridPosition(text);
+    if (!read || read->x < 1 || read->x > planetgrid::kColumns || read->y < 1 || read->y > planetgrid::kRows) {
         engine::logLine("planet: " + what + " stands at \"" + text + "\", which is no cell of the grid; left out");
         return std::nullopt;
     }
-    return GridPosition{static_cast<int>(*x), static_cast<int>(*y)};
+    return GridPosition{read->x, read->y};
 }
 
 void PlanetViewModel::createTileMap()
