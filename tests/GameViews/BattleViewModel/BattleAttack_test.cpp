@@ -387,3 +387,35 @@ TEST_F(BattleAttack, ALeechGainsHalfTheLossAndCrewCountersRise)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BattleAttack, RadiationTakesTheSystemsNumberAndAnEnemysBrokenContainerIsNotCollected)
+{
+    battletest::moveTo({{"planetSystemId", "0"}});
+    open();
+    auto crewUnit = unit(UnitOwners::me, {1, 1});
+    const HpValues before = crewUnit->getHp();
+    battle->manipulateWithTileDataDamages(crewUnit.get());
+    EXPECT_EQ(crewUnit->getHp().kHpLife, before.kHpLife) << "the generated system's radiation takes nothing";
+    battletest::moveTo({{"planetSystemId", "3"}});
+    battle->manipulateWithTileDataDamages(crewUnit.get());
+    EXPECT_EQ(crewUnit->getHp().kHpLife, *before.kHpLife - 3);
+    EXPECT_EQ(crewUnit->getHp().kHpArmor, *before.kHpArmor - 3);
+
+    open({{"tiles", Record::array({tile("kontainer_2", "3,3")})}});
+    auto enemy = unit(UnitOwners::enemy, {4, 3}, 0, "1");
+    TileData& box = *battle->tileAtPosition({3, 3});
+    AttackOutcome broken;
+    broken.kHpArmor = 0;
+    box.dealWithDamageData(broken, enemy.get(), {});
+    EXPECT_EQ(box.tileType->name, "grass");
+    EXPECT_TRUE(battle->_collectedContainers.empty());
+    open({{"tiles", Record::array({tile("kontainer_2", "3,3")})}});
+    auto neutral = add(UnitOwners::unittiles, "tiles", "2", {5, 5});
+    TileData& spared = *battle->tileAtPosition({3, 3});
+    spared.dealWithDamageData(broken, neutral.get(), {});
+    EXPECT_EQ(spared.kHpArmor, 20) << "obstacles are immune to neutral units";
+}
+
+} // namespace
