@@ -1,16 +1,21 @@
 #include "GameViews/SpaceScene.hpp"
 
 #include "BusinessLayer/GameObjects/GameGalaxy.hpp"
+#include "BusinessLayer/ResultInfo.hpp"
 #include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerAnalytics.hpp"
 #include "GameModel/ManagerEvents.hpp"
+#include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameViews/PlanetSystemSunView.hpp"
+#include "GameViews/SpaceScene/SpaceSounds.hpp"
 #include "GameViews/SpaceScene/Tween.hpp"
 #include "GenGalaxy/GeneratedPlanet.hpp"
 #include "Utils/Constants.hpp"
 #include "Utils/Globals.hpp"
 #include "Utils/Locales.hpp"
 #include "Utils/gameui/Panels.hpp"
+#include "Utils/graphics/hyperspace.hpp"
 #include "Utils/graphics/toplanet.hpp"
 #include "Utils/uiHelpers.hpp"
 
@@ -491,17 +496,383 @@ void SpaceScene::spaceSceneModelShowFlyProgress(FlyProgressMessage& message)
     } else if (message.finish) {
         presentPlanetFlightEnd(message);
     }
-    if (message.finish && message.endFinishAnimation) {
-        message.endFinishAnimation();
+}
+
+void SpaceScene::presentPlanetFlightStart(FlyProgressMessage& message)
+{
+    if (!map_) {
+        return;
+    }
+    if (!isDialog) {
+        configurePanels(std::string("FlyProgressPlanet"));
+    }
+    spacesounds::play("systemFlyStart");
+    PlanetBodyViewPtr target;
+    for (const PlanetBodyViewPtr& planetView : map_->spaceBodyViews) {
+        if (message.targetObject && planetView->spaceBody == message.targetObject) {
+            target = planetView;
+        }
+    }
+    map_->targetView = target;
+    double ramp = kStreakRampMs;
+    if (!infoWindow && target) {
+        // Entered while the flight was already running: the bar opens only to hide again.
+        showPlanetInfoWindow(target->spaceBody);
+        ramp = 1;
+    }
+    for (const PlanetBodyViewPtr& planetView : map_->spaceBodyViews) {
+        planetView->removePlanetName();
+        if (planetView == target) {
+            continue;
+        }
+        spacetween::to(planetView,
+                       {.x = 0.9f * planetView->x, .time = kOthersMs, .delay = 1, .easing = engine::Easing::inOutQuad});
+        if (planetView->vspaceBody) {
+            spacetween::to(planetView->vspaceBody,
+                           {.xScale = 1.5f, .yScale = 1.5f, .time = kOthersMs, .easing = engine::Easing::inOutQuad});
+        }
+    }
+    if (target) {
+        map_->spaceBodyField->insert(map_->sfb);
+        map_->sfb->toFront();
+        target->toFront();
+        spacetween::to(target, {.x = static_cast<float>(centerX),
+                                .y = static_cast<float>(centerY),
+                                .time = kZoomMs,
+                                .easing = engine::Easing::outSine});
+        const std::string viewId = viewIdOf(target->spaceBody);
+        const std::shared_ptr<GalaxyObjects> cursor = model_->galaxy();
+        std::optional<PlanetType> type;
+        if (cursor && cursor->galaxy) {
+            type = cursor->galaxy->planetTypeForId(viewId);
+        }
+        if (target->vspaceBody) {
+            PlanetSystemPlanetView::changeTextureToMini({false, target->spaceBody, type, target->vspaceBody});
+            float d = std::max(target->d, 1.0f);
+            if (viewId == "12" || viewId == "24") {
+                d /= 20;
+            }
+            const float scale = (500 + d) / d * 0.9f;
+            spacetween::to(target->vspaceBody,
+                           {.xScale = scale, .yScale = scale, .time = kZoomMs, .easing = engine::Easing::inOutQuad});
+        }
+    }
+    map_->sfb->isVisible = true;
+    map_->sfb->alpha = 1;
+    map_->sfb->setEffectParam("speed", 0.0f);
+    engine::TransitionParams streak;
+    streak.effect = {{"speed", 0.5f}};
+    streak.time = ramp;
+    transitionTo(map_->sfb, std::move(streak));
+    if (infoWindow) {
+        infoWindow->startProgress();
     }
 }
 
-void SpaceScene::presentPlanetFlightStart(FlyProgressMessage&) {}
+void SpaceScene::presentFlightProgress(FlyProgressMessage& message)
+{
+    if (!message.progress || !infoWindow) {
+        return;
+    }
+    infoWindow->updateProgress({message.progress->percents, message.progress->leftSeconds, true});
+}
 
-void SpaceScene::presentFlightProgress(FlyProgressMessage&) {}
+void SpaceScene::presentPlanetFlightEnd(FlyProgressMessage& message)
+{
+    removeInfoWindow();
+    spacesounds::play("systemFlyFinish");
+    if (!map_ || !map_->targetView) {
+        return;
+    }
+    GameModel& game = GameModel::instance();
+    game.updateGalaxy();
+    const SpaceBodyPtr planet = message.targetObject ? message.targetObject : map_->targetView->spaceBody;
+    arriveAt(planet);
+}
 
-void SpaceScene::presentPlanetFlightEnd(FlyProgressMessage&) {}
+void SpaceScene::leavePlanet()
+{
+    GameModel& game = GameModel::instance();
+    Record location = game.spaceLocation();
+    location.erase("planetId");
+    game.setSpaceLocation(location);
+    model_->updateViews();
+}
 
-void SpaceScene::presentBlackHoleJump(FlyProgressMessage&) {}
+void SpaceScene::arriveAt(const SpaceBodyPtr& planet)
+{
+    GameModel& game = GameModel::instance();
+    const std::shared_ptr<GalaxyObjects> cursor = game.getGalaxy();
+    if (!planet || !cursor) {
+        return;
+    }
+    const bool generated = cursor->planetSystem && cursor->planetSystem->isGenerated();
+    if (generated) {
+        auto* generatedPlanet = dynamic_cast<GeneratedPlanet*>(planet.get());
+        if (!generatedPlanet) {
+            engine::logLine("SpaceScene: planet " + planet->id() + " of a generated system is no generated planet");
+            return;
+        }
+        const Record orbit = generatedPlanet->toOrbitEventData();
+        if (orbit.contains("alertEmptyEnemy")) {
+            ResultInfo info;
+            info.title = LOC(engine::getString(orbit, "alertEmptyEnemy"));
+            postResultEvent("showBattleResult", info);
+            leavePlanet();
+        } else if (orbit.contains("confirmationView")) {
+            const Record army = generatedPlanet->generateArmyParams();
+            gameui::ShowViewParams confirm;
+            confirm.view = "GameViews.ConfirmationView";
+            confirm.isModal = true;
+            confirm.data.record = Record{{"category", "battle"},
+                                         {"battleData", Record{{"text", orbit["confirmationView"]},
+                                                               {"enemies", engine::getRecord(army, "enemies")}}}};
+            std::weak_ptr<SpaceSceneModel> weakModel = model_;
+            confirm.data.buttonCallback = [this, weakModel, army](const Record& action) {
+                const SpaceSceneModelPtr model = weakModel.lock();
+                if (!model) {
+                    return;
+                }
+                if (engine::getString(action, "action") == "battle") {
+                    model->doLandToPvp(army);
+                } else {
+                    leavePlanet();
+                }
+            };
+            gameModelShowView(std::move(confirm));
+        } else if (orbit.contains("dialogId") && game.events) {
+            Record data{{"t", "dialog"}, {"dialogId", orbit["dialogId"]}};
+            for (const char* key : {"conversationId", "customQestions"}) {
+                if (orbit.contains(key)) {
+                    data[key] = orbit[key];
+                }
+            }
+            gameui::ShowViewParams dialog;
+            dialog.view = "GameViews.DialogView";
+            dialog.isModal = true;
+            dialog.data.objects["gameEvent"] = game.events->newEvent(std::move(data));
+            gameModelShowView(std::move(dialog));
+        }
+        return;
+    }
+    if (const auto* holes = std::get_if<std::map<std::string, GameObjectPtr>>(planet->holes());
+        holes && !holes->empty()) {
+        const auto hole = holes->find("1");
+        model_->doLandToHole(hole != holes->end() ? hole->second : holes->begin()->second);
+        return;
+    }
+    if (!hasEntries(planet->pomps())) {
+        return;
+    }
+    if (engine::random(1, 2) == 1) {
+        const PompBattle battle = model_->generatePompBattle(planet);
+        if (!battle.pomp) {
+            engine::logLine("SpaceScene: planet " + planet->id() + " has no pump to fight for");
+            leavePlanet();
+            return;
+        }
+        gameui::ShowViewParams confirm;
+        confirm.view = "GameViews.ConfirmationView";
+        confirm.isModal = true;
+        confirm.data.record =
+            Record{{"category", "battle"},
+                   {"battleData", battle.battleData},
+                   {"pompVisits", visitsOf(std::dynamic_pointer_cast<GameSpaceBody>(battle.pomp)) + 1}};
+        std::weak_ptr<SpaceSceneModel> weakModel = model_;
+        const GameObjectPtr pomp = battle.pomp;
+        const Record battleData = battle.battleData;
+        const std::string planetId = planet->id();
+        confirm.data.buttonCallback = [this, weakModel, pomp, battleData, planetId](const Record& action) {
+            const SpaceSceneModelPtr model = weakModel.lock();
+            if (!model) {
+                return;
+            }
+            if (engine::getString(action, "action") != "battle") {
+                leavePlanet();
+                return;
+            }
+            model->doSelectPomp(pomp);
+            GameModel& game = GameModel::instance();
+            if (!game.events) {
+                return;
+            }
+            const float visits = visitsOf(std::dynamic_pointer_cast<GameSpaceBody>(pomp));
+            const std::shared_ptr<GameEvent> event = game.events->newEvent(
+                Record{{"t", "battle"},
+                       {"params", battleData},
+                       {"initParams", Record{{"pompId", pomp->id()}, {"planetId", planetId}, {"pompVisits", visits}}}});
+            game.events->addEvent(event);
+            event->start();
+            gameui::ShowViewParams battleView;
+            battleView.view = "GameViews.BattleView";
+            battleView.isModal = false;
+            battleView.data.objects["gameEvent"] = event;
+            gameModelShowView(std::move(battleView));
+        };
+        gameModelShowView(std::move(confirm));
+        return;
+    }
+    const GasGigantQuest quest = model_->getGasGigantQuest(planet);
+    const BaseDialogPtr book = game.objects ? game.objects->getQuestsById(quest.qType) : nullptr;
+    const BaseConversation* conversation = book ? book->conversationAtIndex(Record(quest.questId)) : nullptr;
+    if (!conversation || !game.events) {
+        engine::logLine("SpaceScene: quest book \"" + quest.qType + "\" has no conversation \"" + quest.questId +
+                        "\"; no quest at planet " + planet->id());
+        leavePlanet();
+        return;
+    }
+    const std::shared_ptr<GameEvent> event = game.events->newEvent(Record{{"t", "quest"},
+                                                                          {"dialogId", book->id()},
+                                                                          {"conversationId", conversation->id()},
+                                                                          {"cellPosition", conversation->id()}});
+    game.events->addEvent(event);
+    event->start();
+    gameui::ShowViewParams dialog;
+    dialog.view = "GameViews.DialogView";
+    dialog.isModal = true;
+    dialog.data.objects["gameEvent"] = event;
+    gameModelShowView(std::move(dialog));
+}
 
-void SpaceScene::showFirstTutorialStep() {}
+void SpaceScene::presentBlackHoleJump(FlyProgressMessage& message)
+{
+    if (message.start) {
+        configurePanels(std::string("FlyProgressPlanet"));
+        spacesounds::play("hyperFlyStart");
+        if (infoWindow) {
+            infoWindow->startProgress();
+        }
+        fade->alpha = 0;
+        spacetween::to(fade, {.alpha = 1.f, .time = 500, .easing = engine::Easing::inQuad});
+        if (hyperSpaceBlack) {
+            hyperSpaceBlack->removeSelf();
+        }
+        graphics::hyperspace::registerEffect();
+        const float ratio =
+            std::max(static_cast<float>(screenW / kContentWidth), static_cast<float>(screenH / kContentHeight));
+        hyperSpaceBlack = engine::newImageRect(content.get(), kTunnelImage, static_cast<float>(kContentWidth) * ratio,
+                                               static_cast<float>(kContentHeight) * ratio);
+        if (!hyperSpaceBlack) {
+            engine::logLine(std::string("SpaceScene: the tunnel image ") + kTunnelImage + " cannot be read");
+            return;
+        }
+        hyperSpaceBlack->name = "hyperSpaceBlack";
+        hyperSpaceBlack->x = static_cast<float>(centerX);
+        hyperSpaceBlack->y = static_cast<float>(centerY);
+        hyperSpaceBlack->fill.effect = graphics::hyperspace::kEffectName;
+        hyperSpaceBlack->setEffectParam("color1", std::vector<float>{230.f / 255, 1, 1});
+        hyperSpaceBlack->setEffectParam("color2", std::vector<float>{0.4f, 214.f / 255, 234.f / 255});
+        hyperSpaceBlack->setEffectParam("speed", 1.0f);
+        hyperSpaceBlack->blendMode = engine::BlendMode::screen;
+        hyperSpaceBlack->alpha = 0;
+        spacetween::to(hyperSpaceBlack, {.alpha = 1.f, .time = 300, .easing = engine::Easing::inQuad});
+        return;
+    }
+    if (!message.finish) {
+        return;
+    }
+    spacetween::to(fade, {.alpha = 0.f, .time = 300, .easing = engine::Easing::inQuad});
+    const std::shared_ptr<engine::ImageRect> tunnel = hyperSpaceBlack;
+    if (tunnel) {
+        engine::TransitionParams windDown;
+        windDown.effect = {{"speed", 0.0f}};
+        windDown.time = 500;
+        std::weak_ptr<engine::ImageRect> weakTunnel = tunnel;
+        windDown.onComplete = [this, weakTunnel](engine::DisplayObject&) {
+            const std::shared_ptr<engine::ImageRect> ending = weakTunnel.lock();
+            if (!ending) {
+                return;
+            }
+            ending->removeSelf();
+            if (hyperSpaceBlack == ending) {
+                hyperSpaceBlack = nullptr;
+            }
+        };
+        transitionTo(tunnel, std::move(windDown));
+    }
+    spacesounds::play("hyperFlyFinish");
+    if (message.endFinishAnimation) {
+        message.endFinishAnimation();
+    }
+    if (tunnel && !tunnel->isRemoved()) {
+        tunnel->toFront();
+    }
+}
+
+void SpaceScene::closeTutorialMask()
+{
+    if (tutorialMask) {
+        const gameui::ManualScreenPtr open = std::move(tutorialMask);
+        tutorialMask = nullptr;
+        open->closeManualScreen();
+    }
+}
+
+void SpaceScene::showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback)
+{
+    closeTutorialMask();
+    gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(step);
+    params.groupalphaanimation = true;
+    params.group = view.get();
+    params.callback = std::move(callback);
+    tutorialMask = gameui::addManualScreen(params);
+}
+
+void SpaceScene::showFirstTutorialStep()
+{
+    GameModel& game = GameModel::instance();
+    const std::optional<TutorialStep> step = game.tutorial ? game.tutorial->getCurrent() : std::nullopt;
+    if (!step) {
+        engine::logLine("SpaceScene: the tutorial has no first step to show");
+        return;
+    }
+    if (game.analytics) {
+        game.analytics->logGA({"design", Record{{"eventId", "tutor:init"}}});
+    }
+    showTutorialMask(*step, [this](const std::string& key) {
+        if (key != "circle_1") {
+            return;
+        }
+        closeTutorialMask();
+        GameModel& game = GameModel::instance();
+        if (game.analytics) {
+            game.analytics->logGA({"design", Record{{"eventId", "tutor:step1"}}});
+        }
+        PlanetBodyViewPtr home;
+        if (map_) {
+            for (const PlanetBodyViewPtr& planetView : map_->spaceBodyViews) {
+                if (!home && planetView->spaceBody &&
+                    engine::getBool(planetView->spaceBody->customParams(), "homeplanet")) {
+                    home = planetView;
+                }
+            }
+        }
+        if (home && home->manuallyTapPlanet) {
+            home->manuallyTapPlanet();
+        }
+        const TutorialCallbackResult next =
+            game.tutorial ? game.tutorial->gotCallback({"circle_1"}) : TutorialCallbackResult{};
+        if (!next.tutorial) {
+            return;
+        }
+        const SpaceBodyPtr homePlanet = home ? home->spaceBody : nullptr;
+        showTutorialMask(*next.tutorial, [this, homePlanet](const std::string& second) {
+            if (second != "rect_1") {
+                return;
+            }
+            closeTutorialMask();
+            GameModel& game = GameModel::instance();
+            if (game.tutorial) {
+                game.tutorial->gotCallback({"rect_1"});
+            }
+            if (!homePlanet) {
+                engine::logLine("SpaceScene: the system has no home planet to fly to");
+                return;
+            }
+            removecircles();
+            SpaceTripRequest request;
+            request.targetSpaceBody = homePlanet;
+            model_->doFly(std::move(request));
+        });
+    });
+}

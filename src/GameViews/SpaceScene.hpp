@@ -1,10 +1,11 @@
 #pragma once
 // The space map: the current planet system with its nebula, suns and planets, the bar and ring of a tapped
 // planet, and the scene's frame (putting the map up and down, navigation, panels, the back key, show and hide).
-// Flights are started by the view model; their presentation on the map comes later.
+// Flights are started by the view model and presented here: the zoom to a planet, the jump's tunnel, the arrivals.
 
 #include "GameViews/PlanetSystemPlanetView.hpp"
 #include "GameViews/SpaceScene/SpaceSceneModel.hpp"
+#include "Utils/gameui/ManualScreen.hpp"
 #include "Utils/gameui/Overlays.hpp"
 #include "Utils/gameui/PlanetInfo.hpp"
 #include "Utils/ui.hpp"
@@ -88,6 +89,15 @@ public:
     gameui::PlanetInfoWindowPtr infoWindow{};
     gameui::CircleSelectPtr circles{};
     bool isDialog = false;
+    // The tunnel of a black-hole jump, from its start until 500 ms after its end.
+    std::shared_ptr<engine::ImageRect> hyperSpaceBlack{};
+    // The tutorial mask while one is shown.
+    gameui::ManualScreenPtr tutorialMask{};
+
+    static constexpr const char* kTunnelImage = "GameResources/interface/galaxy/tileNoise@2x.jpg";
+    static constexpr double kStreakRampMs = 1000;
+    static constexpr double kZoomMs = 6000;
+    static constexpr double kOthersMs = 1500;
 
 private:
     void buildMap(const SpaceViewData& data);
@@ -96,12 +106,17 @@ private:
     PlanetBodyViewPtr makePlanetView(const SpaceBodyPtr& planet);
     void startTrip(const SpaceBodyPtr& planet, std::optional<TripPrice> price, bool blackhole);
 
-    // The flight presentation of the map (a later part of the map fills these).
     void presentPlanetFlightStart(FlyProgressMessage& message);
     void presentFlightProgress(FlyProgressMessage& message);
     void presentPlanetFlightEnd(FlyProgressMessage& message);
     void presentBlackHoleJump(FlyProgressMessage& message);
+    // What the ship finds at the planet it reached: a dialogue, a battle offer, a landing, a pump or a quest.
+    void arriveAt(const SpaceBodyPtr& planet);
+    // The player stays in the system, at no planet, and the map is rebuilt.
+    void leavePlanet();
     void showFirstTutorialStep();
+    void showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback);
+    void closeTutorialMask();
 
     SpaceSceneModelPtr model_{};
     gameui::SceneParams params_{};

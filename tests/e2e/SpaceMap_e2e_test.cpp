@@ -108,7 +108,8 @@ TEST_F(SpaceMapPlay, TapAPlanetSeeItsBarAndFlyThereInFourSeconds)
     driver.advanceMs(2500);
     EXPECT_EQ(location()["planetId"], "2") << "still on the way";
     driver.advanceMs(1600);
-    EXPECT_EQ(location(), Record({{"planetSystemId", "1"}, {"planetId", "3"}}));
+    // Planet 3 has holes: the arrival lands on its first one.
+    EXPECT_EQ(location(), Record({{"planetSystemId", "1"}, {"planetId", "3"}, {"holeIds", true}, {"holeId", "1"}}));
     EXPECT_FALSE(flying());
     const Record saved = savedEvents();
     EXPECT_FALSE(saved.contains("events")) << saved.dump();

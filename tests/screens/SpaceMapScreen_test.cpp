@@ -119,6 +119,50 @@ TEST_F(SpaceMapScreen, TheGeneratedSystem)
     EXPECT_GE(discs, 4);
 }
 
+TEST_F(SpaceMapScreen, AFlightInTheMiddleOfItsZoom)
+{
+    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "3"}}));
+    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+    run(40);
+    ASSERT_TRUE(scene() && scene()->map());
+    SpaceTripRequest trip;
+    trip.targetSpaceBody = view("2")->spaceBody;
+    scene()->model()->doFly(std::move(trip));
+    run(1);
+    ASSERT_TRUE(scene()->map()->targetView);
+    // 2 s in: the streaks at full speed, the home planet grown on its way to the centre.
+    run(120);
+    draw("space_flight_mid_zoom");
+    const PlanetBodyViewPtr home = view("2");
+    EXPECT_GT(home->vspaceBody->xScale, 1.5f);
+    EXPECT_NEAR(scene()->map()->sfb->fill.effectParams.at("speed")[0], 0.5f, 1e-3f);
+    // The streaks light the sky: drawn again without them, the sky's pixels change.
+    const std::vector<uint8_t> withStreaks = pixels;
+    scene()->map()->sfb->isVisible = false;
+    pixels = backend->renderPixels(engine::displayRoot());
+    EXPECT_GT(changed(withStreaks, pixels, 0, 0, 1334, 750), 500) << "streak pixels";
+    // The zooming planet covers the middle of its way.
+    EXPECT_NE(pixel(home->x, home->y), pixel(1300, 40));
+}
+
+TEST_F(SpaceMapScreen, TheJumpsTunnel)
+{
+    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
+    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+    run(40);
+    SpaceTripRequest trip;
+    trip.targetSpaceBody = view("5")->spaceBody;
+    trip.blackhole = true;
+    scene()->model()->doFly(std::move(trip));
+    run(60);
+    ASSERT_TRUE(scene()->hyperSpaceBlack);
+    draw("space_jump_tunnel");
+    // Over the black fade the tunnel's walls: bright cyan-white somewhere, blue-green elsewhere.
+    EXPECT_GT(count({230, 255, 255, 255}, 0, 0, 1334, 750, 80) + count({102, 214, 234, 255}, 0, 0, 1334, 750, 60),
+              5000);
+    EXPECT_LT(count({0, 0, 0, 255}, 0, 0, 1334, 750, 10), 1334 * 750 / 2) << "not a black screen";
+}
+
 TEST_F(SpaceMapScreen, TheLandingInTheMiddleOfItsDescent)
 {
     ASSERT_TRUE(

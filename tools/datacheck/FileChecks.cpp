@@ -880,6 +880,7 @@ void checkGalaxy(const Record& record, const std::string& file, DataCheckContext
     ctx.requireAsset("GameResources/planets/blackhole@2x.png", file);
     // What the space map and the landing draw besides the planet types, and the texts of the planet bar.
     ctx.requireAsset("GameResources/interface/galaxy/nebula@2x.jpg", file);
+    ctx.requireAsset("GameResources/interface/galaxy/tileNoise@2x.jpg", file);
     ctx.requireAsset("GameResources/planets/13_battle-bg@2x.jpg", file);
     for (int frame = 0; frame < 5; ++frame) {
         ctx.requireAsset("GameResources/planets/12_texture_mini_" + std::to_string(frame) + "@2x.png", file);

@@ -289,7 +289,7 @@ TEST_F(SpaceSceneTest, AMissingTextureIsOneConsoleLineAndAnEmptyPlanet)
     EXPECT_EQ(image->rectObj->fill.effect, "composite.custom.planet");
 }
 
-TEST_F(SpaceSceneTest, ATripFromTheBarFliesAndTheMapComesBackAtTheDestination)
+TEST_F(SpaceSceneTest, ATripFromTheBarFliesAndLandsOnTheDestinationsHole)
 {
     start(Record{{"planetSystemId", "1"}, {"planetId", "2"}});
     ASSERT_TRUE(tapPlanet("3"));
@@ -297,10 +297,11 @@ TEST_F(SpaceSceneTest, ATripFromTheBarFliesAndTheMapComesBackAtTheDestination)
     EXPECT_FALSE(scene()->circles);
     ASSERT_TRUE(GameModel::instance().events->dataForView("SpaceScene").flyEvent);
     driver.advanceMs(4100);
-    EXPECT_EQ(GameModel::instance().spaceLocation(), Record({{"planetSystemId", "1"}, {"planetId", "3"}}));
+    driver.frames(5);
+    EXPECT_EQ(GameModel::instance().spaceLocation(),
+              Record({{"planetSystemId", "1"}, {"planetId", "3"}, {"holeIds", true}, {"holeId", "1"}}));
     EXPECT_FALSE(GameModel::instance().events->dataForView("SpaceScene").flyEvent);
-    EXPECT_FALSE(scene()->infoWindow) << "the map was rebuilt";
-    EXPECT_EQ(scene()->map()->spaceBodyViews.size(), 5u);
+    EXPECT_EQ(engine::scenes::currentSceneName(), ShuttleLandingView::kPath) << "a planet with holes is landed on";
 }
 
 TEST_F(SpaceSceneTest, PanelsBackKeySideButtonsAndHiding)
