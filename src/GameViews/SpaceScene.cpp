@@ -79,6 +79,16 @@ void driftOnce(const std::weak_ptr<engine::Group>& weak, PlanetSystemMap* map)
                 }});
 }
 
+// A screen opened with the event it shows.
+gameui::ShowViewParams viewWithEvent(const std::string& view, bool isModal, const std::shared_ptr<GameEvent>& event)
+{
+    gameui::ShowViewParams params;
+    params.view = view;
+    params.isModal = isModal;
+    params.data.objects["gameEvent"] = event;
+    return params;
+}
+
 } // namespace
 
 void PlanetBodyView::createPlanetName(float scale, float size)
@@ -647,11 +657,7 @@ void SpaceScene::arriveAt(const SpaceBodyPtr& planet)
                     data[key] = orbit[key];
                 }
             }
-            gameui::ShowViewParams dialog;
-            dialog.view = "GameViews.DialogView";
-            dialog.isModal = true;
-            dialog.data.objects["gameEvent"] = game.events->newEvent(std::move(data));
-            gameModelShowView(std::move(dialog));
+            gameModelShowView(viewWithEvent("GameViews.DialogView", true, game.events->newEvent(std::move(data))));
         }
         return;
     }
@@ -703,11 +709,7 @@ void SpaceScene::arriveAt(const SpaceBodyPtr& planet)
                        {"initParams", Record{{"pompId", pomp->id()}, {"planetId", planetId}, {"pompVisits", visits}}}});
             game.events->addEvent(event);
             event->start();
-            gameui::ShowViewParams battleView;
-            battleView.view = "GameViews.BattleView";
-            battleView.isModal = false;
-            battleView.data.objects["gameEvent"] = event;
-            gameModelShowView(std::move(battleView));
+            gameModelShowView(viewWithEvent("GameViews.BattleView", false, event));
         };
         gameModelShowView(std::move(confirm));
         return;
@@ -727,11 +729,7 @@ void SpaceScene::arriveAt(const SpaceBodyPtr& planet)
                                                                           {"cellPosition", conversation->id()}});
     game.events->addEvent(event);
     event->start();
-    gameui::ShowViewParams dialog;
-    dialog.view = "GameViews.DialogView";
-    dialog.isModal = true;
-    dialog.data.objects["gameEvent"] = event;
-    gameModelShowView(std::move(dialog));
+    gameModelShowView(viewWithEvent("GameViews.DialogView", true, event));
 }
 
 void SpaceScene::presentBlackHoleJump(FlyProgressMessage& message)
