@@ -28,6 +28,7 @@ void playBattleSound(const std::string& key)
     if (listenerSlot()) {
         listenerSlot()("battle/" + key);
     }
+    audio::playSound("battle", key);
 }
 
 SoundListener setSoundListener(SoundListener listener)

@@ -12,7 +12,7 @@ inline constexpr const char* kCloseSound = "closeTap";
 // Plays an entry of the interface sound group by its key through the game's audio (silent with sound off); a
 // listener set for tests hears every call.
 void playInterfaceSound(const std::string& key);
-// Plays an entry of the battle sound group; the listener hears it as "battle/<key>".
+// Plays an entry of the battle sound group the same way; the listener hears it as "battle/<key>".
 void playBattleSound(const std::string& key);
 
 using SoundListener = std::function<void(const std::string& key)>;
