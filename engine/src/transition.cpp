@@ -158,6 +158,7 @@ struct Rec {
     bool finished = false;
     double pausedAt = 0;
     std::function<void(DisplayObject&)> onStart, onComplete, onRepeat, onCancel;
+    std::function<void(DisplayObject&, float)> onStep;
 };
 
 struct TransitionState {
@@ -239,6 +240,13 @@ void callProtected(const std::function<void(DisplayObject&)>& fn, DisplayObject&
     }
 }
 
+void callStep(Rec& r, DisplayObject& o, float eased)
+{
+    if (r.onStep) {
+        runtime::protectedCall("transition onStep", [&] { r.onStep(o, eased); });
+    }
+}
+
 void cancelRec(Rec& r)
 {
     if (r.finished) {
@@ -296,6 +304,7 @@ Transition start(const DisplayObjectPtr& object, TransitionParams&& params, bool
     r->onComplete = std::move(params.onComplete);
     r->onRepeat = std::move(params.onRepeat);
     r->onCancel = std::move(params.onCancel);
+    r->onStep = std::move(params.onStep);
     const Transition handle{r->id};
     st().recs.push_back(std::move(r));
     return handle;
@@ -460,10 +469,16 @@ void step(double now)
         }
         const double elapsed = now - r.begin;
         if (elapsed + kEpsilon < r.time) {
-            applyAt(r, *o, ease(r.easing, static_cast<float>(elapsed / r.time)));
+            const float eased = ease(r.easing, static_cast<float>(elapsed / r.time));
+            applyAt(r, *o, eased);
+            callStep(r, *o, eased);
             continue;
         }
         applyAt(r, *o, 1.0f);
+        callStep(r, *o, 1.0f);
+        if (r.finished) {
+            continue;
+        }
         ++r.done;
         const bool forever = r.iterations <= 0;
         if (forever || r.done < r.iterations) {

@@ -53,6 +53,8 @@ struct TransitionParams {
     // after each finished iteration but the last
     std::function<void(DisplayObject&)> onRepeat;
     std::function<void(DisplayObject&)> onCancel;
+    // after every applied step, with the eased fraction (1 at the end of each iteration)
+    std::function<void(DisplayObject&, float)> onStep;
 };
 
 struct Transition {

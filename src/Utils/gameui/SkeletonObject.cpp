@@ -188,3 +188,21 @@ void SkeletonObject::removeEventListeners()
         listener_ = 0;
     }
 }
+
+std::optional<engine::Point> SkeletonObject::slotBoneOrigin(const std::string& slotName) const
+{
+    if (!skeleton) {
+        return std::nullopt;
+    }
+    const int slot = skeleton->findSlotIndex(slotName);
+    if (slot < 0) {
+        return std::nullopt;
+    }
+    const int bone = skeleton->slots()[static_cast<size_t>(slot)].bone();
+    if (bone < 0 || static_cast<size_t>(bone) >= skeleton->bones().size()) {
+        return std::nullopt;
+    }
+    engine::Point origin;
+    skeleton->bones()[static_cast<size_t>(bone)].localToWorld(0, 0, origin.x, origin.y);
+    return origin;
+}

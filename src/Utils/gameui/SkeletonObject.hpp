@@ -95,6 +95,9 @@ public:
     void removeEventListeners();
     bool listening() const { return listener_ != 0; }
 
+    // The origin of a slot's bone in skeleton world coordinates; nothing when the skeleton has no such slot.
+    std::optional<engine::Point> slotBoneOrigin(const std::string& slotName) const;
+
     bool hasAnimationByName(const std::string& name) const override;
     void setTimeScale(double scale) override;
     void clearTracks() override;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace engine;
 using engine::testing::TestDriver;
@@ -278,4 +280,28 @@ TEST(Transitions, AModalGroupFadingInFromZeroSwallowsTapsFromItsFirstFrame)
         EXPECT_EQ(swallowed, hitTestable ? 2 : 1) << hitTestable;
         modal->removeSelf();
     }
+}
+
+TEST(Transitions, ReportEachStepsEasedFractionEndingAtOneBeforeTheCompletion)
+{
+    TestDriver d;
+    auto r = newRect(&displayRoot(), 0, 0, 10, 10);
+    std::vector<float> steps;
+    bool completedAfterLastStep = false;
+    TransitionParams p;
+    p.x = 100;
+    p.time = 100;
+    p.transition = Easing::inQuad;
+    p.onStep = [&](DisplayObject& o, float eased) {
+        steps.push_back(eased);
+        EXPECT_NEAR(o.x, 100 * eased, 1e-3f);
+    };
+    p.onComplete = [&](DisplayObject&) { completedAfterLastStep = !steps.empty() && steps.back() == 1.0f; };
+    transition::to(r, p);
+    d.advanceMs(200);
+    ASSERT_GE(steps.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    // the quadratic easing shows in the first step: (1/6)^2 of the way
+    EXPECT_NEAR(steps.front(), (1000.0f / 60 / 100) * (1000.0f / 60 / 100), 1e-3f);
+    EXPECT_TRUE(completedAfterLastStep);
 }

@@ -1,0 +1,131 @@
+// The battle scene's busiest frame: twelve animated units on the home planet's grid with its obstacles, an area
+// attack's beams and bangs running, and status markers on four units. Run by hand with VORLUNE_RES_DIR pointing
+// at the build's res/ folder.
+#include "GlBenchWindow.hpp"
+
+#include "support/BattleScene.hpp"
+
+#include <ctime>
+
+namespace {
+
+using battle::UnitOwners;
+
+void frames(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        engine::runtime::beginFrame();
+        engine::runtime::stepFrame();
+    }
+}
+
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Fills free plain cells with more units of the shipped catalogue until twelve stand.
+void fillToTwelve(BattleView& scene)
+{
+    BattleViewModel& battle = *scene.model();
+    const char* ids[] = {"1", "2"};
+    int n = 0;
+    for (TileData* cell : battle.cellsInOrder()) {
+        int standing = 0;
+        for (const auto& unit : battle.getUnits()) {
+            standing += unit->view ? 1 : 0;
+        }
+        if (standing >= 12) {
+            return;
+        }
+        if (cell->tileType->name != "grass" || battle.otherUnitInTile(*cell)) {
+            continue;
+        }
+        const auto built = GameModel::instance().objects->gameUnits(
+            GameUnitsParams{engine::Record::array({engine::Record{{"id", ids[n++ % 2]}}}), "spacesuits"});
+        if (built.empty()) {
+            return;
+        }
+        auto unit = battle.createTileUnit(cell->position.x <= 3 ? UnitOwners::me : UnitOwners::enemy, built.front());
+        unit->setPosition(cell->position.x, cell->position.y);
+        battle._units.push_back(unit);
+        scene.createTileUnitView(unit);
+    }
+}
+
+void BM_BattleBusiestFrame(benchmark::State& state)
+{
+    GlBenchWindow window("battle_bench.png");
+    if (!window.ok) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    engine::runtime::setFrameClock(nullptr);
+    setScreenMetrics({});
+    if (!battlescene::startAtHome()) {
+        state.SkipWithError("no game");
+        return;
+    }
+    auto [setUp, position] = battlescene::homeBattleCell();
+    auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
+    if (!scene) {
+        state.SkipWithError("the battle did not open");
+        return;
+    }
+    frames(2);
+    battlescene::placeSquad(*scene);
+    fillToTwelve(*scene);
+    std::vector<std::shared_ptr<TileUnit>> drawn;
+    for (const auto& unit : scene->model()->getUnits()) {
+        if (unit->view) {
+            drawn.push_back(unit);
+        }
+    }
+    if (drawn.size() < 6) {
+        state.SkipWithError("too few units");
+        return;
+    }
+    const char* options[] = {"aiming", "defense", "aiming", "defense"};
+    for (size_t i = 0; i < 4; ++i) {
+        drawn[i]->addToCurrentTilesDamageData({{"option", options[i]}, {"turns", 3}});
+        scene->presenter()->selectUnitForTilesDamageData(*drawn[i]);
+    }
+    // The area attack: a beam at each of four targets and a bang on each, started again when they are over.
+    auto attack = [&] {
+        const auto& shooter = drawn.front();
+        for (size_t i = drawn.size() - 4; i < drawn.size(); ++i) {
+            ShotParams shot = battlescene::shotAt(*shooter, *drawn[i]);
+            scene->presenter()->shootFromObjectToObject(shot, {}, {});
+            gameui::EffectParams bang;
+            bang.group = scene->unitLayer.get();
+            bang.x1 = bang.x2 = static_cast<float>(shot.coordinatesTo.x);
+            bang.y1 = bang.y2 = static_cast<float>(shot.coordinatesTo.y);
+            bang.area = 1;
+            if (auto effect = gameui::createRocketNeighbourBang(bang)) {
+                scene->view->insert(effect);
+                effect->launch(true);
+            }
+        }
+    };
+    attack();
+    frames(20);
+    double thread = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        if (++n % 40 == 0) {
+            attack();
+        }
+        const double before = threadMs();
+        frames(1);
+        window.presentAndFinish();
+        thread += threadMs() - before;
+    }
+    state.counters["game_thread_ms"] = benchmark::Counter(thread / static_cast<double>(state.iterations()));
+    engine::scenes::removeScene(BattleView::kPath);
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_BattleBusiestFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,391 @@
+// The battle scene on the virtual clock with the shipped data: the grid, obstacles, units and ship it draws and
+// where, the walk, shot and damage timings it reports back to the rules, status markers, the dialogue's results,
+// the back key and the scene's end.
+#include "support/BattleScene.hpp"
+
+#include "BusinessLayer/GameObjects/GameWeapon.hpp"
+#include "GameViews/BattleViewModel/TileDamageData.hpp"
+
+#include <engine/log.hpp>
+#include <engine/random.hpp>
+#include <engine/testing.hpp>
+#include <engine/timer.hpp>
+#include <engine/transition.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using battle::UnitOwners;
+using engine::Record;
+
+// Stands in for the scenes the battle leads to.
+class NextScene : public gameui::SceneScreen {};
+
+class BattleSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::seedRandom(34);
+        ASSERT_TRUE(battlescene::startAtHome());
+        engine::modules::registerModule("Tests.Next", [] { return std::make_shared<NextScene>(); });
+    }
+    void TearDown() override
+    {
+        engine::scenes::removeScene(BattleView::kPath);
+        GameModel::resetInstance();
+        resetGlobals();
+    }
+    // The home planet's battle, placed and begun.
+    std::shared_ptr<BattleView> openHomeBattle(bool place = true)
+    {
+        auto [setUp, position] = battlescene::homeBattleCell();
+        EXPECT_TRUE(setUp.is_object());
+        auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
+        EXPECT_TRUE(scene);
+        driver.frames(1);
+        if (scene && place) {
+            battlescene::placeSquad(*scene);
+        }
+        return scene;
+    }
+    static std::shared_ptr<TileUnit> firstUnit(BattleView& scene, int owner)
+    {
+        for (const auto& unit : scene.model()->getUnits(owner)) {
+            if (unit->view) {
+                return unit;
+            }
+        }
+        return nullptr;
+    }
+
+    engine::testing::TestDriver driver;
+};
+
+TEST_F(BattleSceneTest, TheGridItsObstaclesUnitsAndShipStandInTheirLayersAndRows)
+{
+    auto scene = openHomeBattle(false);
+    ASSERT_TRUE(scene);
+    // During placement no enemy is drawn.
+    for (const auto& enemy : scene->model()->getUnits(UnitOwners::enemy)) {
+        EXPECT_FALSE(enemy->view);
+    }
+    for (int x = 1; x <= 6; ++x) {
+        for (int y = 1; y <= 5; ++y) {
+            EXPECT_TRUE(driver.find("cell_" + std::to_string(x) + "_" + std::to_string(y))) << x << "," << y;
+        }
+    }
+    // Layers in drawing order right after the background.
+    const auto& children = scene->view->children();
+    ASSERT_GE(children.size(), 5u);
+    EXPECT_EQ(children[1], scene->hudLayer);
+    EXPECT_EQ(children[2], scene->tileLayer);
+    EXPECT_EQ(children[3], scene->unitLayer);
+    EXPECT_EQ(children[4], scene->shipLayer);
+    // Plain cells in tier 1, obstacles in tier 2 (or their row with their own picture), containers in tier 3.
+    int obstacles = 0;
+    for (const auto& [key, cell] : scene->model()->getTileDataArray()) {
+        auto* view = dynamic_cast<TileDataView*>(cell->view.get());
+        ASSERT_TRUE(view);
+        const std::string& name = cell->tileType->name;
+        const std::string& group = cell->tileType->group;
+        int tier = 2;
+        if (name == "grass") {
+            tier = 1;
+        } else if (group == "kontainer" || group == "damage") {
+            tier = 3;
+        } else if (cell->customImage) {
+            tier = cell->position.y;
+        }
+        EXPECT_EQ(view->group->parent(), scene->yTileGroup[tier].get()) << key;
+        obstacles += name != "grass" ? 1 : 0;
+        EXPECT_EQ(view->typeView != nullptr, name != "grass") << key;
+    }
+    EXPECT_GT(obstacles, 0);
+
+    battlescene::placeSquad(*scene);
+    int drawn = 0;
+    for (const auto& unit : scene->model()->getUnits()) {
+        if (unit->died || !unit->position.onGrid()) {
+            continue;
+        }
+        auto* view = dynamic_cast<TileUnitView*>(unit->view.get());
+        ASSERT_TRUE(view) << unit->uniqId();
+        ++drawn;
+        EXPECT_EQ(view->group->parent(), scene->yUnitGroup[unit->position.y].get());
+        EXPECT_TRUE(driver.find("unit_" + unit->uniqId()));
+        const battlegrid::CellGeometry at = scene->geometryOf(unit->position.x, unit->position.y);
+        EXPECT_FLOAT_EQ(view->group->x, static_cast<float>(at.x));
+        EXPECT_FLOAT_EQ(view->group->xScale, static_cast<float>(at.scale));
+        ASSERT_TRUE(view->spineObject);
+        if (unit->owner != UnitOwners::unittiles) {
+            EXPECT_EQ(view->spineObject->group()->xScale > 0, unit->position.x <= 3) << unit->uniqId();
+        }
+    }
+    EXPECT_GE(drawn, 4);
+    EXPECT_TRUE(driver.find("ship"));
+    // A tap on a unit reaches its button, over the cell below it.
+    const auto own = firstUnit(*scene, UnitOwners::me);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(driver.tap("unit_" + own->uniqId()));
+}
+
+TEST_F(BattleSceneTest, AMapNamingNoPlanetTypeIsDrawnOnBlackWithOneConsoleLine)
+{
+    auto [setUp, position] = battlescene::homeBattleCell();
+    setUp["map"] = "nowhere";
+    engine::LogCapture log;
+    auto scene = battlescene::open(battlescene::battleEvent(setUp));
+    ASSERT_TRUE(scene);
+    EXPECT_FALSE(scene->planetType);
+    EXPECT_FALSE(scene->background);
+    int lines = 0;
+    for (const std::string& line : log.lines()) {
+        lines += line.find("names no planet type") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 1);
+    battlescene::placeSquad(*scene);
+    EXPECT_TRUE(scene->model()->selectedActor());
+}
+
+TEST_F(BattleSceneTest, EachWalkStepTakes700AndOnlyTheLastEndsInIdle)
+{
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene);
+    auto unit = firstUnit(*scene, UnitOwners::me);
+    ASSERT_TRUE(unit);
+    auto* view = scene->unitView(*unit);
+    BattleViewModel& battle = *scene->model();
+    // Sideways first, then to a farther row (or a nearer one from the back row).
+    const GridPosition at = unit->position;
+    const int side = at.x < 6 ? 1 : -1;
+    const int away = at.y > 1 ? -1 : 1;
+    std::vector<TileData*> path;
+    for (GridPosition step : {GridPosition{at.x + side, at.y}, GridPosition{at.x + side, at.y + away}}) {
+        TileData* cell = battle.tileAtPosition(step);
+        ASSERT_TRUE(cell);
+        path.push_back(cell);
+    }
+    std::vector<double> arrivals;
+    std::vector<int> rowsOnArrival;
+    const double start = driver.timeMs();
+    std::function<void(size_t)> walk = [&](size_t i) {
+        MoveStepParams step{unit.get(), path[i], true, false, i + 1 == path.size()};
+        scene->presenter()->moveTileUnitToTileData(step, [&, i](TileUnit& u, TileData& cell) {
+            arrivals.push_back(driver.timeMs() - start);
+            rowsOnArrival.push_back(view->row);
+            u.setPosition(cell.position.x, cell.position.y);
+            if (i + 1 < path.size()) {
+                walk(i + 1);
+            }
+        });
+    };
+    walk(0);
+    driver.advanceMs(350);
+    const float fromX = static_cast<float>(scene->geometryOf(at.x, at.y).x);
+    const float toX = static_cast<float>(scene->geometryOf(at.x + side, at.y).x);
+    EXPECT_GT(std::abs(view->group->x - fromX), 10.0f);
+    EXPECT_GT(std::abs(view->group->x - toX), 10.0f);
+    driver.advanceMs(2000);
+    ASSERT_EQ(arrivals.size(), path.size());
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        EXPECT_NEAR(arrivals[i], 700.0 * (i + 1), 20) << i;
+    }
+    // Moving to a nearer row the view changes row before it walks, to a farther one when it arrives.
+    EXPECT_EQ(rowsOnArrival.back(), path.back()->position.y);
+    EXPECT_EQ(view->group->parent(), scene->yUnitGroup[path.back()->position.y].get());
+    EXPECT_EQ(view->background->offsets(), dynamic_cast<GridObjectView&>(*path.back()->view).background->offsets());
+
+    // An instant step arrives before it returns.
+    bool arrived = false;
+    TileData* back = battle.tileAtPosition(at);
+    ASSERT_TRUE(back);
+    scene->presenter()->moveTileUnitToTileData({unit.get(), back, false, false, true},
+                                               [&](TileUnit&, TileData&) { arrived = true; });
+    EXPECT_TRUE(arrived);
+    EXPECT_FLOAT_EQ(view->group->x, static_cast<float>(scene->geometryOf(at.x, at.y).x));
+}
+
+TEST_F(BattleSceneTest, ShotsReportTheHitThenTheEndOnceEachOnTheClassesTiming)
+{
+    struct Case {
+        const char* c;
+        const char* t;
+        bool splash;
+        bool animated;
+        double part;
+    };
+    const Case cases[] = {
+        {"10", "", false, false, 0},  {"15", "", true, false, 0},   {"3", "", true, false, 0},
+        {"29", "", true, false, 0},   {"22", "4", true, false, 0},  {"22", "4", false, true, 0.8},
+        {"25", "", false, true, 0.3}, {"28", "", false, true, 0.3}, {"1", "", false, true, 0.5},
+        {"3", "", false, true, 0.5},
+    };
+    for (const Case& c : cases) {
+        const auto timing = BattlePresenter::shotTiming(c.c, c.t, c.splash);
+        EXPECT_EQ(timing.animated, c.animated) << c.c << " " << c.t;
+        EXPECT_DOUBLE_EQ(timing.launchPart, c.part) << c.c << " " << c.t;
+    }
+
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene);
+    auto shooter = firstUnit(*scene, UnitOwners::me);
+    auto target = firstUnit(*scene, UnitOwners::enemy);
+    ASSERT_TRUE(shooter && target);
+    // The unit's own weapon, whatever its class, and a shot without one (a class that draws nothing).
+    for (GameWeapon* weapon : {shooter->getCurrentWeapon(), static_cast<GameWeapon*>(nullptr)}) {
+        ShotParams shot;
+        shot.weapon = weapon;
+        shot.unitAttacker = shooter.get();
+        shot.attackedObject = target.get();
+        shot.coordinatesFrom = shooter->coordinatesView();
+        shot.coordinatesTo = target->coordinatesView();
+        shot.willDamage = true;
+        std::vector<std::string> calls;
+        scene->presenter()->shootFromObjectToObject(
+            shot, [&](const ShotParams&) { calls.push_back("hit"); },
+            [&](const ShotParams&) { calls.push_back("done"); });
+        EXPECT_TRUE(calls.empty());
+        driver.advanceMs(5000);
+        EXPECT_EQ(calls, (std::vector<std::string>{"hit", "done"})) << (weapon ? weapon->id() : "none");
+    }
+    // The ship has no skeleton: a shot of a class that draws nothing reports both at the first tick.
+    ASSERT_TRUE(scene->model()->tileUnitShip);
+    ShotParams fromShip;
+    fromShip.unitAttacker = scene->model()->tileUnitShip.get();
+    fromShip.attackedObject = target.get();
+    std::vector<std::string> calls;
+    scene->presenter()->shootFromObjectToObject(
+        fromShip, [&](const ShotParams&) { calls.push_back("hit"); },
+        [&](const ShotParams&) { calls.push_back("done"); });
+    driver.frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"hit", "done"}));
+}
+
+TEST_F(BattleSceneTest, DamageWaitsForTheAnimationOrHalfASecondAndAKillRemovesTheView)
+{
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene);
+    auto target = firstUnit(*scene, UnitOwners::enemy);
+    ASSERT_TRUE(target);
+    int done = 0;
+    // No damage: at once, before returning.
+    DamageShowParams miss;
+    miss.willDamage = false;
+    miss.attackedObject = target.get();
+    scene->presenter()->doDamageToObject(miss, [&] { ++done; });
+    EXPECT_EQ(done, 1);
+
+    auto* view = scene->unitView(*target);
+    ASSERT_TRUE(view && view->spineObject);
+    const bool hasDamage = view->spineObject->hasAnimationByName("damage");
+    const double start = driver.timeMs();
+    double doneAt = -1;
+    DamageShowParams kill;
+    kill.willDamage = true;
+    kill.willKilled = true;
+    kill.attackedObject = target.get();
+    scene->presenter()->doDamageToObject(kill, [&] { doneAt = driver.timeMs() - start; });
+    driver.advanceMs(450);
+    if (!hasDamage) {
+        EXPECT_LT(doneAt, 0);
+    }
+    driver.advanceMs(6000);
+    ASSERT_GE(doneAt, 0);
+    if (!hasDamage) {
+        EXPECT_NEAR(doneAt, BattlePresenter::kDamagePause, 20);
+    }
+    // After the death (and its fade) the unit has no view any more.
+    EXPECT_FALSE(target->view);
+    EXPECT_FALSE(driver.find("unit_" + target->uniqId()));
+
+    // An obstacle destroyed: no pause, its picture goes.
+    TileData* obstacle = nullptr;
+    for (TileData* cell : scene->model()->cellsInOrder()) {
+        auto* cellView = dynamic_cast<TileDataView*>(cell->view.get());
+        if (cellView && cellView->typeView && cell->tileType->group != "kontainer") {
+            obstacle = cell;
+            break;
+        }
+    }
+    ASSERT_TRUE(obstacle);
+    bool cellDone = false;
+    DamageShowParams breakIt;
+    breakIt.willDamage = true;
+    breakIt.willKilled = true;
+    breakIt.attackedObject = obstacle;
+    scene->presenter()->doDamageToObject(breakIt, [&] { cellDone = true; });
+    driver.frames(1);
+    EXPECT_TRUE(cellDone);
+    EXPECT_FALSE(dynamic_cast<TileDataView&>(*obstacle->view).typeView);
+}
+
+TEST_F(BattleSceneTest, StatusMarkersStopAtAStoppingOptionAndShowAToastForOthers)
+{
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene);
+    auto unit = firstUnit(*scene, UnitOwners::me);
+    ASSERT_TRUE(unit);
+    auto* view = scene->unitView(*unit);
+    unit->addToCurrentTilesDamageData({{"option", "aiming"}, {"turns", 2}});
+    scene->presenter()->selectUnitForTilesDamageData(*unit);
+    ASSERT_TRUE(view->unitSpecialInfo);
+    EXPECT_EQ(view->unitSpecialInfoOptions.size(), 1u);
+    EXPECT_FLOAT_EQ(view->unitSpecialInfo->x, 82.5f);
+    EXPECT_FLOAT_EQ(view->unitSpecialInfo->y, -75.0f);
+
+    unit->currentTilesDamageData.clear();
+    unit->addToCurrentTilesDamageData({{"option", "radiation"}, {"turns", 2}});
+    unit->addToCurrentTilesDamageData({{"option", "defense"}, {"turns", 2}});
+    scene->presenter()->selectUnitForTilesDamageData(*unit);
+    ASSERT_TRUE(view->unitSpecialInfo);
+    EXPECT_TRUE(view->unitSpecialInfoOptions.empty());
+    EXPECT_TRUE(view->unitSpecialInfo->children().empty());
+}
+
+TEST_F(BattleSceneTest, TheBackKeyAsksToQuitAndADialoguesResultResumes)
+{
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->sceneManualOnPressClose(), std::optional<bool>(false));
+    scene->model()->_gameIsPaused = true;
+    gameui::ViewResult other;
+    other.fromView = "GameViews.Shop";
+    scene->onViewResult(other);
+    EXPECT_TRUE(scene->model()->_gameIsPaused);
+    gameui::ViewResult result;
+    result.fromView = "GameViews.DialogView";
+    result.transitionData = Resource::newWithData(nullptr, Record{{"finish", true}, {"battleFinishPanic", true}});
+    scene->onViewResult(result);
+    EXPECT_FALSE(scene->model()->_gameIsPaused);
+    EXPECT_FALSE(scene->model()->_gameFinished);
+}
+
+TEST_F(BattleSceneTest, LeavingMidShotOpensTheNextSceneAfterHalfASecondAndLeavesNothingRunning)
+{
+    const size_t timersBefore = engine::timer::count();
+    const size_t transitionsBefore = engine::transition::count();
+    {
+        auto scene = openHomeBattle();
+        ASSERT_TRUE(scene);
+        auto shooter = firstUnit(*scene, UnitOwners::me);
+        auto target = firstUnit(*scene, UnitOwners::enemy);
+        ShotParams shot = battlescene::shotAt(*shooter, *target);
+        scene->presenter()->shootFromObjectToObject(shot, {}, {});
+        driver.frames(2);
+        gameui::ShowViewParams next;
+        next.view = "Tests.Next";
+        next.time = 0;
+        scene->presenter()->gameModelShowView(next);
+        driver.advanceMs(450);
+        EXPECT_EQ(engine::scenes::currentScene(), scene);
+    }
+    driver.advanceMs(600);
+    EXPECT_TRUE(std::dynamic_pointer_cast<NextScene>(engine::scenes::currentScene()));
+    driver.frames(2);
+    EXPECT_FALSE(engine::scenes::getScene(BattleView::kPath));
+    EXPECT_LE(engine::timer::count(), timersBefore);
+    EXPECT_LE(engine::transition::count(), transitionsBefore);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The battle scene on the shipped data, headless: a home battle opened by a scene change as the planet opens it,
+// the squad placed and the fight begun, a tap on an own unit reaching the rules, a walk and a shot played to
+// their ends, and the way out to the next scene; then the same battle reopened from its saved start, drawn
+// whole without placement.
+#include "support/BattleScene.hpp"
+
+#include <engine/random.hpp>
+#include <engine/testing.hpp>
+#include <engine/timer.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using battle::UnitOwners;
+
+class NextScene : public gameui::SceneScreen {};
+
+class BattleSceneRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::seedRandom(3434);
+        ASSERT_TRUE(battlescene::startAtHome());
+        engine::modules::registerModule("GameViews.PlanetView", [] { return std::make_shared<NextScene>(); });
+    }
+    void TearDown() override
+    {
+        engine::scenes::removeScene(BattleView::kPath);
+        GameModel::resetInstance();
+        resetGlobals();
+    }
+    engine::testing::TestDriver driver;
+};
+
+TEST_F(BattleSceneRoad, AHomeBattleIsPlacedBegunPlayedAndLeftThenReopensFromItsStart)
+{
+    auto [setUp, position] = battlescene::homeBattleCell();
+    ASSERT_TRUE(setUp.is_object());
+    auto event = battlescene::battleEvent(setUp, {{"cellPosition", position}});
+    {
+        auto scene = battlescene::open(event);
+        ASSERT_TRUE(scene);
+        driver.frames(2);
+        battlescene::placeSquad(*scene);
+        BattleViewModel& battle = *scene->model();
+        ASSERT_TRUE(battle.selectedActor());
+        // The fight's start was written into the event.
+        EXPECT_TRUE(battle.isResumed());
+
+        std::shared_ptr<TileUnit> own;
+        for (const auto& unit : battle.getUnits(UnitOwners::me)) {
+            if (unit->view) {
+                own = unit;
+                break;
+            }
+        }
+        ASSERT_TRUE(own);
+        EXPECT_TRUE(driver.tap("unit_" + own->uniqId()));
+
+        // A walk to a free neighbouring cell and back, each step arriving once.
+        TileData* free = nullptr;
+        for (GridPosition p : BattleViewModel::getTilesNextToTile(own->position)) {
+            TileData* cell = battle.tileAtPosition(p);
+            if (cell && cell->tileType->name == "grass" && !battle.otherUnitInTile(*cell)) {
+                free = cell;
+                break;
+            }
+        }
+        ASSERT_TRUE(free);
+        int arrived = 0;
+        scene->presenter()->moveTileUnitToTileData({own.get(), free, true, false, true},
+                                                   [&](TileUnit& unit, TileData& cell) {
+                                                       ++arrived;
+                                                       unit.setPosition(cell.position.x, cell.position.y);
+                                                   });
+        driver.advanceMs(800);
+        EXPECT_EQ(arrived, 1);
+
+        // A shot at an enemy with the unit's own weapon.
+        std::shared_ptr<TileUnit> enemy;
+        for (const auto& unit : battle.getUnits(UnitOwners::enemy)) {
+            if (unit->view) {
+                enemy = unit;
+                break;
+            }
+        }
+        ASSERT_TRUE(enemy);
+        ShotParams shot = battlescene::shotAt(*own, *enemy);
+        int hits = 0, dones = 0;
+        scene->presenter()->shootFromObjectToObject(
+            shot, [&](const ShotParams&) { ++hits; }, [&](const ShotParams&) { dones += hits; });
+        driver.advanceMs(4000);
+        EXPECT_EQ(hits, 1);
+        EXPECT_EQ(dones, 1);
+
+        // The way out: the next scene opens half a second later and the battle scene goes.
+        gameui::ShowViewParams out;
+        out.view = "GameViews.PlanetView";
+        battle.contract().gameModelShowView(out);
+        driver.advanceMs(1000);
+        EXPECT_EQ(engine::scenes::currentSceneName(), "GameViews.PlanetView");
+    }
+    driver.frames(2);
+    EXPECT_FALSE(engine::scenes::getScene(BattleView::kPath));
+
+    // Reopened from the event: no placement, every living unit drawn in its row.
+    auto again = battlescene::open(event);
+    ASSERT_TRUE(again);
+    driver.frames(2);
+    BattleViewModel& battle = *again->model();
+    int drawn = 0;
+    for (const auto& unit : battle.getUnits()) {
+        if (unit->died || !unit->position.onGrid()) {
+            continue;
+        }
+        auto* view = again->unitView(*unit);
+        ASSERT_TRUE(view) << unit->uniqId();
+        EXPECT_EQ(view->group->parent(), again->yUnitGroup[unit->position.y].get());
+        ++drawn;
+    }
+    EXPECT_GE(drawn, 4);
+    EXPECT_TRUE(battle.selectedActor());
+}
+
+} // namespace

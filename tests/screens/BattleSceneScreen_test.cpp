@@ -1,0 +1,181 @@
+// The battle scene drawn on offscreen GL with the shipped data: the home planet's battle with its obstacles,
+// units and ship; the map "empty"; marked cells and a selected unit; a beam mid-growth and a unit mid-walk.
+#include "ScreenFixture.hpp"
+
+#include "support/BattleScene.hpp"
+
+#include <engine/random.hpp>
+
+namespace {
+
+using namespace screentest;
+using battle::UnitOwners;
+
+class BattleSceneScreen : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        engine::runtime::setFrameClock(nullptr);
+        setScreenMetrics({});
+        engine::seedRandom(34);
+        ASSERT_TRUE(battlescene::startAtHome());
+    }
+    void TearDown() override
+    {
+        engine::scenes::removeScene(BattleView::kPath);
+        GameModel::resetInstance();
+        resetGlobals();
+        ScreenTest::TearDown();
+    }
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            engine::runtime::beginFrame();
+            engine::runtime::stepFrame();
+        }
+    }
+    std::shared_ptr<BattleView> openHome(const std::function<void(engine::Record&)>& change = {})
+    {
+        auto [setUp, position] = battlescene::homeBattleCell();
+        if (change) {
+            change(setUp);
+        }
+        auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
+        run(2);
+        if (scene) {
+            battlescene::placeSquad(*scene);
+        }
+        run(30);
+        return scene;
+    }
+    // A plain cell without a unit, nearest the given column and row first.
+    static TileData* freeCell(BattleView& scene, std::vector<TileData*>& taken)
+    {
+        for (TileData* cell : scene.model()->cellsInOrder()) {
+            if (cell->tileType->name != "grass" || scene.model()->otherUnitInTile(*cell) ||
+                std::find(taken.begin(), taken.end(), cell) != taken.end()) {
+                continue;
+            }
+            taken.push_back(cell);
+            return cell;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(BattleSceneScreen, TheHomeBattleWithObstaclesUnitsShipAndMarkedCells)
+{
+    auto scene = openHome();
+    ASSERT_TRUE(scene);
+    std::vector<TileData*> taken;
+    struct Mark {
+        PaletteColor colour;
+        Rgba rgb;
+    };
+    const Mark marks[] = {
+        {pColor.darkyellow, {255, 255, 0, 255}},
+        {pColor.bred, {255, 64, 32, 255}},
+        {pColor.blue, {67, 169, 240, 255}},
+        {PaletteColor{1, 140 / 255.0, 0, 1}, {255, 140, 0, 255}},
+    };
+    std::vector<std::pair<TileData*, Rgba>> marked;
+    for (const Mark& mark : marks) {
+        TileData* cell = freeCell(*scene, taken);
+        ASSERT_TRUE(cell);
+        scene->presenter()->setColorForObject(mark.colour, *cell);
+        marked.emplace_back(cell, mark.rgb);
+    }
+    auto unit = scene->model()->getUnits(UnitOwners::me).front();
+    scene->presenter()->setColorForObject(pColor.bselect, *unit);
+    run(1);
+    draw("battle_home");
+    for (const auto& [cell, rgb] : marked) {
+        const auto at = scene->geometryOf(cell->position.x, cell->position.y);
+        // Near the cell's bottom-left corner, clear of what stands on it; the red one is drawn at 196/255 over
+        // the ground, so only its hue is checked.
+        const float x = at.corners[1].x + 12 * static_cast<float>(at.scale), y = at.corners[1].y - 4;
+        const Rgba got = pixel(x, y);
+        if (rgb[1] == 64) {
+            EXPECT_GT(got[0], got[1] + 80) << cell->position.x << "," << cell->position.y;
+        } else {
+            EXPECT_TRUE(near(got, rgb, 8))
+                << cell->position.x << "," << cell->position.y << " got " << got[0] << "," << got[1] << "," << got[2];
+        }
+    }
+    // The selected unit's quad is tinted bselect over the ground near its corner.
+    const auto uat = scene->geometryOf(unit->position.x, unit->position.y);
+    const Rgba sel = pixel(uat.corners[1].x + 12 * static_cast<float>(uat.scale), uat.corners[1].y - 4);
+    EXPECT_GT(sel[1], sel[0]) << sel[0] << "," << sel[1] << "," << sel[2];
+    // The ship at (70, 200) is no background colour.
+    EXPECT_GT(count(pixel(70, 200), 40, 170, 100, 230, 2), 0);
+    // An obstacle rises over its cell's top edge.
+    for (TileData* cell : scene->model()->cellsInOrder()) {
+        auto* view = dynamic_cast<TileDataView*>(cell->view.get());
+        if (view && view->typeView && cell->tileType->group == "mountain") {
+            const auto at = scene->geometryOf(cell->position.x, cell->position.y);
+            const Rgba above = pixel(static_cast<float>(at.x), static_cast<float>(at.corners[0].y - 6));
+            const Rgba ground = pixel(static_cast<float>(at.x), static_cast<float>(at.corners[0].y - 60));
+            EXPECT_FALSE(near(above, ground, 4)) << cell->position.x << "," << cell->position.y;
+            break;
+        }
+    }
+}
+
+TEST_F(BattleSceneScreen, TheEmptyMapDrawsItsCellsOpaqueGray)
+{
+    auto scene = openHome([](engine::Record& setUp) { setUp["map"] = "empty"; });
+    ASSERT_TRUE(scene);
+    draw("battle_empty");
+    std::vector<TileData*> taken;
+    TileData* cell = freeCell(*scene, taken);
+    ASSERT_TRUE(cell);
+    const auto at = scene->geometryOf(cell->position.x, cell->position.y);
+    EXPECT_TRUE(
+        near(pixel(at.corners[1].x + 12 * static_cast<float>(at.scale), at.corners[1].y - 4), {128, 128, 128, 255}, 6));
+}
+
+TEST_F(BattleSceneScreen, ABeamMidGrowthAndAUnitMidWalk)
+{
+    auto scene = openHome();
+    ASSERT_TRUE(scene);
+    auto shooter = scene->model()->getUnits(UnitOwners::me).front();
+    std::shared_ptr<TileUnit> target;
+    for (const auto& enemy : scene->model()->getUnits(UnitOwners::enemy)) {
+        if (enemy->view) {
+            target = enemy;
+            break;
+        }
+    }
+    ASSERT_TRUE(target);
+    ShotParams shot = battlescene::shotAt(*shooter, *target);
+    scene->presenter()->shootFromObjectToObject(shot, {}, {});
+    // A second unit walks one row nearer.
+    std::shared_ptr<TileUnit> walker;
+    TileData* to = nullptr;
+    for (const auto& unit : scene->model()->getUnits(UnitOwners::me)) {
+        if (unit == shooter || !unit->view) {
+            continue;
+        }
+        TileData* cell = scene->model()->tileAtPosition({unit->position.x, unit->position.y + 1});
+        if (cell && cell->tileType->name == "grass" && !scene->model()->otherUnitInTile(*cell)) {
+            walker = unit;
+            to = cell;
+            break;
+        }
+    }
+    if (walker) {
+        scene->presenter()->moveTileUnitToTileData({walker.get(), to, true, false, true}, {});
+    }
+    run(24);
+    draw("battle_shot_walk");
+    if (walker) {
+        auto* view = scene->unitView(*walker);
+        const auto from = scene->geometryOf(walker->position.x, walker->position.y);
+        const auto dest = scene->geometryOf(to->position.x, to->position.y);
+        EXPECT_GT(view->group->y, from.y);
+        EXPECT_LT(view->group->y, dest.y);
+    }
+}
+
+} // namespace
