@@ -587,7 +587,8 @@ void BattlePresenter::selectUnitForTilesDamageData(TileUnit& unit)
         if (std::find(std::begin(kStoppingOptions), std::end(kStoppingOptions), option) != std::end(kStoppingOptions)) {
             return;
         }
-        std::optional<std::string> title = LOC("battle.special_" + option);
+        const std::string titleKey = "battle.special_" + option;
+        std::optional<std::string> title = LOC(titleKey);
         gameui::EffectParams marker;
         marker.group = view->unitSpecialInfo.get();
         marker.y1 = y;
