@@ -2,7 +2,6 @@
 //     engine::modules::registerModule("GameViews.SpaceScene", screen<SpaceScene>);
 #include "app/ScreenRegistry.hpp"
 
-#include "GameViews/BattleView.hpp"
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/DialogView.hpp"
 #include "GameViews/PlanetView.hpp"
@@ -34,5 +33,5 @@ void registerScreens()
     engine::modules::registerModule(SpaceScene::kPath, screen<SpaceScene>);
     engine::modules::registerModule(ShuttleLandingView::kPath, screen<ShuttleLandingView>);
     engine::modules::registerModule(PlanetView::kPath, screen<PlanetView>);
-    engine::modules::registerModule(BattleView::kPath, screen<BattleView>);
+    registerBattleScreens();
 }

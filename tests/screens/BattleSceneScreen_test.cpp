@@ -94,7 +94,8 @@ TEST_F(BattleSceneScreen, TheHomeBattleWithObstaclesUnitsShipAndMarkedCells)
         const auto at = scene->geometryOf(cell->position.x, cell->position.y);
         // Near the cell's bottom-left corner, clear of what stands on it; the red one is drawn at 196/255 over
         // the ground, so only its hue is checked.
-        const float x = at.corners[1].x + 12 * static_cast<float>(at.scale), y = at.corners[1].y - 4;
+        const float x = at.corners[1].x + 40 * static_cast<float>(at.scale),
+                    y = at.corners[1].y - 15 * static_cast<float>(at.scale);
         const Rgba got = pixel(x, y);
         if (rgb[1] == 64) {
             EXPECT_GT(got[0], got[1] + 80) << cell->position.x << "," << cell->position.y;
@@ -105,7 +106,8 @@ TEST_F(BattleSceneScreen, TheHomeBattleWithObstaclesUnitsShipAndMarkedCells)
     }
     // The selected unit's quad is tinted bselect over the ground near its corner.
     const auto uat = scene->geometryOf(unit->position.x, unit->position.y);
-    const Rgba sel = pixel(uat.corners[1].x + 12 * static_cast<float>(uat.scale), uat.corners[1].y - 4);
+    const Rgba sel = pixel(uat.corners[1].x + 40 * static_cast<float>(uat.scale),
+                           uat.corners[1].y - 15 * static_cast<float>(uat.scale));
     EXPECT_GT(sel[1], sel[0]) << sel[0] << "," << sel[1] << "," << sel[2];
     // The ship at (70, 200) is no background colour.
     EXPECT_GT(count(pixel(70, 200), 40, 170, 100, 230, 2), 0);
@@ -131,8 +133,9 @@ TEST_F(BattleSceneScreen, TheEmptyMapDrawsItsCellsOpaqueGray)
     TileData* cell = freeCell(*scene, taken);
     ASSERT_TRUE(cell);
     const auto at = scene->geometryOf(cell->position.x, cell->position.y);
-    EXPECT_TRUE(
-        near(pixel(at.corners[1].x + 12 * static_cast<float>(at.scale), at.corners[1].y - 4), {128, 128, 128, 255}, 6));
+    EXPECT_TRUE(near(
+        pixel(at.corners[1].x + 40 * static_cast<float>(at.scale), at.corners[1].y - 15 * static_cast<float>(at.scale)),
+        {128, 128, 128, 255}, 6));
 }
 
 TEST_F(BattleSceneScreen, ABeamMidGrowthAndAUnitMidWalk)

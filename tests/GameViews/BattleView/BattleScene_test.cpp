@@ -303,7 +303,7 @@ TEST_F(BattleSceneTest, DamageWaitsForTheAnimationOrHalfASecondAndAKillRemovesTh
     TileData* obstacle = nullptr;
     for (TileData* cell : scene->model()->cellsInOrder()) {
         auto* cellView = dynamic_cast<TileDataView*>(cell->view.get());
-        if (cellView && cellView->typeView && cell->tileType->group != "kontainer") {
+        if (cellView && cellView->typeView) {
             obstacle = cell;
             break;
         }
