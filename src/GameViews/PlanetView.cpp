@@ -54,15 +54,6 @@ Producer* producerOf(const PlanetTileUnit& unit)
     return dynamic_cast<Producer*>(unit.unit.get());
 }
 
-std::string buildingTypeOf(const PlanetTileUnit& unit)
-{
-    if (unit.isShip) {
-        return "ship";
-    }
-    const auto* building = dynamic_cast<const GameBuilding*>(unit.unit.get());
-    return building ? building->buildingType().value_or("") : std::string();
-}
-
 GameModuleStock* currentStock()
 {
     const std::shared_ptr<GameShip> ship = currentShip();
@@ -285,10 +276,9 @@ void PlanetView::create(const engine::SceneEvent&)
     }
 
     model_->touchCellForBuildingInfo = [this](const PlanetCellTouch& touch) { touchCellForBuildingInfo(touch); };
-    // the build panel, the cell actions and the lake come with their own screens; until then a tap closes the
-    // panels
+    model_->touchCellForArrange = [this](const PlanetCellTouch& touch) { touchCellForArrange(touch); };
+    // the cell actions and the lake come with their own screens; until then a tap closes the panels
     const PlanetCellHandler closePanels = [this](const PlanetCellTouch&) { touchCell(); };
-    model_->touchCellForArrange = closePanels;
     model_->touchCellForQuest = closePanels;
     model_->touchCellForBattle = closePanels;
     model_->touchCellForWalls = closePanels;
@@ -567,18 +557,8 @@ void PlanetView::touchCellForBuildingInfo(const PlanetCellTouch& touch)
 
 void PlanetView::touchCell()
 {
-    // The build and information panels close here once they exist.
-    for (engine::GroupPtr* panel : {&buildingInfoView, &arrangeView}) {
-        if (*panel) {
-            (*panel)->removeSelf();
-            panel->reset();
-        }
-    }
-}
-
-void PlanetView::showBuildingInfoView(bool, const PlanetTileUnitPtr&, PlanetTileData*)
-{
-    // The building-information panel opens here once it exists.
+    closeBuildingInfoView();
+    closeArrangeView();
 }
 
 void PlanetView::boughtShipCallback(const Record&)

@@ -15,9 +15,11 @@
 #include <engine/scene.hpp>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class PlanetView;
 class Producer;
@@ -103,6 +105,14 @@ public:
     // Closes the building-information panel and the build panel.
     void touchCell();
     void showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUnit, PlanetTileData* tileData);
+    // The build panel of an empty grass cell.
+    void touchCellForArrange(const PlanetCellTouch& touch);
+    void showArrangeView(bool show, const std::vector<GameObjectPtr>& units = {}, PlanetTileData* tileData = nullptr);
+    // The spark animation over a tile unit's view: onHalf at the sixth spark's end, onComplete at the last's.
+    void buildAnimationTileData(const PlanetTileUnitPtr& tileUnit, std::function<void()> onHalf,
+                                std::function<void()> onComplete);
+    // The side of a build panel item for the window's width and the number of buildings offered.
+    static double arrangeItemSize(double windowWidth, size_t count);
     void boughtShipCallback(const Record& bought);
     void setColorForObject(const PaletteColor& colour, PlanetTileData& cell);
     bool calcCitadelCanUpdateUnits();
@@ -119,6 +129,16 @@ public:
     // The open panels (none until they are built).
     engine::GroupPtr buildingInfoView;
     engine::GroupPtr arrangeView;
+    // One offered building of the build panel.
+    struct ArrangeItem {
+        GameObjectPtr unit;
+        engine::DisplayObjectPtr avatar, avatarSelected;
+        ui::ButtonPtr onavatarbutton;
+    };
+    std::vector<ArrangeItem> arrangeUnitGroups;
+    // the half-transparent preview on the cell and the chosen building's name and build button
+    PlanetTileUnitPtr arrangeUnit;
+    engine::GroupPtr unitDescriptionView;
 
 private:
     void buildBackdrop();
@@ -130,6 +150,11 @@ private:
     PlanetTileUnitPtr firstBuildingOfType(std::initializer_list<const char*> types) const;
     void clearUnitHooks(const PlanetTileUnitPtr& tileUnit);
     void openGameEvent(const gameui::SceneParams& params);
+    void closeArrangeView();
+    void closeBuildingInfoView();
+    void clearSelection();
+    void chooseArrangeItem(size_t index);
+    void buildArranged();
 
     std::unique_ptr<PlanetViewModel> model_;
     std::optional<PlanetType> planetType_;
@@ -137,6 +162,9 @@ private:
     engine::GroupPtr tileLayer_, unitLayer_, windowLayer_;
     std::array<engine::GroupPtr, 3> tileRows_{}, unitRows_{};
     double baselineY_ = 0;
+    PlanetTileData* arrangeCell_ = nullptr;
+    // set by a build press that succeeded: the panel takes no more presses until it closes
+    bool arrangeBuilt_ = false;
 
     friend class PlanetCellView;
     friend class PlanetUnitView;

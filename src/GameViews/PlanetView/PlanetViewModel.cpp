@@ -591,3 +591,12 @@ void PlanetViewModel::finishView()
 {
     // The home-attack counter stops here once home attacks exist.
 }
+
+std::string buildingTypeOf(const PlanetTileUnit& unit)
+{
+    if (unit.isShip) {
+        return "ship";
+    }
+    const auto* building = dynamic_cast<const GameBuilding*>(unit.unit.get());
+    return building ? building->buildingType().value_or("") : std::string();
+}

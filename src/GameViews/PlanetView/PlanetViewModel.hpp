@@ -236,5 +236,8 @@ std::shared_ptr<GameShip> currentShip();
 // The cells of a planet in its own order (none for a body without cells).
 std::vector<std::shared_ptr<GameSpaceBodyPlanetCell>> planetCells(const GameSpaceBody& planet);
 
+// "ship" for the ship, else the building's type ("farm", "citadel", ...; "" without one).
+std::string buildingTypeOf(const PlanetTileUnit& unit);
+
 // The key of a position in the cell map: "x,y".
 std::string positionKey(GridPosition position);
