@@ -151,6 +151,8 @@ private:
     void clearUnitHooks(const PlanetTileUnitPtr& tileUnit);
     void openGameEvent(const gameui::SceneParams& params);
     void closeArrangeView();
+    // The previewed building on the cell and its name, if shown.
+    void removeArrangePreview();
     void closeBuildingInfoView();
     void clearSelection();
     void chooseArrangeItem(size_t index);

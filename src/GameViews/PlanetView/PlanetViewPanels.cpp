@@ -83,12 +83,8 @@ void PlanetView::touchCellForArrange(const PlanetCellTouch& touch)
     showArrangeView(true, model_->avaliableBuildings(), touch.tileData);
 }
 
-void PlanetView::closeArrangeView()
+void PlanetView::removeArrangePreview()
 {
-    if (!arrangeView && !arrangeUnit && !unitDescriptionView) {
-        return;
-    }
-    clearSelection();
     if (arrangeUnit) {
         clearUnitHooks(arrangeUnit);
         if (PlanetUnitView* shown = unitViewOf(arrangeUnit)) {
@@ -100,6 +96,15 @@ void PlanetView::closeArrangeView()
         unitDescriptionView->removeSelf();
         unitDescriptionView.reset();
     }
+}
+
+void PlanetView::closeArrangeView()
+{
+    if (!arrangeView && !arrangeUnit && !unitDescriptionView) {
+        return;
+    }
+    clearSelection();
+    removeArrangePreview();
     arrangeUnitGroups.clear();
     if (arrangeView) {
         arrangeView->removeSelf();
@@ -172,17 +177,7 @@ void PlanetView::chooseArrangeItem(size_t index)
         arrangeUnitGroups[i].avatar->isVisible = i != index;
         arrangeUnitGroups[i].avatarSelected->isVisible = i == index;
     }
-    if (arrangeUnit) {
-        clearUnitHooks(arrangeUnit);
-        if (PlanetUnitView* shown = unitViewOf(arrangeUnit)) {
-            shown->onDied();
-        }
-        arrangeUnit.reset();
-    }
-    if (unitDescriptionView) {
-        unitDescriptionView->removeSelf();
-        unitDescriptionView.reset();
-    }
+    removeArrangePreview();
     const GameObjectPtr& unit = arrangeUnitGroups[index].unit;
     // the preview stands on the cell without joining the model's units and lets taps through to the cell
     arrangeUnit = model_->createTileUnit(planetOwners::me, unit);
