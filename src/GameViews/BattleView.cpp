@@ -3,6 +3,7 @@
 #include "BusinessLayer/GameObjects/GalaxyObjects.hpp"
 #include "BusinessLayer/GameObjects/GameGalaxy.hpp"
 #include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerTutorial.hpp"
 #include "GameViews/BattleView/BattlePresenter.hpp"
 #include "Utils/Constants.hpp"
 #include "Utils/audio/GameAudio.hpp"
@@ -257,4 +258,60 @@ void BattleView::openResultWindow(const BattleResultParams&) {}
 
 void BattleView::openPlacementPanel(const std::vector<std::shared_ptr<TileUnit>>&) {}
 
-void BattleView::runShipGunDemonstration() {}
+void BattleView::runShipGunDemonstration()
+{
+    GameModel* game = GameModel::existing();
+    ManagerTutorial* tutorial = game ? game->tutorial.get() : nullptr;
+    if (!tutorial || !tutorial->isActive() || tutorial->currentId != std::optional<std::string>("c_13")) {
+        return;
+    }
+    const std::optional<TutorialStep> step = tutorial->getCurrent();
+    if (!step) {
+        return;
+    }
+    showTutorialMask(*step, [this, tutorial] {
+        closeTutorialMask();
+        selectShipGun();
+        const std::optional<TutorialStep> next = tutorial->gotCallback({"rect_13"}).tutorial;
+        if (!next) {
+            return;
+        }
+        showTutorialMask(*next, [this] {
+            // With the gun picked the first tap aims at the enemy's cell and the second fires.
+            TileData* target = model_ ? model_->tileAtPosition({5, 2}) : nullptr;
+            if (target) {
+                target->onReleaseTouch();
+            }
+            closeTutorialMask();
+            if (target) {
+                target->onReleaseTouch();
+            }
+        });
+    });
+}
+
+void BattleView::showTutorialMask(const TutorialStep& step, std::function<void()> arrived)
+{
+    closeTutorialMask();
+    gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(step);
+    params.group = view.get();
+    params.callback = [](const std::string&) {};
+    params.onComplete = [this, arrived = std::move(arrived)] {
+        presenter_->timers.performWithDelay(500, [arrived](const engine::TimerEvent&) { arrived(); });
+    };
+    tutorialMask = gameui::addManualScreen(params);
+}
+
+void BattleView::closeTutorialMask()
+{
+    if (tutorialMask) {
+        const gameui::ManualScreenPtr open = std::move(tutorialMask);
+        tutorialMask = nullptr;
+        open->closeManualScreen();
+    }
+}
+
+void BattleView::selectShipGun()
+{
+    // The ship's support weapons come with the rules of the ship's turn.
+}

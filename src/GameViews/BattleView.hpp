@@ -6,6 +6,7 @@
 #include "BusinessLayer/BaseObjects/PlanetType.hpp"
 #include "GameViews/BattleView/TileViews.hpp"
 #include "GameViews/BattleViewModel.hpp"
+#include "Utils/gameui/ManualScreen.hpp"
 #include "Utils/gameui/Overlays.hpp"
 
 #include <engine/display.hpp>
@@ -64,8 +65,16 @@ public:
     // Placement is over: the enemies are drawn, every unit standing on the grid gets its view, the fight begins.
     void endPlacement();
 
+    // The tutorial mask on screen, if any.
+    gameui::ManualScreenPtr tutorialMask;
+
 private:
     void createBackground();
+    // Shows the step as a mask that lets no tap through; `arrived` runs 500 after its hand has stopped.
+    void showTutorialMask(const TutorialStep& step, std::function<void()> arrived);
+    void closeTutorialMask();
+    // Picks the ship's gun as the player's next shot.
+    void selectShipGun();
     void createLayers();
     // A view for every living unit on the grid that has none.
     void drawUnits();

@@ -15,6 +15,8 @@ TEST_F(SkeletonObjectsScreen, OlderAndNewestObjectsStandUprightSideBySide)
     struct Shown {
         Record params;
         float x, y;
+        // Unit skeletons are made for the battle's small scale.
+        float scale = 1;
     };
     const Shown shown[] = {
         {{{"fileName", "GameResources/units/ships/1/"}, {"atlasFile", "rocket1.atlas"}, {"jsonFile", "rocket1.json"}},
@@ -22,7 +24,8 @@ TEST_F(SkeletonObjectsScreen, OlderAndNewestObjectsStandUprightSideBySide)
          500},
         {{{"fileName", "GameResources/units/soldiers/3/"}, {"atlasFile", "ani.atlas"}, {"jsonFile", "ani.json"}},
          650,
-         500},
+         500,
+         0.4f},
         {{{"fileName", "GameResources/animations/ricoshet/"},
           {"atlasFile", "effect_ricoshet.atlas"},
           {"jsonFile", "effect_ricoshet.json"},
@@ -36,6 +39,8 @@ TEST_F(SkeletonObjectsScreen, OlderAndNewestObjectsStandUprightSideBySide)
     for (const Shown& s : shown) {
         SkeletonObjectPtr object = gameui::loadSpineObject(s.params);
         ASSERT_NE(object, nullptr) << s.params.dump();
+        object->group()->xScale *= s.scale;
+        object->group()->yScale *= s.scale;
         object->group()->x = s.x;
         object->group()->y = s.y;
         engine::displayRoot().insert(object->group());

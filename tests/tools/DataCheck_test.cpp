@@ -290,7 +290,7 @@ TEST(DataCheckBattles, ASetUpNamesKnownTilesUnitsOfItsFamiliesCellsOfTheGridAndA
 {
     tools::DataCheckContext ctx(DataCheckOptions{engine::resourceDir(), {}, {}, false});
     const Record good = Record::parse(R"({
-        "gameType": "single",
+        "gameType": "single", "map": "14",
         "enemies": {"zavr": [{"id": "1", "params": {"position": "5,2", "drawAsEnemy": true}}]},
         "unittiles": {"tiles": [{"id": "1", "params": {"position": "4,4"}}]},
         "tiles": [{"id": "mountain_0", "params": {"position": "3,1"}}, {"id": "kontainer_rand", "params": {"position": "6,5"}}]})");
@@ -298,17 +298,42 @@ TEST(DataCheckBattles, ASetUpNamesKnownTilesUnitsOfItsFamiliesCellsOfTheGridAndA
     EXPECT_TRUE(ctx.problems().empty()) << ctx.problems().front();
 
     const Record bad = Record::parse(R"({
-        "gameType": "chess",
+        "gameType": "chess", "map": "nowhere",
         "enemies": {"zavr": [{"id": "99", "params": {"position": "5,2"}}, {"id": "1", "params": {"position": "7,1"}}]},
         "unittiles": {"tiles": [{"id": "1", "params": {"position": "4"}}]},
         "gen_army": {"gray": [{"id": "1"}]},
-        "tiles": [{"id": "1", "params": {"position": "3,1"}}, {"id": "custom", "params": {"position": "0,0"}}]})");
+        "tiles": [{"id": "1", "params": {"position": "3,1"}}, {"id": "custom", "params": {"position": "0,0"}},
+                  {"id": "mountain_0", "params": {"position": "2,2", "customImage": "nowhere"}}]})");
     tools::checkBattleSetUp(bad, "battle", "f.json", ctx);
     // unknown unit, off the grid, malformed, no position, a tile id that is no name, custom and its position,
-    // the game type
-    EXPECT_EQ(ctx.problems().size(), 8u);
+    // the game type, the map, the tile's own picture
+    EXPECT_EQ(ctx.problems().size(), 10u);
     for (const std::string& line : ctx.problems()) {
-        EXPECT_NE(line.find("f.json: battle"), std::string::npos) << line;
+        // The missing picture is told as any missing asset.
+        if (line.find("nowhere_battle-") == std::string::npos) {
+            EXPECT_NE(line.find("f.json: battle"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(DataCheckBattles, TheTutorialBattleKeepsTheFirstUnitsCellFreeAndAnEnemyWhereTheGunFires)
+{
+    struct Case {
+        const char* setUp;
+        size_t problems;
+    } cases[] = {
+        {R"({"enemies": {"gray": [{"id": "1", "params": {"position": "5,2"}}]}, "tiles": []})", 0},
+        // the enemy one row off, and an obstacle on the first unit's cell
+        {R"({"enemies": {"gray": [{"id": "1", "params": {"position": "5,3"}}]},
+             "tiles": [{"id": "mountain_0", "params": {"position": "2,3"}}]})",
+         2},
+        // a neutral unit where the gun fires is no enemy
+        {R"({"unittiles": {"tiles": [{"id": "1", "params": {"position": "5,2"}}]}})", 1},
+    };
+    for (const Case& c : cases) {
+        tools::DataCheckContext ctx(DataCheckOptions{engine::resourceDir(), {}, {}, false});
+        tools::checkTutorialBattle(Record::parse(c.setUp), "tutorial", "f.json", ctx);
+        EXPECT_EQ(ctx.problems().size(), c.problems) << c.setUp;
     }
 }
 

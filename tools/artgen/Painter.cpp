@@ -239,11 +239,21 @@ void shapePath(cairo_t* cr, const std::string& shape, double x, double y, double
         cairo_curve_to(cr, x + w * 0.95, y - h * 0.05, x + w * 1.1, y + h * 0.55, cx, y + h);
         cairo_close_path(cr);
     } else if (shape == "bag") {
-        // a shopping bag: the body with a handle above it
-        cairo_rectangle(cr, x + w * 0.1, y + h * 0.32, w * 0.8, h * 0.68);
+        // a shopping bag, widening to its bottom, with an open band across its top and a handle above it, so
+        // that it still reads as a bag when tinted one colour
+        cairo_move_to(cr, x + w * 0.2, y + h * 0.34);
+        cairo_line_to(cr, x + w * 0.8, y + h * 0.34);
+        cairo_line_to(cr, x + w * 0.88, y + h * 0.94);
+        cairo_line_to(cr, x + w * 0.12, y + h * 0.94);
+        cairo_close_path(cr);
+        cairo_move_to(cr, x + w * 0.26, y + h * 0.44);
+        cairo_line_to(cr, x + w * 0.26, y + h * 0.52);
+        cairo_line_to(cr, x + w * 0.74, y + h * 0.52);
+        cairo_line_to(cr, x + w * 0.74, y + h * 0.44);
+        cairo_close_path(cr);
         cairo_new_sub_path(cr);
-        cairo_arc(cr, cx, y + h * 0.32, w * 0.24, M_PI, 2 * M_PI);
-        cairo_arc_negative(cr, cx, y + h * 0.32, w * 0.14, 2 * M_PI, M_PI);
+        cairo_arc(cr, cx, y + h * 0.34, w * 0.2, M_PI, 2 * M_PI);
+        cairo_arc_negative(cr, cx, y + h * 0.34, w * 0.12, 2 * M_PI, M_PI);
         cairo_close_path(cr);
     } else if (shape == "hull") {
         // a ship's hull seen from the side, its nose to the right, the cockpit on the deck, a fin over the stern
@@ -260,6 +270,23 @@ void shapePath(cairo_t* cr, const std::string& shape, double x, double y, double
         cairo_line_to(cr, x + w * 0.08, y + h * 0.08);
         cairo_line_to(cr, x + w * 0.17, y + h * 0.08);
         cairo_line_to(cr, x + w * 0.3, y + h * 0.43);
+        cairo_close_path(cr);
+    } else if (shape == "rocket") {
+        // a ship standing on its tail: a pointed nose, a round-shouldered hull, a fin on each side and a nozzle
+        cairo_move_to(cr, cx, y);
+        cairo_curve_to(cr, x + w * 0.7, y + h * 0.1, x + w * 0.74, y + h * 0.25, x + w * 0.74, y + h * 0.42);
+        cairo_line_to(cr, x + w * 0.74, y + h * 0.62);
+        cairo_line_to(cr, x + w, y + h * 0.86);
+        cairo_line_to(cr, x + w, y + h * 0.94);
+        cairo_line_to(cr, x + w * 0.7, y + h * 0.86);
+        cairo_line_to(cr, x + w * 0.62, y + h);
+        cairo_line_to(cr, x + w * 0.38, y + h);
+        cairo_line_to(cr, x + w * 0.3, y + h * 0.86);
+        cairo_line_to(cr, x, y + h * 0.94);
+        cairo_line_to(cr, x, y + h * 0.86);
+        cairo_line_to(cr, x + w * 0.26, y + h * 0.62);
+        cairo_line_to(cr, x + w * 0.26, y + h * 0.42);
+        cairo_curve_to(cr, x + w * 0.26, y + h * 0.25, x + w * 0.3, y + h * 0.1, cx, y);
         cairo_close_path(cr);
     } else if (shape == "torso") {
         // shoulders, a body and two legs with a gap between them

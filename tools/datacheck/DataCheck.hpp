@@ -68,8 +68,10 @@ const std::vector<FileCheck>& fileChecks();
 // The dialogue files and quest books (DialogChecks.cpp).
 void checkDialogFile(const Record& record, const std::string& file, DataCheckContext& ctx);
 // A battle set-up: the units of every side by family with their grid positions, the tile types of the obstacles
-// and the game type.
+// and their own pictures, the map's planet type and the game type.
 void checkBattleSetUp(const Record& setUp, const std::string& where, const std::string& file, DataCheckContext& ctx);
+// The tutorial's battle besides: cell 2,3 free for the first unit, an enemy on 5,2 for the ship's gun.
+void checkTutorialBattle(const Record& setUp, const std::string& where, const std::string& file, DataCheckContext& ctx);
 void checkQuestBook(const Record& record, const std::string& file, DataCheckContext& ctx);
 // Every dialogue and quest book the game opens by id ships.
 void requireOpenedDialogues(DataCheckContext& ctx);

@@ -211,6 +211,29 @@ void requireObjects(const std::map<std::string, GameObjectPtr>& built, const std
     }
 }
 
+// Each key of a sound record names a battle sound whose files artgen makes for both platforms.
+void requireBattleSounds(const Record& sounds, std::initializer_list<const char*> keys, const std::string& where,
+                         const std::string& file, DataCheckContext& ctx)
+{
+    for (const char* key : keys) {
+        const Record* name = engine::findField(sounds, key);
+        if (!name) {
+            continue;
+        }
+        if (!name->is_string() || name->get<std::string>().empty()) {
+            ctx.problem(file, where + " has a " + key + " sound that is no name");
+            continue;
+        }
+        // The sound "s_022" is kept in the file "022".
+        std::string stem = name->get<std::string>();
+        if (stem == "s_022") {
+            stem = "022";
+        }
+        ctx.requireAsset("GameResources/sounds_ios/battle/" + stem + ".mp3", file);
+        ctx.requireAsset("GameResources/sounds_android/battle/" + stem + ".ogg", file);
+    }
+}
+
 void checkWeaponCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
 {
     checkCatalogue(record, file, ctx);
@@ -255,6 +278,7 @@ void checkWeaponCatalogue(const Record& record, const std::string& file, DataChe
                 ctx.problem(file, where + " delivers the unknown effect \"" + *special + "\"");
             }
         }
+        requireBattleSounds(weapon->soundParams(), {"attackHit", "attackMissed"}, where, file, ctx);
     }
 }
 
@@ -565,6 +589,7 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
             ctx.problem(file, where + " has a special weapon that is not in the weapons catalogue");
         }
         ctx.requireAsset("GameResources/units/" + family + "/" + id + "/avatar.png", file);
+        requireBattleSounds(unit->soundParams(), {"walk", "damage", "death"}, where, file, ctx);
         requireCostsNegative(entry, where, file, ctx);
         // An entry without a generation keeps it absent (the battle tells it apart from 0).
         const bool hasGeneration = engine::hasField(entry, "generation");
@@ -778,10 +803,71 @@ void requireTileType(const Record& entry, const std::string& where, const std::s
     }
 }
 
+// The planet types of the shipped galaxy, read once per resource folder.
+const Record& shippedPlanetTypes(DataCheckContext& ctx)
+{
+    static std::map<std::string, Record> types;
+    const std::string key = ctx.options().resDir.string();
+    if (!types.count(key)) {
+        const Record galaxy = ctx.loadShipped("initData/Galaxy/Galaxy.json").value_or(Record());
+        types[key] = engine::getRecord(
+            engine::getRecord(engine::getRecord(engine::getRecord(galaxy, "objects"), "1"), "capacity"), "planetTypes");
+    }
+    return types[key];
+}
+
+// What stands at a grid position of a set-up: "unit" for a unit of any side, "tile" for a tile, else empty.
+std::string standingAt(const Record& setUp, const std::string& position)
+{
+    for (const char* side : {"enemies", "unittiles", "gen_army", "army"}) {
+        const Record units = engine::getRecord(setUp, side);
+        for (const auto& [family, list] : units.items()) {
+            for (const Record& unit : list.is_array() ? list : Record::array()) {
+                if (engine::getString(engine::field(unit, "params"), "position") == position) {
+                    return side;
+                }
+            }
+        }
+    }
+    const Record tiles = engine::getArray(setUp, "tiles");
+    for (const Record& tile : tiles) {
+        if (engine::getString(engine::field(tile, "params"), "position") == position) {
+            return "tiles";
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+// The tutorial places its first unit on 2,3 and shows the ship's gun firing at an enemy on 5,2.
+void checkTutorialBattle(const Record& setUp, const std::string& where, const std::string& file, DataCheckContext& ctx)
+{
+    if (const std::string taken = standingAt(setUp, "2,3"); !taken.empty()) {
+        ctx.problem(file, where + " has one of its " + taken + " on 2,3, where the tutorial places the first unit");
+    }
+    if (standingAt(setUp, "5,2") != "enemies") {
+        ctx.problem(file, where + " has no enemy on 5,2, where the tutorial fires the ship's gun");
+    }
+}
 
 void checkBattleSetUp(const Record& setUp, const std::string& where, const std::string& file, DataCheckContext& ctx)
 {
+    if (const Record* map = engine::findField(setUp, "map")) {
+        const std::string id = engine::asString(*map);
+        if (!shippedPlanetTypes(ctx).contains(id)) {
+            ctx.problem(file, where + " is fought on the map \"" + id + "\", which is no planet type of the galaxy");
+        }
+    }
+    const Record tiles = engine::getArray(setUp, "tiles");
+    for (const Record& tile : tiles) {
+        const Record* image = engine::findField(engine::field(tile, "params"), "customImage");
+        const battle::TileType* type = battle::tileType(engine::getId(tile, "id"));
+        if (image && type) {
+            ctx.requireAsset(
+                "GameResources/planets/" + engine::asString(*image) + "_battle-" + type->imageName + "@2x.png", file);
+        }
+    }
     for (const char* side : {"enemies", "unittiles", "gen_army", "army"}) {
         const Record units = engine::getRecord(setUp, side);
         for (const auto& [family, list] : units.items()) {
@@ -924,6 +1010,9 @@ void checkPlanetSystem(const Record& record, const std::string& file, DataCheckC
             if (cells.contains(fixed)) {
                 checkBattleSetUp(cells[fixed], where + " " + fixed, file, ctx);
             }
+        }
+        if (cells.contains("tutorialbattle")) {
+            checkTutorialBattle(cells["tutorialbattle"], where + " tutorialbattle", file, ctx);
         }
         if (engine::getBool(cells, "homeplanet") && (!cells.contains("quests") || !cells.contains("walls"))) {
             ctx.problem(file, where + " is the home planet but lacks the quests or walls the tutorial needs");

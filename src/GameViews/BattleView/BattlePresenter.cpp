@@ -1,5 +1,7 @@
 #include "GameViews/BattleView/BattlePresenter.hpp"
 
+#include "BusinessLayer/GameObjects/GameModuleStock.hpp"
+#include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 #include "GameModel/GameModel.hpp"
@@ -38,6 +40,23 @@ std::function<void()> once(std::function<void()> fn)
             run();
         }
     };
+}
+
+// Plays the battle sound that the object's sound record names under the key; nothing when it names none.
+void playSoundOf(const GameObject* object, const char* key)
+{
+    if (!object) {
+        return;
+    }
+    const std::string name = engine::getString(object->soundParams(), key);
+    if (!name.empty()) {
+        audio::playSound("battle", name);
+    }
+}
+
+const GameObject* liveUnitOf(const TileUnit* unit)
+{
+    return unit ? unit->unit.get() : nullptr;
 }
 
 std::string beamColour(const std::string& type)
@@ -164,6 +183,7 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
     };
     if (params.animated) {
         view->startAnimationByType("walk", true);
+        playSoundOf(liveUnitOf(unit), "walk");
         const gameui::CornerOffsets from = view->background->offsets();
         const float fromContent = view->gameView->xScale;
         engine::TransitionParams walk;
@@ -198,6 +218,7 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
     }
     if (params.teleportAnimation) {
         const double w = view->startAnimationByType("walk", false);
+        playSoundOf(liveUnitOf(unit), "walk");
         later(w, [this, view, placeAtOnce, arrive] {
             placeAtOnce();
             const double w2 = view->startAnimationByType("walk2", false);
@@ -240,6 +261,10 @@ void BattlePresenter::doDamageToObject(const DamageShowParams& params, std::func
         if (unit && pause == 0) {
             pause = kDamagePause;
         }
+        // The unit whose turn it is makes no damage sound.
+        if (unit && scene_->model()->_selectedUnit.get() != unit) {
+            playSoundOf(liveUnitOf(unit), "damage");
+        }
     }
     const bool killed = params.willKilled == true;
     if (killed && view) {
@@ -265,6 +290,7 @@ void BattlePresenter::doDamageToObject(const DamageShowParams& params, std::func
                 }
             } else if (auto* unitView = dynamic_cast<TileUnitView*>(now)) {
                 const double death = unitView->startAnimationByType("death", false);
+                playSoundOf(liveUnitOf(unit), "death");
                 if (death > 0) {
                     engine::TransitionParams fade;
                     fade.alpha = 0;
@@ -359,6 +385,9 @@ void BattlePresenter::shoot(ShotParams shot, ShotCallback onHit, ShotCallback on
     };
     auto arrival = once([this, flags, shot, attacker, onHit, doneOnce] {
         flags->arrived = true;
+        if (shot.willDamage != true) {
+            playSoundOf(shot.weapon, "attackMissed");
+        }
         if (attacker && attacker->owner != battle::UnitOwners::ship && shot.attackedObject) {
             if (GridObjectView* target = scene_->gridView(*shot.attackedObject)) {
                 target->turnToX(attacker->position.x);
@@ -408,6 +437,7 @@ void BattlePresenter::shoot(ShotParams shot, ShotCallback onHit, ShotCallback on
             }
         }
         if (shot.willDamage == true) {
+            playSoundOf(shot.weapon, "attackHit");
             if (auto* targetUnit = dynamic_cast<TileUnit*>(shot.attackedObject)) {
                 if (TileUnitView* targetView = scene_->unitView(*targetUnit); targetView && targetView->spineObject) {
                     for (const char* slot : kBodySlots) {
@@ -511,8 +541,13 @@ bool BattlePresenter::launchEffect(const ShotParams& shot, ScreenPoint from, Scr
         effect = gameui::createGranata(p);
     } else if (c == "22" && t == "1" && !splash) {
         at(shot.coordinatesTo);
-        // The grass around the attacker turns into radiation ground once the rules offer that change.
-        p.oncomplete = nullptr;
+        // Once the bang is over the grass around the attacker turns into radiation ground.
+        const battle::GridPosition around = shot.unitAttacker ? shot.unitAttacker->position : battle::GridPosition{};
+        p.oncomplete = [self = std::weak_ptr<BattlePresenter>(scene_->presenter()), around](engine::DisplayObject*) {
+            if (const auto alive = self.lock()) {
+                alive->spreadRadiation(around);
+            }
+        };
         atOnce = true;
         effect = gameui::createRadiationbombBang(p);
     } else if (c == "22" && t == "2" && splash) {
@@ -571,6 +606,12 @@ bool BattlePresenter::launchEffect(const ShotParams& shot, ScreenPoint from, Scr
         }
     }
     return true;
+}
+
+void BattlePresenter::spreadRadiation(const battle::GridPosition& around)
+{
+    // The rules' change of the grass around a cell into another tile type is still to come.
+    (void)around;
 }
 
 void BattlePresenter::selectUnitForTilesDamageData(TileUnit& unit)
@@ -706,8 +747,35 @@ void BattlePresenter::shootRobber(TileActor& unitAttacker, TileObject& attackedO
 
 void BattlePresenter::collectRobberContainer(const RobberLoot& loot)
 {
-    // The robbery's loot is stored and announced with the robber-mode panels.
-    (void)loot;
+    GameModel* game = GameModel::existing();
+    auto* ship = game ? dynamic_cast<GameShip*>(game->getShip().get()) : nullptr;
+    GameModuleStock* stock = ship ? ship->stock() : nullptr;
+    if (loot.container) {
+        if (stock) {
+            stock->addObjectForOption(loot.container, ResourceTypes::type("stock", "containers"));
+        }
+        ResultInfo info;
+        info.title = LOC("main.container") + " " + LOC("ship.stockAdded");
+        postResultEvent("showBattleViewResult", info);
+    }
+    if (!loot.reagents.empty()) {
+        for (const auto& reagent : loot.reagents) {
+            if (stock && reagent) {
+                stock->addObjectForOption(reagent, ResourceTypes::type("stock", "reagents"));
+            }
+        }
+        ResultInfo info;
+        info.title = LOC("shop-reagents-bought_dscrp");
+        postResultEvent("showBattleViewResult", info);
+    }
+    if (!loot.resources.empty() && game) {
+        IncMainResourcesParams gain;
+        gain.resources = loot.resources;
+        game->incMainResources(gain);
+        ResultInfo info;
+        info.resources = loot.resources;
+        postResultEvent("showResourceResult", info);
+    }
 }
 
 void BattlePresenter::bombRobberContainers(const std::vector<TileData*>& containers, std::function<void()> onComplete)

@@ -2,6 +2,7 @@
 // The battle scene's half of the battle: every operation the rules call to show a walk step, a shot with the
 // effect of its weapon class, a hit, a death, status markers and toasts, each calling back once when it is over.
 
+#include "GameModel/BattleTables.hpp"
 #include "GameViews/BattleViewModel/BattleViewContract.hpp"
 
 #include <engine/timer.hpp>
@@ -46,6 +47,9 @@ public:
         double launchPart = 0.5;
     };
     static ShotTiming shotTiming(const std::string& weaponClass, const std::string& weaponType, bool splash);
+
+    // The grass cells around the position turn into radiation ground.
+    void spreadRadiation(const battle::GridPosition& around);
 
     engine::TimerScope timers;
 

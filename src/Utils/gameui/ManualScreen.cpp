@@ -59,13 +59,27 @@ void playTap(const SkeletonObjectPtr& hand, bool loop)
     }
 }
 
-void startHand(ManualScreen& mask, const TutorialHand& spec, bool fadesIn, const TutorialScreen& screen)
+void startHand(ManualScreen& mask, const TutorialHand& spec, bool fadesIn, const TutorialScreen& screen,
+               const std::function<void()>& arrived)
 {
     mask.hand = loadSpineObject(Record{{"fileName", "GameResources/animations/cursor/"},
                                        {"atlasFile", "cursor.atlas"},
                                        {"jsonFile", "cursor.json"},
                                        {"spineVersion", "3.8"}});
+    // Reports the arrival on the next frame, through the display object's own transition.
+    const auto arriveLater = [&mask, &arrived](const engine::DisplayObjectPtr& object) {
+        if (!arrived) {
+            return;
+        }
+        engine::TransitionParams rest;
+        rest.time = 0;
+        rest.tag = mask.moveTag;
+        rest.onComplete = [arrived](engine::DisplayObject&) { arrived(); };
+        engine::transition::to(object, std::move(rest));
+    };
     if (!mask.hand) {
+        // Without the hand's skeleton the step still goes on.
+        arriveLater(mask.shared_from_this());
         return;
     }
     const auto& group = mask.hand->group();
@@ -78,6 +92,8 @@ void startHand(ManualScreen& mask, const TutorialHand& spec, bool fadesIn, const
     playTap(mask.hand, false);
     mask.hand->addEventListeners();
     if (!spec.pos_2) {
+        // The hand rests where it starts: it has arrived as soon as the mask is up.
+        arriveLater(group);
         return;
     }
     const double wait = fadesIn ? kFadeMs : 0;
@@ -94,11 +110,14 @@ void startHand(ManualScreen& mask, const TutorialHand& spec, bool fadesIn, const
     first.delay = spec.delay + wait;
     first.transition = engine::Easing::inOutQuad;
     first.tag = tag;
-    first.onComplete = [weakHand, taps, third, wait, tag](engine::DisplayObject& object) {
+    first.onComplete = [weakHand, taps, third, wait, tag, arrived](engine::DisplayObject& object) {
         if (taps) {
             playTap(weakHand.lock(), true);
         }
         if (!third) {
+            if (arrived) {
+                arrived();
+            }
             return;
         }
         engine::TransitionParams next;
@@ -108,9 +127,12 @@ void startHand(ManualScreen& mask, const TutorialHand& spec, bool fadesIn, const
         next.delay = wait;
         next.transition = engine::Easing::inOutQuad;
         next.tag = tag;
-        next.onComplete = [weakHand, taps](engine::DisplayObject&) {
+        next.onComplete = [weakHand, taps, arrived](engine::DisplayObject&) {
             if (taps) {
                 playTap(weakHand.lock(), true);
+            }
+            if (arrived) {
+                arrived();
             }
         };
         engine::transition::to(object.shared_from_this(), std::move(next));
@@ -199,7 +221,7 @@ ManualScreenPtr addManualScreen(const ManualScreenParams& params)
     }
 
     if (params.hand) {
-        startHand(*mask, *params.hand, params.groupalphaanimation, screen);
+        startHand(*mask, *params.hand, params.groupalphaanimation, screen, params.onComplete);
     }
 
     if (params.groupalphaanimation) {

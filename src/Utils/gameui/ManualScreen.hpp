@@ -28,6 +28,8 @@ struct ManualScreenParams {
     // The screen's group; the mask goes on top of it.
     engine::Group* group = nullptr;
     std::function<void(const std::string& key)> callback;
+    // Runs once the hand has reached its last position (never without a hand).
+    std::function<void()> onComplete;
 
     // The parts of a script step (the screen adds group and callback).
     static ManualScreenParams fromStep(const TutorialStep& step);

@@ -2,12 +2,17 @@
 // where, the walk, shot and damage timings it reports back to the rules, status markers, the dialogue's results,
 // the back key and the scene's end.
 #include "support/BattleScene.hpp"
+#include "support/RecordingAudio.hpp"
 
+#include "BusinessLayer/GameObjects/GameModuleStock.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
+#include "GameModel/ManagerTutorial.hpp"
 #include "GameViews/BattleViewModel/TileDamageData.hpp"
+#include "Utils/audio/GameAudio.hpp"
 
 #include <engine/log.hpp>
 #include <engine/random.hpp>
+#include <engine/runtime.hpp>
 #include <engine/testing.hpp>
 #include <engine/timer.hpp>
 #include <engine/transition.hpp>
@@ -318,6 +323,154 @@ TEST_F(BattleSceneTest, DamageWaitsForTheAnimationOrHalfASecondAndAKillRemovesTh
     driver.frames(1);
     EXPECT_TRUE(cellDone);
     EXPECT_FALSE(dynamic_cast<TileDataView&>(*obstacle->view).typeView);
+}
+
+// The battle sound file that the object's sound record names under the key.
+std::string soundFile(const GameObject& object, const char* key)
+{
+    const std::string name = engine::getString(object.soundParams(), key);
+    return name.empty() ? std::string("(no sound)") : audio::soundFolder() + "battle/" + name + audio::soundExtension();
+}
+
+TEST_F(BattleSceneTest, WalksShotsHitsAndDeathsPlayTheSoundsTheirRecordsName)
+{
+    auto recorder = std::make_shared<testsupport::RecordingAudio>();
+    engine::setAudio(recorder);
+    audio::loadAudio();
+    struct Restore {
+        ~Restore()
+        {
+            audio::sounds = {};
+            engine::setAudio(nullptr);
+        }
+    } restore;
+
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene);
+    auto shooter = firstUnit(*scene, UnitOwners::me);
+    auto target = firstUnit(*scene, UnitOwners::enemy);
+    ASSERT_TRUE(shooter && target && shooter->getCurrentWeapon());
+    const GameObject& weapon = *shooter->getCurrentWeapon();
+    const std::string hit = soundFile(weapon, "attackHit"), missed = soundFile(weapon, "attackMissed");
+
+    // A walk step plays the walker's own step sound as it sets off.
+    const GridPosition at = shooter->position;
+    TileData* next = scene->model()->tileAtPosition({at.x < 6 ? at.x + 1 : at.x - 1, at.y});
+    ASSERT_TRUE(next);
+    recorder->clear();
+    scene->presenter()->moveTileUnitToTileData(
+        {shooter.get(), next, true, false, true},
+        [](TileUnit& u, TileData& cell) { u.setPosition(cell.position.x, cell.position.y); });
+    EXPECT_EQ(recorder->played, std::vector<std::string>{soundFile(*shooter->unit, "walk")});
+    driver.advanceMs(1000);
+
+    // A hit sounds as the shot leaves, a miss when it lands; never both.
+    for (const bool lands : {true, false}) {
+        SCOPED_TRACE(lands ? "a hit" : "a miss");
+        recorder->clear();
+        ShotParams shot = battlescene::shotAt(*shooter, *target);
+        shot.willDamage = lands;
+        bool hitPlayed = false, missPlayed = false, arrived = false;
+        scene->presenter()->shootFromObjectToObject(shot,
+                                                    [&](const ShotParams&) {
+                                                        arrived = true;
+                                                        hitPlayed = recorder->playedFile(hit);
+                                                        missPlayed = recorder->playedFile(missed);
+                                                    },
+                                                    {});
+        driver.advanceMs(5000);
+        ASSERT_TRUE(arrived);
+        EXPECT_EQ(hitPlayed, lands);
+        EXPECT_EQ(missPlayed, !lands);
+    }
+
+    // The damage sound of a unit hit, but not of the unit whose turn it is; the death sound of a kill.
+    recorder->clear();
+    scene->model()->_selectedUnit = shooter;
+    DamageShowParams own;
+    own.willDamage = true;
+    own.attackedObject = shooter.get();
+    scene->presenter()->doDamageToObject(own, {});
+    EXPECT_FALSE(recorder->playedFile(soundFile(*shooter->unit, "damage")));
+    DamageShowParams kill;
+    kill.willDamage = true;
+    kill.willKilled = true;
+    kill.attackedObject = target.get();
+    scene->presenter()->doDamageToObject(kill, {});
+    EXPECT_TRUE(recorder->playedFile(soundFile(*target->unit, "damage")));
+    EXPECT_FALSE(recorder->playedFile(soundFile(*target->unit, "death")));
+    driver.advanceMs(BattlePresenter::kDamagePause + 100);
+    EXPECT_TRUE(recorder->playedFile(soundFile(*target->unit, "death")));
+    driver.advanceMs(6000);
+}
+
+TEST_F(BattleSceneTest, ARobberysLootGoesIntoTheStockAndIsAnnounced)
+{
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene);
+    GameModel& game = GameModel::instance();
+    GameModuleStock& stock = *dynamic_cast<GameShip&>(*game.getShip()).stock();
+    std::vector<std::pair<std::string, Record>> posted;
+    std::vector<engine::ListenerId> listeners;
+    for (const char* name : {"showBattleViewResult", "showResourceResult"}) {
+        listeners.push_back(engine::runtime::addEventListener(name, [&posted, name](const Record& info) {
+            posted.push_back({name, info});
+        }));
+    }
+    const size_t containers = stock.listNamed("containers")->size();
+    const size_t reagents = stock.listNamed("reagents")->size();
+    const auto metalsNow = [&game] {
+        return engine::readNumber(game.mainResourceWithType(ResourceTypes::type("features", "metals"))->getValue())
+            .value_or(-1);
+    };
+    const double metals = metalsNow();
+
+    RobberLoot loot;
+    loot.container = game.generateContainerWithComponent(Record("1"));
+    ASSERT_TRUE(loot.container);
+    loot.reagents = game.objects->gameUnits(GameUnitsParams{
+        Record::array({Record{{"id", "101"}, {"typeId", "1"}}, Record{{"id", "102"}, {"typeId", "1"}}}), "reagents"});
+    ASSERT_EQ(loot.reagents.size(), 2u);
+    loot.resources = {Resource::newWithData(ResourceTypes::type("features", "metals"), Record{{"value", 30}})};
+    scene->presenter()->collectRobberContainer(loot);
+    for (const auto id : listeners) {
+        engine::runtime::removeListener(id);
+    }
+
+    EXPECT_EQ(stock.listNamed("containers")->size(), containers + 1);
+    EXPECT_EQ(stock.listNamed("reagents")->size(), reagents + 2);
+    EXPECT_DOUBLE_EQ(metalsNow(), metals + 30);
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[0].first, "showBattleViewResult");
+    EXPECT_EQ(engine::getString(posted[0].second, "title"), LOC("main.container") + " " + LOC("ship.stockAdded"));
+    EXPECT_EQ(engine::getString(posted[1].second, "title"), LOC("shop-reagents-bought_dscrp"));
+    EXPECT_EQ(posted[2].first, "showResourceResult");
+    EXPECT_EQ(posted[2].second["resources"].size(), 1u);
+}
+
+TEST_F(BattleSceneTest, TheTutorialsGunStepShowsTwoMasksEachGoingHalfASecondAfterItsHandStops)
+{
+    ManagerTutorial& tutorial = *GameModel::instance().tutorial;
+    tutorial.startGame();
+    tutorial.currentId = "c_13";
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene && scene->tutorialMask);
+    const auto first = scene->tutorialMask;
+    // Taps on the mask, in its hole too, do nothing.
+    driver.tapAt(static_cast<float>(centerX - 150), static_cast<float>(centerY));
+    EXPECT_EQ(tutorial.currentId, std::optional<std::string>("c_13"));
+    // The hand stops after a second; half a second later the next step's mask replaces this one.
+    driver.advanceMs(1400);
+    EXPECT_EQ(scene->tutorialMask, first);
+    driver.advanceMs(200);
+    ASSERT_TRUE(scene->tutorialMask);
+    EXPECT_NE(scene->tutorialMask, first);
+    EXPECT_FALSE(first->parent());
+    EXPECT_EQ(tutorial.currentId, std::optional<std::string>("c_14"));
+    // The second goes the same way, with the enemy's cell tapped on each side of its closing.
+    driver.advanceMs(1600);
+    EXPECT_FALSE(scene->tutorialMask);
+    EXPECT_FALSE(driver.find("manualScreen"));
 }
 
 TEST_F(BattleSceneTest, StatusMarkersStopAtAStoppingOptionAndShowAToastForOthers)

@@ -3,6 +3,7 @@
 #include "Utils/Constants.hpp"
 #include "Utils/audio/GameAudio.hpp"
 #include "Utils/gameui/KitSound.hpp"
+#include "support/RecordingAudio.hpp"
 
 #include <engine/files.hpp>
 #include <engine/log.hpp>
@@ -15,28 +16,7 @@
 
 namespace {
 
-// Plays nothing, like the silent audio, and writes down plays, fades and stops.
-class RecordingAudio : public engine::SilentAudio {
-public:
-    int play(const engine::SoundPtr& sound, const engine::PlayOptions& options) override
-    {
-        const int channel = engine::SilentAudio::play(sound, options);
-        calls.push_back("play " + sound->name() + " ch" + std::to_string(channel) + " fade" +
-                        std::to_string(options.fadeIn) + " loops" + std::to_string(options.loops));
-        return channel;
-    }
-    void fadeOut(int channel, int ms) override
-    {
-        calls.push_back("fadeOut ch" + std::to_string(channel) + " " + std::to_string(ms));
-        engine::SilentAudio::stop(channel);
-    }
-    void stop(int channel) override
-    {
-        calls.push_back("stop ch" + std::to_string(channel));
-        engine::SilentAudio::stop(channel);
-    }
-    std::vector<std::string> calls;
-};
+using testsupport::RecordingAudio;
 
 class GameAudioTest : public ::testing::Test {
 protected:

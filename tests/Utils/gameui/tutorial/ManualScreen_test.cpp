@@ -53,11 +53,12 @@ protected:
     }
 
     // Shows a step over the scene; taps land in `keys`.
-    gameui::ManualScreenPtr show(const TutorialStep& shown)
+    gameui::ManualScreenPtr show(const TutorialStep& shown, std::function<void()> onComplete = {})
     {
         gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(shown);
         params.group = scene.get();
         params.callback = [this](const std::string& key) { keys.push_back(key); };
+        params.onComplete = std::move(onComplete);
         mask = gameui::addManualScreen(params);
         return mask;
     }
@@ -271,6 +272,46 @@ TEST_F(TutorialMask, TheHandMovesToItsTargetAndTapsThereInALoop)
     EXPECT_TRUE(mask->hand->state->getCurrent(0)->loop);
     driver->advanceMs(1000);
     EXPECT_FLOAT_EQ(hand->y, 300);
+}
+
+TEST_F(TutorialMask, TheHandsArrivalAtItsLastPositionIsReportedOnce)
+{
+    struct Case {
+        const char* id;
+        const char* what;
+        bool fades;
+        bool rests;
+        double at;
+    } cases[] = {
+        {"c_23", "through pos_2 to pos_3", false, false, 1800},
+        {"c_3", "a wait of 500, then to pos_2", false, false, 1500},
+        {"c_3", "the same fading in", true, false, 1800},
+        {"c_3", "resting at pos_1", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TutorialStep shown = step(c.id);
+        shown.data["groupalphaanimation"] = c.fades;
+        if (c.rests) {
+            shown.hand->pos_2.reset();
+            shown.hand->pos_3.reset();
+        }
+        const double start = driver->timeMs();
+        std::vector<double> arrivals;
+        show(shown, [&] { arrivals.push_back(driver->timeMs() - start); });
+        EXPECT_TRUE(arrivals.empty()) << "not before the mask is returned";
+        driver->advanceMs(3000);
+        ASSERT_EQ(arrivals.size(), 1u);
+        EXPECT_NEAR(arrivals[0], c.at, 20);
+        mask->closeManualScreen();
+    }
+    // Closed before the hand arrives: nothing is reported.
+    int late = 0;
+    show(step("c_23"), [&] { ++late; });
+    driver->advanceMs(500);
+    mask->closeManualScreen();
+    driver->advanceMs(3000);
+    EXPECT_EQ(late, 0);
 }
 
 TEST_F(TutorialMask, FadingInDelaysTheHandsFirstMoveBy300Ms)
