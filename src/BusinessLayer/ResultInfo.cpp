@@ -50,6 +50,16 @@ void postResultEvent(const std::string& eventName, const ResultInfo& info)
     engine::runtime::dispatchEvent(eventName, resultInfoRecord(info), info);
 }
 
+void postMissingResource(const ResourceType* type, const std::string& title)
+{
+    ResultInfo info;
+    info.title = title;
+    if (type) {
+        info.resources.push_back(Resource::newWithData(type, engine::Record::object()));
+    }
+    postResultEvent("showBattleViewResult", info);
+}
+
 void postAchievement(const AchievementInfo& info)
 {
     engine::runtime::dispatchEvent("showAchievement", achievementInfoRecord(info), info);

@@ -54,3 +54,6 @@ engine::Record achievementInfoRecord(const AchievementInfo& info);
 // typed value.
 void postResultEvent(const std::string& eventName, const ResultInfo& info);
 void postAchievement(const AchievementInfo& info);
+// The "showBattleViewResult" pop-up of a price that cannot be paid: the title and the resource that runs short
+// (shown without an amount; left out when there is none).
+void postMissingResource(const ResourceType* type, const std::string& title);

@@ -561,11 +561,6 @@ void PlanetView::touchCell()
     closeArrangeView();
 }
 
-void PlanetView::boughtShipCallback(const Record&)
-{
-    // The bought ship replaces the old one here once the shop exists.
-}
-
 void PlanetView::setColorForObject(const PaletteColor& colour, PlanetTileData& cell)
 {
     auto* cellView = dynamic_cast<PlanetCellView*>(cell.view.get());
@@ -706,8 +701,7 @@ void PlanetView::show(const engine::SceneEvent& event)
             show.view = "GameViews.ConverterView";
             show.isModal = true;
             show.data.objects["unit"] = house->unit;
-            // the house's improvement is handled here once the building panels exist
-            show.data.buttonCallback = [](const Record&) {};
+            show.data.objects["buttonCallback"] = houseCallback();
             gameModelShowView(std::move(show));
         }
     }

@@ -4,6 +4,7 @@
 // poles on quest, battle and wall cells, and a bubble over whatever has produced something to collect.
 
 #include "BusinessLayer/BaseObjects/PlanetType.hpp"
+#include "GameModel/GameModel.hpp"
 #include "GameViews/PlanetView/PlanetProduction.hpp"
 #include "GameViews/PlanetView/PlanetViewModel.hpp"
 #include "Utils/gameui/Overlays.hpp"
@@ -113,7 +114,13 @@ public:
                                 std::function<void()> onComplete);
     // The side of a build panel item for the window's width and the number of buildings offered.
     static double arrangeItemSize(double windowWidth, size_t count);
-    void boughtShipCallback(const Record& bought);
+    // The shop's ship: it replaces the ship on its cell at once.
+    void boughtShipCallback(const ChangeShipParams& bought);
+    // What the confirmation screen answers for a building or the ship: "destroy" demolishes it, "improve" puts
+    // the next level in its place; anything else changes nothing.
+    void onConfirmationAction(const PlanetTileUnitPtr& tileUnit, const gameui::ConfirmationAction& action);
+    // The house screen's answer: the improved house (oldUnit) is replaced by nextUnit as the improve button does.
+    void houseImproveHandler(const gameui::ConfirmationAction& action);
     void setColorForObject(const PaletteColor& colour, PlanetTileData& cell);
     bool calcCitadelCanUpdateUnits();
     bool calcFactoryCanConvert();
@@ -151,6 +158,15 @@ private:
     void clearUnitHooks(const PlanetTileUnitPtr& tileUnit);
     void openGameEvent(const gameui::SceneParams& params);
     void closeArrangeView();
+    void destroyTileUnit(const PlanetTileUnitPtr& tileUnit);
+    // The next level on the old one's cell, drawn hidden until the spark animation's half.
+    void replaceTileUnit(const PlanetTileUnitPtr& old, const GameObjectPtr& next);
+    void swapShip(const GameObjectPtr& newShip, bool animated);
+    // houseImproveHandler, held weakly: the house screen may outlive the scene.
+    gameui::ConfirmationCallback houseCallback();
+    // The spark animation over the old view: at its half the old content hides and the new one shows; at its end
+    // the old view goes.
+    void playSwap(const PlanetTileUnitPtr& old, const PlanetUnitViewPtr& shown);
     // The previewed building on the cell and its name, if shown.
     void removeArrangePreview();
     void closeBuildingInfoView();

@@ -3,6 +3,7 @@
 #include "app/ScreenRegistry.hpp"
 
 #include "GameViews/ComicsView.hpp"
+#include "GameViews/ConfirmationView.hpp"
 #include "GameViews/DialogView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
@@ -33,5 +34,6 @@ void registerScreens()
     engine::modules::registerModule(SpaceScene::kPath, screen<SpaceScene>);
     engine::modules::registerModule(ShuttleLandingView::kPath, screen<ShuttleLandingView>);
     engine::modules::registerModule(PlanetView::kPath, screen<PlanetView>);
+    engine::modules::registerModule(ConfirmationView::kPath, screen<ConfirmationView>);
     registerBattleScreens();
 }

@@ -16,6 +16,7 @@
 #include "GameModel/ManagerTimes.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ManagerVideo.hpp"
+#include "GameViews/ConfirmationView.hpp"
 #include "GameViews/DialogView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "Utils/FileUtils.hpp"
@@ -88,6 +89,7 @@ inline bool loadGame(const Record& location = homePlanet())
     model.updateGalaxy();
     engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
     engine::modules::registerModule(DialogView::kPath, [] { return std::make_shared<DialogView>(); });
+    engine::modules::registerModule(ConfirmationView::kPath, [] { return std::make_shared<ConfirmationView>(); });
     return true;
 }
 
@@ -103,6 +105,7 @@ inline bool continueGame()
     model.startGame();
     engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
     engine::modules::registerModule(DialogView::kPath, [] { return std::make_shared<DialogView>(); });
+    engine::modules::registerModule(ConfirmationView::kPath, [] { return std::make_shared<ConfirmationView>(); });
     return model.getShip() != nullptr && !model.isNewGame();
 }
 

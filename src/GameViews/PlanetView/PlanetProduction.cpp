@@ -82,6 +82,25 @@ CollectOutcome collectProducer(Producer& producer, const std::string& buildingTy
     return outcome;
 }
 
+void logSpentResources(const ResourceChangeResult& charged, const std::string& buildingType)
+{
+    GameModel* model = GameModel::existing();
+    if (!model || !model->analytics) {
+        return;
+    }
+    for (const Resource& entry : charged.resultAdded) {
+        const double amount = engine::asNumber(entry.getValue());
+        if (amount >= 0) {
+            continue;
+        }
+        model->analytics->logParams({ManagerAnalytics::eventTypes.resourceEvent.id, Record{{"flowType", "Sink"},
+                                                                                           {"currency", entry.name()},
+                                                                                           {"amount", -amount},
+                                                                                           {"itemType", "build"},
+                                                                                           {"itemId", buildingType}}});
+    }
+}
+
 std::shared_ptr<GameObject> improvableCrewMember(GameModuleStock& stock)
 {
     // (id, type id) -> how many the stock holds

@@ -10,6 +10,7 @@
 #include <string>
 
 class GameModuleStock;
+struct ResourceChangeResult;
 class GameObject;
 
 // The production bubble's image name ("bubble_green_food", "bubble_red_bombs", "bubble_end_any"), or nothing when
@@ -30,6 +31,10 @@ struct CollectOutcome {
 // Moves the generated amount into the main resources through the game model; the caller floats what was added
 // and shows the bubble again.
 CollectOutcome collectProducer(Producer& producer, const std::string& buildingType);
+
+// The analytics "Sink" record of each amount a placement or improvement charged (itemType "build", itemId the
+// building type).
+void logSpentResources(const ResourceChangeResult& charged, const std::string& buildingType);
 
 // The first crew member of the stock whose first evolution step the stock's components (ids up to 6) cover.
 std::shared_ptr<GameObject> improvableCrewMember(GameModuleStock& stock);

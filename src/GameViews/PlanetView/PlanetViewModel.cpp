@@ -124,6 +124,18 @@ const Record& PlanetTileData::cellParams() const
     return cell ? cell->customParams() : empty;
 }
 
+std::string PlanetTileData::confirmationTileType() const
+{
+    const PlanetTileType* type = getTileType();
+    return type ? type->name : std::string();
+}
+
+std::string PlanetTileData::confirmationTileImage() const
+{
+    const PlanetTileType* type = getTileType();
+    return type ? type->imageName : std::string();
+}
+
 const PlanetTileType* PlanetTileData::getTileType() const
 {
     const PlanetTileType* type = cell ? planetTileType(cell->tileType()) : nullptr;

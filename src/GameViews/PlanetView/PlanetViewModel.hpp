@@ -6,6 +6,7 @@
 
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "Utils/Constants.hpp"
+#include "Utils/gameui/Confirmation.hpp"
 #include "Utils/gameui/Overlays.hpp"
 
 #include <engine/display.hpp>
@@ -67,7 +68,7 @@ struct PlanetHp {
 };
 
 // One cell record of the grid (`PlanetTileData`).
-class PlanetTileData {
+class PlanetTileData : public gameui::ConfirmationTileData {
 public:
     // The tile type when the record was made; the current one is getTileType().
     const PlanetTileType* tileType = nullptr;
@@ -102,6 +103,10 @@ public:
     // The cell's custom params (empty record without a cell).
     const Record& cellParams() const;
 
+    std::string confirmationTileType() const override;
+    std::string confirmationTileImage() const override;
+    double confirmationArmor() const override { return totalHp(); }
+
     PlanetViewModel* model = nullptr;
 };
 using PlanetTileDataPtr = std::shared_ptr<PlanetTileData>;
@@ -114,7 +119,7 @@ struct PlanetTileWeapon {
 };
 
 // A building or the ship standing on a cell (`PlanetTileUnit`).
-class PlanetTileUnit {
+class PlanetTileUnit : public gameui::ConfirmationTileUnit {
 public:
     GridPosition position;
     int owner = planetOwners::me;
@@ -141,6 +146,8 @@ public:
     PlanetHp getHp() const;
     // Building: its view's x and y; the ship: its cell's.
     engine::Point coordinatesView() const;
+
+    GameObjectPtr confirmationUnit() const override { return unit; }
 
     PlanetViewModel* model = nullptr;
 };

@@ -232,15 +232,13 @@ void PlanetView::buildArranged()
     const GameObjectPtr unit = arrangeUnit->unit;
     const ResourceChangeResult charged = game->incMainResources(unit->price());
     if (!charged.value) {
-        ResultInfo info;
-        info.title = LOC("main.notEnoughtResource");
-        if (charged.resourceType) {
-            info.resources.push_back(Resource::newWithData(charged.resourceType, Record::object()));
-        }
-        postResultEvent("showBattleViewResult", info);
+        postMissingResource(charged.resourceType, LOC("main.notEnoughtResource"));
         return;
     }
     arrangeBuilt_ = true;
+    if (const auto* building = dynamic_cast<const GameBuilding*>(unit.get())) {
+        logSpentResources(charged, building->buildingType().value_or(""));
+    }
     for (ArrangeItem& item : arrangeUnitGroups) {
         item.onavatarbutton->enabled(false);
     }
@@ -417,7 +415,8 @@ void PlanetView::showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUn
         }
     }
 
-    const bool hasNext = building ? building->nextLevel().has_value() : false;
+    const auto* hull = dynamic_cast<const GameShipBase*>(&object);
+    const bool hasNext = building ? building->nextLevel().has_value() : hull && hull->nextLevel().has_value();
     const bool producing =
         type != "ship" && type != "citadel" && type != "fort" && type != "house" && type != "factory";
     bool emptyStore = false;
@@ -492,17 +491,22 @@ void PlanetView::showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUn
         buttonX -= w + 20;
     };
     const std::weak_ptr<PlanetTileUnit> weakUnit = tileUnit;
-    const auto openConfirmation = [this, weakUnit](const std::string& category) {
+    const std::weak_ptr<gameui::ScreenBase> weakScene = screenSelf();
+    const auto openConfirmation = [this, weakUnit, weakScene](const std::string& category) {
         const PlanetTileUnitPtr unit = weakUnit.lock();
         if (!unit) {
             return;
         }
-        gameui::ShowViewParams params;
-        params.view = "GameViews.ConfirmationView";
-        params.isModal = true;
-        params.data.record["category"] = category;
-        params.data.objects["tileUnit"] = unit;
-        gameModelShowView(std::move(params));
+        gameui::ConfirmationParams params;
+        params.category = category;
+        params.tileUnit = unit;
+        params.buttonCallback = [weakUnit, weakScene](const gameui::ConfirmationAction& action) {
+            const auto scene = std::dynamic_pointer_cast<PlanetView>(weakScene.lock());
+            if (scene) {
+                scene->onConfirmationAction(weakUnit.lock(), action);
+            }
+        };
+        gameModelShowView(gameui::confirmationView(std::move(params)));
     };
     if (type == "ship") {
         addButton("flyAwayButton", "button.flyaway", "icon-launch", 400, 104, true, [this] {
@@ -550,6 +554,9 @@ void PlanetView::showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUn
             if (shown && shown->bubblecategoryId) {
                 params.data.record["bubblecategoryId"] = *shown->bubblecategoryId;
             }
+            if (view == "GameViews.ConverterView") {
+                params.data.objects["buttonCallback"] = houseCallback();
+            }
             gameModelShowView(std::move(params));
         });
     }
@@ -561,4 +568,154 @@ void PlanetView::showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUn
         addButton("destroyButton", "button.destroy", "icon-trash", 400, 104, false,
                   [openConfirmation] { openConfirmation("destroy"); });
     }
+}
+
+// ---- what the confirmation and the house screens answer
+
+gameui::ConfirmationCallback PlanetView::houseCallback()
+{
+    std::weak_ptr<gameui::ScreenBase> weak = screenSelf();
+    return [weak](const gameui::ConfirmationAction& action) {
+        if (const auto scene = std::dynamic_pointer_cast<PlanetView>(weak.lock())) {
+            scene->houseImproveHandler(action);
+        }
+    };
+}
+
+void PlanetView::onConfirmationAction(const PlanetTileUnitPtr& tileUnit, const gameui::ConfirmationAction& action)
+{
+    if (!tileUnit || !model_) {
+        return;
+    }
+    if (action.action == "destroy") {
+        destroyTileUnit(tileUnit);
+    } else if (action.action == "improve" && action.nextUnit) {
+        if (tileUnit->isShip) {
+            swapShip(action.nextUnit, true);
+        } else {
+            replaceTileUnit(tileUnit, action.nextUnit);
+        }
+    }
+}
+
+void PlanetView::houseImproveHandler(const gameui::ConfirmationAction& action)
+{
+    if (action.action != "improve" || !action.nextUnit || !action.oldUnit || !model_) {
+        return;
+    }
+    for (const PlanetTileUnitPtr& unit : model_->getUnits(planetOwners::me)) {
+        if (unit->unit == action.oldUnit) {
+            replaceTileUnit(unit, action.nextUnit);
+            return;
+        }
+    }
+}
+
+void PlanetView::destroyTileUnit(const PlanetTileUnitPtr& tileUnit)
+{
+    touchCell();
+    PlanetUnitView* shown = unitViewOf(tileUnit);
+    if (!shown) {
+        model_->removeUnitFromArray(tileUnit);
+        return;
+    }
+    clearUnitHooks(tileUnit);
+    std::weak_ptr<PlanetUnitView> weakView = std::dynamic_pointer_cast<PlanetUnitView>(shown->shared_from_this());
+    buildAnimationTileData(
+        tileUnit,
+        [weakView] {
+            if (const PlanetUnitViewPtr view = weakView.lock()) {
+                view->gameView->isVisible = false;
+            }
+        },
+        [this, weakView, tileUnit] {
+            if (const PlanetUnitViewPtr view = weakView.lock()) {
+                view->onDied();
+            }
+            model_->removeUnitFromArray(tileUnit);
+        });
+}
+
+void PlanetView::playSwap(const PlanetTileUnitPtr& old, const PlanetUnitViewPtr& shown)
+{
+    PlanetUnitView* oldShown = unitViewOf(old);
+    if (!oldShown) {
+        return;
+    }
+    std::weak_ptr<PlanetUnitView> weakOld = std::dynamic_pointer_cast<PlanetUnitView>(oldShown->shared_from_this());
+    std::weak_ptr<PlanetUnitView> weakNew = shown;
+    buildAnimationTileData(
+        old,
+        [weakOld, weakNew] {
+            if (const PlanetUnitViewPtr view = weakOld.lock()) {
+                view->gameView->isVisible = false;
+            }
+            if (const PlanetUnitViewPtr view = weakNew.lock()) {
+                view->gameView->isVisible = true;
+            }
+        },
+        [weakOld] {
+            if (const PlanetUnitViewPtr view = weakOld.lock()) {
+                view->removeSelf();
+            }
+        });
+}
+
+void PlanetView::replaceTileUnit(const PlanetTileUnitPtr& old, const GameObjectPtr& next)
+{
+    PlanetTileData* cell = model_->tileAtPosition(old->position);
+    if (!cell) {
+        return;
+    }
+    clearUnitHooks(old);
+    model_->removeUnitFromArray(old);
+    const PlanetTileUnitPtr built =
+        model_->addUnitPlayer({.unit = next, .player = planetOwners::me, .tileData = cell, .oldUnit = old->unit});
+    // the old view stays for the animation; the cell's tile unit no longer holds it
+    const engine::GroupPtr oldView = old->view;
+    PlanetUnitViewPtr shown = built ? addUnitView(built) : nullptr;
+    if (shown) {
+        shown->gameView->isVisible = false;
+    }
+    touchCell();
+    if (!oldView || !shown) {
+        if (oldView) {
+            oldView->removeSelf();
+        }
+        if (shown) {
+            shown->gameView->isVisible = true;
+        }
+        return;
+    }
+    playSwap(old, shown);
+}
+
+void PlanetView::swapShip(const GameObjectPtr& newShip, bool animated)
+{
+    GameModel* game = GameModel::existing();
+    if (!game || !newShip || !model_) {
+        return;
+    }
+    touchCell();
+    const PlanetTileUnitPtr old = model_->tileUnitShip;
+    if (old) {
+        clearUnitHooks(old);
+    }
+    game->changeShip({newShip->id(), newShip});
+    model_->createUnitsPlayer(planetOwners::ship);
+    const PlanetUnitViewPtr shown = addUnitView(model_->tileUnitShip);
+    if (!old || !unitViewOf(old)) {
+        return;
+    }
+    if (!animated || !shown) {
+        unitViewOf(old)->removeSelf();
+        return;
+    }
+    shown->gameView->isVisible = false;
+    playSwap(old, shown);
+}
+
+void PlanetView::boughtShipCallback(const ChangeShipParams& bought)
+{
+    swapShip(bought.newShip, false);
 }
