@@ -14,15 +14,6 @@ namespace {
 
 using namespace screentest;
 
-class TileUnitOf : public gameui::ConfirmationTileUnit {
-public:
-    explicit TileUnitOf(GameObjectPtr unit) : unit_(std::move(unit)) {}
-    GameObjectPtr confirmationUnit() const override { return unit_; }
-
-private:
-    GameObjectPtr unit_;
-};
-
 class ConfirmationScreen : public ScreenTest {
 protected:
     void SetUp() override
@@ -66,7 +57,7 @@ protected:
     {
         gameui::ConfirmationParams params;
         params.category = category;
-        params.tileUnit = std::make_shared<TileUnitOf>(unit);
+        params.tileUnit = std::make_shared<planetgame::TileUnitOf>(unit);
         open(std::move(params));
     }
     // Some pixel of the box is near the colour.

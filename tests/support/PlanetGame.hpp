@@ -109,6 +109,16 @@ inline bool continueGame()
     return model.getShip() != nullptr && !model.isNewGame();
 }
 
+// A building or the ship as a cell's tile unit hands it to the confirmation screen.
+class TileUnitOf : public gameui::ConfirmationTileUnit {
+public:
+    explicit TileUnitOf(GameObjectPtr unit) : unit_(std::move(unit)) {}
+    GameObjectPtr confirmationUnit() const override { return unit_; }
+
+private:
+    GameObjectPtr unit_;
+};
+
 inline std::shared_ptr<GameShip> ship()
 {
     return std::dynamic_pointer_cast<GameShip>(GameModel::instance().getShip());

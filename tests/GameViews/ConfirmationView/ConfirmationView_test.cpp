@@ -22,16 +22,6 @@ namespace {
 
 using engine::Record;
 
-// A tile unit as the planet hands it over.
-class TestTileUnit : public gameui::ConfirmationTileUnit {
-public:
-    explicit TestTileUnit(GameObjectPtr unit) : unit_(std::move(unit)) {}
-    GameObjectPtr confirmationUnit() const override { return unit_; }
-
-private:
-    GameObjectPtr unit_;
-};
-
 bool logged(const engine::LogCapture& log, const std::string& piece)
 {
     return std::any_of(log.lines().begin(), log.lines().end(),
@@ -84,7 +74,7 @@ protected:
     {
         gameui::ConfirmationParams params;
         params.category = category;
-        params.tileUnit = std::make_shared<TestTileUnit>(unit);
+        params.tileUnit = std::make_shared<planetgame::TileUnitOf>(unit);
         return open(std::move(params));
     }
     std::shared_ptr<ConfirmationView> openBattle(const Record& battleData, std::optional<double> visits = {})
@@ -156,7 +146,7 @@ TEST_F(ConfirmationTest, TheCrossHandsTheResultThenTheEmptyAnswerOnEveryPage)
         engine::LogCapture log;
         gameui::ConfirmationParams params;
         params.category = category;
-        params.tileUnit = std::make_shared<TestTileUnit>(farm);
+        params.tileUnit = std::make_shared<planetgame::TileUnitOf>(farm);
         ASSERT_TRUE(open(std::move(params))) << category;
         if (std::string(category) == "nonsense") {
             EXPECT_TRUE(logged(log, "no page for the category")) << testing::PrintToString(log.lines());
