@@ -90,6 +90,7 @@ void DialogView::create(const gameui::OverlayOptions& options)
             event = *held;
         } else if (const auto* game = std::any_cast<std::shared_ptr<GameEvent>>(&found->second); game && *game) {
             event = std::make_shared<GameDialogEvent>(*game);
+            handedBack_ = *game;
         }
     }
     model_ = std::make_unique<DialogViewModel>(event);
@@ -399,17 +400,8 @@ void DialogView::buildRewardRows(const std::vector<Resource>& features)
         card->name = "componentCard";
         // The component's first feature that is no medal: as a number of generations for the implants
         // (ids up to 6), as its icon and value for the others.
-        const Resource* first = nullptr;
-        if (const auto features = component->currentOptions().find("features");
-            features != component->currentOptions().end()) {
-            for (const auto& [name, option] : features->second) {
-                if (name != "medal") {
-                    first = &option.resource;
-                    break;
-                }
-            }
-        }
-        const bool implant = engine::textToNumber(component->id()).value_or(0) <= 6;
+        const Resource* first = live ? live->shownFeature() : nullptr;
+        const bool implant = live && live->isImplant();
         std::string caption = LOC(component->name());
         if (first && implant) {
             caption += "\n" + engine::numberToText(engine::readNumber(first->getValue()).value_or(0)) + " " +
@@ -480,7 +472,8 @@ void DialogView::closeWith(const DialogCloseRecord& record)
         gameui::ViewResult result;
         result.fromView = kPath;
         result.dialogId = model_->dialogId();
-        result.gameEvent = model_->gameEvent();
+        // the opener gets back the event it gave
+        result.gameEvent = handedBack_.has_value() ? handedBack_ : std::any(model_->gameEvent());
         result.transitionData = record.transitionData;
         const auto handler = params_.nextViewCallBack;
         handler(result);

@@ -11,6 +11,7 @@
 #include <engine/scroll.hpp>
 #include <engine/timer.hpp>
 
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ private:
 
     std::unique_ptr<DialogViewModel> model_;
     gameui::SceneParams params_{};
+    // The game event the dialogue was opened with, handed back in the result.
+    std::any handedBack_{};
     float S_ = 31;
     bool locked_ = false;
     engine::TimerScope timers_;

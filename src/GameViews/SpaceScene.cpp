@@ -89,6 +89,25 @@ gameui::ShowViewParams viewWithEvent(const std::string& view, bool isModal, cons
     return params;
 }
 
+// The result handler's view of the scene and its model.
+class SceneResultHost : public SpaceResultHost {
+public:
+    explicit SceneResultHost(SpaceScene& scene) : scene_(scene) {}
+    void showView(gameui::ShowViewParams params) override { scene_.gameModelShowView(std::move(params)); }
+    void configurePanels() override { scene_.configurePanels(); }
+    void refresh() override { scene_.model()->updateViews(); }
+    void doLandToPvp(const Record& army) override { scene_.model()->doLandToPvp(army); }
+    void doPvpAbordaz(const Record& army) override { scene_.model()->doPvpAbordaz(army); }
+    void removeGasGigantQuest(const SpaceBodyPtr& planet, const std::string& questId) override
+    {
+        scene_.model()->removeGasGigantQuest(planet, questId);
+    }
+    void crewDied() override { scene_.crewDied(); }
+
+private:
+    SpaceScene& scene_;
+};
+
 } // namespace
 
 void PlanetBodyView::createPlanetName(float scale, float size)
@@ -133,6 +152,7 @@ void SpaceScene::create(const engine::SceneEvent& e)
         params_ = *params;
     }
     model_ = SpaceSceneModel::create(params_);
+    resultHost_ = std::make_shared<SceneResultHost>(*this);
     content = engine::newGroup(view.get());
     overlay = engine::newGroup(content.get());
     fade = gameui::createFade({overlay.get(), pColor.black});
@@ -183,10 +203,46 @@ void SpaceScene::prepareShowView(const gameui::ShowViewParams& params)
     }
 }
 
-void SpaceScene::onViewResult(const gameui::ViewResult&)
+void SpaceScene::onViewResult(const gameui::ViewResult& result)
 {
     isDialog = false;
-    configurePanels();
+    handleSpaceResult(resultHost_, result);
+}
+
+void SpaceScene::crewDied()
+{
+    if (deathFade) {
+        deathFade->removeSelf();
+    }
+    deathFade = gameui::createFade({view.get(), pColor.black});
+    deathFade->name = "deathFade";
+    deathFade->alpha = 0;
+    std::weak_ptr<SpaceResultHost> alive = resultHost_;
+    spacetween::to(deathFade, {.alpha = 1.f,
+                               .time = 1000,
+                               .easing = engine::Easing::inQuad,
+                               .onComplete = [this, alive](engine::DisplayObject&) {
+                                   if (alive.expired()) {
+                                       return;
+                                   }
+                                   gameui::ShowViewParams died;
+                                   died.view = kDiedView;
+                                   died.isModal = true;
+                                   died.nextViewCallBack = [this, alive](const gameui::ViewResult& result) {
+                                       if (alive.expired() || result.fromView != kDiedView) {
+                                           return;
+                                       }
+                                       view->alpha = 0;
+                                       gameModelShowView({.view = kNewGameView, .isModal = false});
+                                   };
+                                   gameModelShowView(std::move(died));
+                                   if (GLOBALS.sidemenu) {
+                                       GLOBALS.sidemenu->hide();
+                                   }
+                                   if (GLOBALS.panel) {
+                                       GLOBALS.panel->hide();
+                                   }
+                               }});
 }
 
 std::optional<bool> SpaceScene::sceneManualOnPressClose()
@@ -602,10 +658,7 @@ void SpaceScene::presentPlanetFlightEnd(FlyProgressMessage& message)
 
 void SpaceScene::leavePlanet()
 {
-    GameModel& game = GameModel::instance();
-    Record location = game.spaceLocation();
-    location.erase("planetId");
-    game.setSpaceLocation(location);
+    clearSpacePlanet();
     model_->updateViews();
 }
 
@@ -631,25 +684,9 @@ void SpaceScene::arriveAt(const SpaceBodyPtr& planet)
             leavePlanet();
         } else if (orbit.contains("confirmationView")) {
             const Record army = generatedPlanet->generateArmyParams();
-            gameui::ShowViewParams confirm;
-            confirm.view = "GameViews.ConfirmationView";
-            confirm.isModal = true;
-            confirm.data.record = Record{{"category", "battle"},
-                                         {"battleData", Record{{"text", orbit["confirmationView"]},
-                                                               {"enemies", engine::getRecord(army, "enemies")}}}};
-            std::weak_ptr<SpaceSceneModel> weakModel = model_;
-            confirm.data.buttonCallback = [this, weakModel, army](const Record& action) {
-                const SpaceSceneModelPtr model = weakModel.lock();
-                if (!model) {
-                    return;
-                }
-                if (engine::getString(action, "action") == "battle") {
-                    model->doLandToPvp(army);
-                } else {
-                    leavePlanet();
-                }
-            };
-            gameModelShowView(std::move(confirm));
+            openBattleConfirmation(
+                resultHost_, army,
+                Record{{"text", orbit["confirmationView"]}, {"enemies", engine::getRecord(army, "enemies")}});
         } else if (orbit.contains("dialogId") && game.events) {
             Record data{{"t", "dialog"}, {"dialogId", orbit["dialogId"]}};
             for (const char* key : {"conversationId", "customQestions"}) {

@@ -4,6 +4,7 @@
 // Flights are started by the view model and presented here: the zoom to a planet, the jump's tunnel, the arrivals.
 
 #include "GameViews/PlanetSystemPlanetView.hpp"
+#include "GameViews/SpaceScene/SpaceResults.hpp"
 #include "GameViews/SpaceScene/SpaceSceneModel.hpp"
 #include "Utils/gameui/ManualScreen.hpp"
 #include "Utils/gameui/Overlays.hpp"
@@ -65,6 +66,8 @@ public:
     void prepareShowView(const gameui::ShowViewParams& params) override;
     void onViewResult(const gameui::ViewResult& result) override;
     std::optional<bool> sceneManualOnPressClose() override;
+    // The crew is lost: the map fades to black, the death screen shows, then the new-game scene.
+    void crewDied();
 
     // Puts the map up ("PlanetSystemView" with its data) or takes it down (no name).
     void showView(const std::string& viewName, const SpaceViewData* data);
@@ -93,6 +96,10 @@ public:
     std::shared_ptr<engine::ImageRect> hyperSpaceBlack{};
     // The tutorial mask while one is shown.
     gameui::ManualScreenPtr tutorialMask{};
+    // The black cover of the crew's death, from its start on.
+    gameui::FadePtr deathFade{};
+    static constexpr const char* kDiedView = "GameViews.Apartments.DiedView";
+    static constexpr const char* kNewGameView = "GameViews.NewGameView";
 
     static constexpr const char* kTunnelImage = "GameResources/interface/galaxy/tileNoise@2x.jpg";
     static constexpr double kStreakRampMs = 1000;
@@ -119,6 +126,8 @@ private:
     void closeTutorialMask();
 
     SpaceSceneModelPtr model_{};
+    // What the result handler asks of this scene; it goes with the scene.
+    SpaceResultHostPtr resultHost_{};
     gameui::SceneParams params_{};
     std::optional<PlanetSystemMap> map_{};
 };

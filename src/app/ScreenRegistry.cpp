@@ -2,10 +2,13 @@
 //     engine::modules::registerModule("GameViews.SpaceScene", screen<SpaceScene>);
 #include "app/ScreenRegistry.hpp"
 
+#include "GameViews/Apartments/DiedView.hpp"
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/ConfirmationView.hpp"
 #include "GameViews/DialogView.hpp"
+#include "GameViews/NewGameView.hpp"
 #include "GameViews/PlanetView.hpp"
+#include "GameViews/PlitkaView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
@@ -35,5 +38,8 @@ void registerScreens()
     engine::modules::registerModule(ShuttleLandingView::kPath, screen<ShuttleLandingView>);
     engine::modules::registerModule(PlanetView::kPath, screen<PlanetView>);
     engine::modules::registerModule(ConfirmationView::kPath, screen<ConfirmationView>);
+    engine::modules::registerModule(PlitkaView::kPath, screen<PlitkaView>);
+    engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
+    engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
     registerBattleScreens();
 }

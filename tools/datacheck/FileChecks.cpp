@@ -975,6 +975,33 @@ void checkGalaxy(const Record& record, const std::string& file, DataCheckContext
                             "txt.orbit", "main.notEnoughtResource"}) {
         ctx.requireTextKey(key, file);
     }
+    // The tile-flip game the space map and the planets open, and the crew's death screen.
+    std::vector<std::string> faces = {"k0", "b0", "k8-9", "k12-9", "k12-10", "k12-11", "b1-2-3", "b4-5-6", "b7"};
+    std::vector<std::string> texts = {"conv_title",   "bomb_title",   "pl_conv_10-11", "pl_conv_12",
+                                      "pl_bom_1-2-3", "pl_bom_4-5-6", "pl_bom_11-12"};
+    for (int n = 1; n <= 10; ++n) {
+        if (n <= 7) {
+            faces.push_back("k" + std::to_string(n));
+        }
+        if (n <= 6) {
+            faces.push_back("k10-" + std::to_string(n));
+        }
+        if (n <= 9) {
+            texts.push_back("pl_conv_" + std::to_string(n));
+        }
+        if (n >= 7) {
+            texts.push_back("pl_bom_" + std::to_string(n));
+        }
+    }
+    for (const std::string& face : faces) {
+        ctx.requireAsset("GameResources/plitki/" + face + "@2x.png", file);
+    }
+    for (const std::string& text : texts) {
+        ctx.requireTextKey("pltk." + text, file);
+    }
+    for (const char* key : {"died.title", "died.text", "died.button"}) {
+        ctx.requireTextKey(key, file);
+    }
 }
 
 void checkPlanetSystem(const Record& record, const std::string& file, DataCheckContext& ctx)

@@ -35,6 +35,25 @@ std::string GameComponent::avatarPath() const
     return "GameResources/units/components/" + id() + "/" + typeId().value_or("") + "/avatar@2x.png";
 }
 
+const Resource* GameComponent::shownFeature()
+{
+    const auto features = currentOptions().find("features");
+    if (features == currentOptions().end()) {
+        return nullptr;
+    }
+    for (const auto& [name, option] : features->second) {
+        if (name != "medal") {
+            return &option.resource;
+        }
+    }
+    return nullptr;
+}
+
+bool GameComponent::isImplant() const
+{
+    return engine::textToNumber(id()).value_or(0) <= 6;
+}
+
 ConverterViewParams GameComponent::converterViewParams()
 {
     ConverterViewParams params;

@@ -16,6 +16,10 @@ public:
     // {id, typeId, uniqId}.
     Record dataForSave() const override;
     std::string avatarPath() const;
+    // The feature a reward shows of the component: the first that is no medal; nullptr without one.
+    const Resource* shownFeature();
+    // Ids up to 6 are implants, shown as a number of generations.
+    bool isImplant() const;
     ConverterViewParams converterViewParams() override;
     std::optional<ActiveEvents> checkActiveEvents() override { return std::nullopt; }
 

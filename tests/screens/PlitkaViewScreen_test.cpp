@@ -1,0 +1,142 @@
+// The tile-flip game drawn over a backdrop: the conversion game with some faces turned and a result shown, the
+// bombing game face down, and the crew's death screen.
+#include "ScreenFixture.hpp"
+
+#include "support/SpaceGame.hpp"
+
+#include "GameViews/Apartments/DiedView.hpp"
+#include "GameViews/PlitkaView.hpp"
+#include "Utils/Constants.hpp"
+#include "Utils/Globals.hpp"
+
+#include <engine/random.hpp>
+#include <engine/registry.hpp>
+#include <engine/scene.hpp>
+
+namespace {
+
+using namespace screentest;
+using engine::Record;
+
+class PlitkaViewScreen : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        engine::runtime::setFrameClock(nullptr);
+        ASSERT_TRUE(spacegame::startGame());
+        setScreenMetrics({});
+        engine::modules::registerModule(PlitkaView::kPath, [] { return std::make_shared<PlitkaView>(); });
+        engine::modules::registerModule(DiedView::kPath, [] { return std::make_shared<DiedView>(); });
+        engine::modules::registerModule("Tests.Backdrop", [] {
+            auto scene = std::make_shared<gameui::SceneScreen>();
+            scene->onCreate = [raw = scene.get()](const engine::SceneEvent&) {
+                engine::newRect(raw->view.get(), 667, 375, 1334, 750)->setFillColor(0.35f, 0.3f, 0.5f);
+            };
+            return std::static_pointer_cast<engine::Module>(scene);
+        });
+        ASSERT_TRUE(engine::scenes::gotoScene("Tests.Backdrop"));
+        run(2);
+        backdrop = std::dynamic_pointer_cast<gameui::SceneScreen>(engine::scenes::currentScene());
+        ASSERT_TRUE(backdrop);
+    }
+    void TearDown() override
+    {
+        GameModel::resetInstance();
+        resetGlobals();
+        ScreenTest::TearDown();
+    }
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            engine::runtime::beginFrame();
+            engine::runtime::stepFrame();
+        }
+    }
+    std::shared_ptr<PlitkaView> open(bool conversion)
+    {
+        gameui::ShowViewParams show{.view = PlitkaView::kPath, .isModal = true};
+        if (conversion) {
+            show.data.record["convertion"] = true;
+        }
+        backdrop->gameModelShowView(std::move(show));
+        run(40);
+        return engine::modules::load<PlitkaView>(PlitkaView::kPath);
+    }
+    // The tile's button as the player turns it.
+    void turn(const std::shared_ptr<PlitkaView>& game, size_t k)
+    {
+        game->buttons()[k]->checked(true);
+        game->turnTile(k);
+    }
+    // The screen centre of tile k (counting from 0).
+    static std::pair<float, float> tileCentre(size_t k)
+    {
+        return {667 - 560 + PlitkaView::kTileSize * (static_cast<float>(k / 3) + 0.5f),
+                375 + 18.75f - 245 + PlitkaView::kTileSize * (static_cast<float>(k % 3) + 0.5f)};
+    }
+
+    std::shared_ptr<gameui::SceneScreen> backdrop;
+};
+
+TEST_F(PlitkaViewScreen, TheBombingGameFaceDown)
+{
+    auto game = open(false);
+    ASSERT_TRUE(game);
+    draw("plitka_bombing_face_down");
+    // Every tile shows the back: the dark bomb in its middle, the steel around it.
+    for (size_t k = 0; k < 12; ++k) {
+        const auto [x, y] = tileCentre(k);
+        EXPECT_TRUE(near(pixel(x, y + 5), {0x1b, 0x1d, 0x22, 255}, 12)) << "tile " << k;
+        EXPECT_GT(count({0x40, 0x45, 0x4e, 255}, int(x) - 85, int(y) - 85, int(x) - 55, int(y) + 85, 30), 500)
+            << "tile " << k;
+    }
+}
+
+TEST_F(PlitkaViewScreen, TheConversionGameWithFacesAndAResult)
+{
+    engine::seedRandom(3);
+    auto game = open(true);
+    ASSERT_TRUE(game);
+    size_t energy = 12;
+    for (size_t k = 0; k < game->tiles().size(); ++k) {
+        if (game->tiles()[k].img == "k1") {
+            energy = k;
+        }
+    }
+    ASSERT_LT(energy, 12u);
+    for (size_t k = 0; k < 12; ++k) {
+        if (k != energy && k % 4 == 0) {
+            turn(game, k);
+        }
+    }
+    turn(game, energy);
+    run(10);
+    draw("plitka_conversion_result");
+    // The back of a tile still down: the pale centre of its diamond.
+    for (size_t k = 0; k < 12; ++k) {
+        if (k % 4 != 0 && k != energy) {
+            const auto [x, y] = tileCentre(k);
+            EXPECT_TRUE(near(pixel(x, y), {0x7f, 0xc4, 0xdc, 255}, 12)) << "tile " << k;
+            break;
+        }
+    }
+    // The energy face in the grid and in the result area: a yellow bolt on green.
+    const auto [ex, ey] = tileCentre(energy);
+    EXPECT_GT(count({0xff, 0xd2, 0x3f, 255}, int(ex) - 40, int(ey) - 40, int(ex) + 40, int(ey) + 40, 40), 800);
+    EXPECT_GT(count({0xff, 0xd2, 0x3f, 255}, 1037 - 40, 324 - 40, 1037 + 40, 324 + 40, 40), 800);
+    // The gain under it in green.
+    EXPECT_GT(count({177, 225, 95, 255}, 1037 - 60, 324 + 100, 1037 + 60, 324 + 150, 20), 30);
+}
+
+TEST_F(PlitkaViewScreen, TheDeathScreen)
+{
+    backdrop->gameModelShowView({.view = DiedView::kPath, .isModal = true});
+    run(30);
+    draw("died_view");
+    EXPECT_TRUE(near(pixel(40, 40), {0, 0, 0, 255}, 3)) << "all black around the window";
+    // The orange button under the text.
+    EXPECT_GT(count({0xf0, 0x90, 0x30, 255}, 567, 480, 767, 560, 70), 500);
+}
+
+} // namespace
