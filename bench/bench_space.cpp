@@ -1,6 +1,7 @@
 // The space map and the landing: one drawn frame of the home system's map (its two suns, every planet's shader,
-// the drift, an open bar and ring), one of the landing scene during its descent, and the camera's per-frame step
-// over five layers. Run by hand with VORLUNE_RES_DIR pointing at the build's res/ folder.
+// the drift, an open bar and ring), one of a flight's zoom (the full-screen star streaks, the zooming target's
+// shader, the others drifting), one of the jump's tunnel, one of the landing scene during its descent, and the
+// camera's per-frame step over five layers. Run by hand with VORLUNE_RES_DIR pointing at the build's res/ folder.
 #include "GlBenchWindow.hpp"
 
 #include "support/SpaceGame.hpp"
@@ -75,6 +76,83 @@ void BM_HomeSystemMapFrame(benchmark::State& state)
     GameModel::resetInstance();
 }
 BENCHMARK(BM_HomeSystemMapFrame)->Unit(benchmark::kMillisecond);
+
+// The map of the home system, seen from planet 3, ready for a flight's presentation.
+std::shared_ptr<SpaceScene> openMapForFlight(benchmark::State& state)
+{
+    engine::runtime::setFrameClock(nullptr);
+    setScreenMetrics({});
+    if (!spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "3"}}) ||
+        !engine::scenes::gotoScene(SpaceScene::kPath)) {
+        state.SkipWithError("the space map did not open");
+        return nullptr;
+    }
+    frames(30);
+    auto scene = std::dynamic_pointer_cast<SpaceScene>(engine::scenes::getScene(SpaceScene::kPath));
+    if (!scene || !scene->map()) {
+        state.SkipWithError("no map");
+        return nullptr;
+    }
+    return scene;
+}
+
+// Mid-zoom: 2 s into the presentation of a flight to the home planet (no flight event runs, so it never lands).
+void BM_FlightZoomFrame(benchmark::State& state)
+{
+    GlBenchWindow window("zoom_bench.png");
+    if (!window.ok) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    const std::shared_ptr<SpaceScene> scene = openMapForFlight(state);
+    if (!scene) {
+        return;
+    }
+    SpaceBodyPtr home;
+    for (const PlanetBodyViewPtr& planetView : scene->map()->spaceBodyViews) {
+        if (planetView->spaceBodyID == "2") {
+            home = planetView->spaceBody;
+        }
+    }
+    FlyProgressMessage start;
+    start.start = Record::object();
+    start.targetObject = home;
+    scene->spaceSceneModelShowFlyProgress(start);
+    frames(120);
+    if (!scene->map()->targetView || !scene->map()->sfb->isVisible) {
+        state.SkipWithError("no zoom");
+        return;
+    }
+    drawFrames(state, window);
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_FlightZoomFrame)->Unit(benchmark::kMillisecond);
+
+// The jump's tunnel at full strength over the faded map.
+void BM_JumpTunnelFrame(benchmark::State& state)
+{
+    GlBenchWindow window("tunnel_bench.png");
+    if (!window.ok) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    const std::shared_ptr<SpaceScene> scene = openMapForFlight(state);
+    if (!scene) {
+        return;
+    }
+    FlyProgressMessage start;
+    start.start = Record::object();
+    start.blackhole = true;
+    scene->spaceSceneModelShowFlyProgress(start);
+    frames(40);
+    if (!scene->hyperSpaceBlack) {
+        state.SkipWithError("no tunnel");
+        return;
+    }
+    drawFrames(state, window);
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_JumpTunnelFrame)->Unit(benchmark::kMillisecond);
 
 void BM_LandingSceneFrame(benchmark::State& state)
 {

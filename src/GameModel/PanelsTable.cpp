@@ -55,8 +55,6 @@ constexpr RowDef kRows[] = {
     {"GameViews.FactoryView", false, Side::none, false, 0, true},
     {"GameViews.PlitkaView", false, Side::none, true, 0, true},
     {"GameViews.AlertView", false, Side::none, true, 0, true},
-    {"GameViews.Apartments.DiedView", false, Side::none, false, -1, true},
-    {"GameViews.NewGameView", false, Side::none, false, -1, false},
 };
 
 PanelsConfig buildDefaults()

@@ -18,6 +18,8 @@ constexpr float kRightX = 370;
 constexpr float kResultY = -70;
 constexpr float kDescriptionY = 170;
 constexpr float kComponentSize = 166.67f;
+// A face's description is the text of this prefix and its id.
+const std::string kTextPrefix = "pltk.";
 
 } // namespace
 
@@ -115,7 +117,7 @@ void PlitkaView::turnTile(size_t index)
 void PlitkaView::revealTile(size_t index)
 {
     const PlitkaTile& tile = tiles_[index];
-    description->setText(LOC("pltk." + tile.t));
+    description->setText(LOC(kTextPrefix + tile.t));
     resultArea->removeAll();
     buttons_[index]->ignoreTouch(true);
     model_->reveal(tile);

@@ -313,10 +313,13 @@ TEST_F(SpaceSceneTest, PanelsBackKeySideButtonsAndHiding)
     EXPECT_TRUE(side->isShowed);
     EXPECT_EQ(scene()->sceneManualOnPressClose(), false) << "only on Android";
 
-    // A screen's result clears the dialogue flag and restores the panels.
+    // A screen's result clears the dialogue flag; a dialogue that finishes restores the panels.
     scene()->isDialog = true;
     GameModel::instance().configurePanels({{}, "GameViews.DialogView", {}});
-    scene()->onViewResult({});
+    gameui::ViewResult finished;
+    finished.fromView = "GameViews.DialogView";
+    finished.transitionData = Resource::newWithData(nullptr, Record{{"finish", true}});
+    scene()->onViewResult(finished);
     EXPECT_FALSE(scene()->isDialog);
     EXPECT_EQ(GameModel::instance().currentActiveViewData.view, "GameViews.SpaceScene.PlanetSystemView");
 
