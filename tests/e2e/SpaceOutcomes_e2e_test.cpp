@@ -3,7 +3,10 @@
 // rate request, and the crew's death with the new game after it.
 #include "support/SpaceGame.hpp"
 
+#include "BusinessLayer/GameObjects/GameModuleBuildings.hpp"
+#include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "GameViews/Apartments/DiedView.hpp"
+#include "GameViews/ConfirmationView.hpp"
 #include "GameViews/NewGameView.hpp"
 #include "GameViews/PlitkaView.hpp"
 #include "GenGalaxy/GeneratedPlanet.hpp"
@@ -26,20 +29,9 @@ namespace {
 
 using engine::Record;
 
-// Stands in for the confirmation screen: keeps what it was opened with.
-class RecordedConfirmation : public gameui::OverlayView {
-public:
-    void create(const gameui::OverlayOptions& options) override { opened.push_back(options.params); }
-    static inline std::vector<gameui::SceneParams> opened;
-};
-
 class SpaceOutcomesPlay : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        engine::prefs::remove("app", "rated");
-        RecordedConfirmation::opened.clear();
-    }
+    void SetUp() override { engine::prefs::remove("app", "rated"); }
     void TearDown() override
     {
         engine::prefs::remove("app", "rated");
@@ -53,6 +45,7 @@ protected:
         engine::modules::registerModule(PlitkaView::kPath, [] { return std::make_shared<PlitkaView>(); });
         engine::modules::registerModule(DiedView::kPath, [] { return std::make_shared<DiedView>(); });
         engine::modules::registerModule(NewGameView::kPath, [] { return std::make_shared<NewGameView>(); });
+        engine::modules::registerModule(ConfirmationView::kPath, [] { return std::make_shared<ConfirmationView>(); });
         spacegame::attachRootGroup();
         gameui::installKit();
         gameui::createPanels();
@@ -117,8 +110,9 @@ TEST_F(SpaceOutcomesPlay, BombsBeforeTheFightForAGeneratedPlanet)
     target = talkingEnemyPlanet();
     ASSERT_FALSE(target.empty());
     spacegame::setResource("bombs", 5);
-    engine::modules::registerModule("GameViews.ConfirmationView",
-                                    [] { return std::make_shared<RecordedConfirmation>(); });
+    // A crew to fight with: the first house's.
+    const auto ship = std::dynamic_pointer_cast<GameShip>(GameModel::instance().getShip());
+    ASSERT_TRUE(ship && ship->buildings()->generateFirstBuildings({"1"}));
 
     flyTo(target);
     driver.advanceMs(4200);
@@ -145,11 +139,15 @@ TEST_F(SpaceOutcomesPlay, BombsBeforeTheFightForAGeneratedPlanet)
         }
     }
     game->infoWindow->closeBtn->manuallyPress();
-    driver.frames(10);
-    ASSERT_EQ(RecordedConfirmation::opened.size(), 1u);
-    const gameui::SceneParams confirm = RecordedConfirmation::opened[0];
-    EXPECT_EQ(engine::getString(confirm.record, "category"), "battle");
-    const Record battleData = engine::getRecord(confirm.record, "battleData");
+    driver.frames(30);
+    auto confirmation = [] {
+        return engine::modules::isLoaded(ConfirmationView::kPath)
+                   ? engine::modules::load<ConfirmationView>(ConfirmationView::kPath)
+                   : nullptr;
+    };
+    ASSERT_TRUE(confirmation()) << "the battle offer follows the game";
+    EXPECT_EQ(confirmation()->params().category, "battle");
+    const Record battleData = confirmation()->params().battleData;
     EXPECT_FALSE(engine::getRecord(battleData, "enemies").empty());
     std::set<std::string> offered;
     const Record received = engine::getRecord(battleData, "receivedBattleData");
@@ -160,16 +158,23 @@ TEST_F(SpaceOutcomesPlay, BombsBeforeTheFightForAGeneratedPlanet)
 
     // Leaving: the planet is cleared and the map redrawn.
     const auto mapBefore = scene()->map()->group;
-    confirm.buttonCallback(Record{{"action", "outBattle"}});
-    driver.frames(5);
+    ASSERT_TRUE(driver.tap("outBattleButton"));
+    driver.frames(30);
+    EXPECT_FALSE(confirmation());
     EXPECT_FALSE(location().contains("planetId"));
     EXPECT_NE(scene()->map()->group, mapBefore);
+    EXPECT_EQ(panels(), "GameViews.SpaceScene.PlanetSystemView");
 
-    // Fighting: the landing plays and the battle follows it.
+    // The same offer again, and the fight: the landing plays and the battle follows it.
     GameModel::instance().setSpaceLocation(Record{{"planetSystemId", "0"}, {"planetId", target}});
     GameModel::instance().updateGalaxy();
-    confirm.buttonCallback(Record{{"action", "battle"}});
-    driver.frames(5);
+    gameui::ViewResult again;
+    again.fromView = PlitkaView::kPath;
+    again.params = Record{{"success", true}, {"receivedBattleData", received}};
+    scene()->onViewResult(again);
+    driver.frames(30);
+    ASSERT_TRUE(driver.tap("toBattleButton"));
+    driver.frames(10);
     EXPECT_EQ(engine::scenes::currentSceneName(), ShuttleLandingView::kPath);
 }
 
