@@ -5,26 +5,9 @@
 
 #include "support/BattleScene.hpp"
 
-#include <ctime>
-
 namespace {
 
 using battle::UnitOwners;
-
-void frames(int n)
-{
-    for (int i = 0; i < n; ++i) {
-        engine::runtime::beginFrame();
-        engine::runtime::stepFrame();
-    }
-}
-
-double threadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // Fills free plain cells with more units of the shipped catalogue until twelve stand.
 void fillToTwelve(BattleView& scene)
@@ -74,7 +57,7 @@ void BM_BattleBusiestFrame(benchmark::State& state)
         state.SkipWithError("the battle did not open");
         return;
     }
-    frames(2);
+    stepFrames(2);
     battlescene::placeSquad(*scene);
     fillToTwelve(*scene);
     std::vector<std::shared_ptr<TileUnit>> drawn;
@@ -110,19 +93,12 @@ void BM_BattleBusiestFrame(benchmark::State& state)
         }
     };
     attack();
-    frames(20);
-    double thread = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        if (++n % 40 == 0) {
+    stepFrames(20);
+    window.measureFrames(state, [&](int64_t n) {
+        if (n % 40 == 0) {
             attack();
         }
-        const double before = threadMs();
-        frames(1);
-        window.presentAndFinish();
-        thread += threadMs() - before;
-    }
-    state.counters["game_thread_ms"] = benchmark::Counter(thread / static_cast<double>(state.iterations()));
+    });
     engine::scenes::removeScene(BattleView::kPath);
     GameModel::resetInstance();
 }

@@ -14,8 +14,6 @@
 #include <engine/registry.hpp>
 #include <engine/scene.hpp>
 
-#include <ctime>
-
 namespace {
 
 using engine::Record;
@@ -34,14 +32,6 @@ std::shared_ptr<DialogView> open(Record data)
     return dialoggame::open(std::move(data));
 }
 
-void frames(int n)
-{
-    for (int i = 0; i < n; ++i) {
-        engine::runtime::beginFrame();
-        engine::runtime::stepFrame();
-    }
-}
-
 // Opening reads and builds the dialogue and its texts and builds both panels; the first conversation is laid
 // out once the opening fade has run.
 void BM_OpenDialogueToItsFirstConversation(benchmark::State& state)
@@ -53,13 +43,13 @@ void BM_OpenDialogueToItsFirstConversation(benchmark::State& state)
     startGame();
     for (auto _ : state) {
         auto dialog = open(Record{{"t", "dialog"}, {"dialogId", "1"}, {"conversationId", "3"}});
-        frames(26);
+        stepFrames(26);
         benchmark::DoNotOptimize(dialog);
         state.PauseTiming();
         if (dialog) {
             dialog->close();
         }
-        frames(1);
+        stepFrames(1);
         state.ResumeTiming();
     }
     GameModel::resetInstance();
@@ -67,13 +57,6 @@ void BM_OpenDialogueToItsFirstConversation(benchmark::State& state)
     engine::setBackend(nullptr);
 }
 BENCHMARK(BM_OpenDialogueToItsFirstConversation)->Unit(benchmark::kMillisecond);
-
-double threadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // Six answers half faded in, drawn on the GL window; the game thread's share is reported beside the wall time.
 void BM_FrameWithSixAnswersFading(benchmark::State& state)
@@ -98,7 +81,7 @@ void BM_FrameWithSixAnswersFading(benchmark::State& state)
     }
     engine::runtime::setFrameClock(nullptr);
     startGame();
-    frames(2);
+    stepFrames(2);
     auto shown = open(Record{{"t", "dialog"}, {"dialogId", "1"}, {"conversationId", "3"}});
     if (!shown) {
         state.SkipWithError("the dialogue did not open");
@@ -106,7 +89,7 @@ void BM_FrameWithSixAnswersFading(benchmark::State& state)
     }
     shown->model()->dialogViewModelUpdateConversation(conversation);
     // 400 ms of fade-out, 400 ms of delay, then 125 of the 250 ms fade-in
-    frames(56);
+    stepFrames(56);
     double thread = 0;
     for (auto _ : state) {
         const double before = threadMs();

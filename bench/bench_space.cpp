@@ -12,39 +12,9 @@
 #include <engine/headless.hpp>
 #include <engine/scene.hpp>
 
-#include <ctime>
-
 namespace {
 
 using engine::Record;
-
-void frames(int n)
-{
-    for (int i = 0; i < n; ++i) {
-        engine::runtime::beginFrame();
-        engine::runtime::stepFrame();
-    }
-}
-
-double threadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// Steps and draws a frame per iteration; the game thread's share is reported beside the wall time.
-void drawFrames(benchmark::State& state, GlBenchWindow& window)
-{
-    double thread = 0;
-    for (auto _ : state) {
-        const double before = threadMs();
-        frames(1);
-        window.presentAndFinish();
-        thread += threadMs() - before;
-    }
-    state.counters["game_thread_ms"] = benchmark::Counter(thread / static_cast<double>(state.iterations()));
-}
 
 void BM_HomeSystemMapFrame(benchmark::State& state)
 {
@@ -60,19 +30,19 @@ void BM_HomeSystemMapFrame(benchmark::State& state)
         state.SkipWithError("the space map did not open");
         return;
     }
-    frames(30);
+    stepFrames(30);
     auto scene = std::dynamic_pointer_cast<SpaceScene>(engine::scenes::getScene(SpaceScene::kPath));
     if (!scene || !scene->map() || scene->map()->spaceBodyViews.size() < 3) {
         state.SkipWithError("no map");
         return;
     }
     scene->map()->spaceBodyViews[2]->manuallyTapPlanet();
-    frames(30);
+    stepFrames(30);
     if (!scene->infoWindow) {
         state.SkipWithError("no bar");
         return;
     }
-    drawFrames(state, window);
+    window.measureFrames(state);
     GameModel::resetInstance();
 }
 BENCHMARK(BM_HomeSystemMapFrame)->Unit(benchmark::kMillisecond);
@@ -177,8 +147,8 @@ void BM_LandingSceneFrame(benchmark::State& state)
         return;
     }
     // Into the descent, once the streaks have faded.
-    frames(100);
-    drawFrames(state, window);
+    stepFrames(100);
+    window.measureFrames(state);
     GameModel::resetInstance();
 }
 BENCHMARK(BM_LandingSceneFrame)->Unit(benchmark::kMillisecond);

@@ -28,13 +28,6 @@ protected:
         resetGlobals();
         ScreenTest::TearDown();
     }
-    void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            engine::runtime::beginFrame();
-            engine::runtime::stepFrame();
-        }
-    }
     std::shared_ptr<BattleView> openHome(const std::function<void(engine::Record&)>& change = {})
     {
         auto [setUp, position] = battlescene::homeBattleCell();

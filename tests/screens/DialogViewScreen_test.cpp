@@ -45,13 +45,6 @@ protected:
         ScreenTest::TearDown();
     }
 
-    void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            engine::runtime::beginFrame();
-            engine::runtime::stepFrame();
-        }
-    }
     std::shared_ptr<DialogView> open(Record data) { return dialoggame::open(std::move(data)); }
     static Rgba rgba(const PaletteColor& c)
     {

@@ -55,13 +55,6 @@ protected:
             std::filesystem::remove_all(entry.path(), ignored);
         }
     }
-    void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            engine::runtime::beginFrame();
-            engine::runtime::stepFrame();
-        }
-    }
     void openScene(const char* path)
     {
         ASSERT_TRUE(engine::scenes::gotoScene(path));

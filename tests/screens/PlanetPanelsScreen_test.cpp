@@ -42,13 +42,6 @@ protected:
         resetGlobals();
         ScreenTest::TearDown();
     }
-    void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            engine::runtime::beginFrame();
-            engine::runtime::stepFrame();
-        }
-    }
     engine::testing::TestDriver driver;
     std::shared_ptr<GameBuilding> farm;
     std::shared_ptr<PlanetView> scene;

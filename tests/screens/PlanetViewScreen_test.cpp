@@ -39,13 +39,6 @@ protected:
         setScreenMetrics({});
         ScreenTest::TearDown();
     }
-    void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            engine::runtime::beginFrame();
-            engine::runtime::stepFrame();
-        }
-    }
     // The x extent of the pixels on a line that differ from the backdrop at the screen's left edge.
     int spanAt(int y) const
     {

@@ -39,6 +39,15 @@ protected:
         backend->shutdown();
     }
 
+    // Steps frames of the engine loop (timers, transitions, the per-frame event) without drawing them.
+    static void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            engine::runtime::beginFrame();
+            engine::runtime::stepFrame();
+        }
+    }
+
     // Draws the stage, keeps its pixels and saves it as <name>.png.
     void draw(const std::string& name)
     {

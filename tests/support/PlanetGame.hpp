@@ -4,6 +4,8 @@
 // player on the home planet, buildings placed on its cells, and the road into the planet scene that the main
 // menu's "continue" takes once a game exists.
 
+#include "support/ShippedModel.hpp"
+
 #include "BusinessLayer/GameObjects/GameBuilding.hpp"
 #include "BusinessLayer/GameObjects/GameGalaxy.hpp"
 #include "BusinessLayer/GameObjects/GameModuleBuildings.hpp"
@@ -38,14 +40,7 @@ namespace planetgame {
 
 using engine::Record;
 
-// Empties the documents folder, so a test starts from the shipped start data.
-inline void clearDocuments()
-{
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir(), ignored)) {
-        std::filesystem::remove_all(entry.path(), ignored);
-    }
-}
+using testsupport::clearDocuments;
 
 inline const Record& homePlanet()
 {
@@ -54,34 +49,15 @@ inline const Record& homePlanet()
 }
 
 // A fresh model holding the saved game (or the start data), with the player at `location`; false when the
-// shipped ships cannot be read.
+// shipped ships or galaxy cannot be read.
 inline bool loadGame(const Record& location = homePlanet())
 {
     GameModel::resetInstance();
     resetGlobals();
-    loadLocales("en");
-    gameui::installSkeletonObjectLoader();
-    GameModel& model = GameModel::instance();
-    model.analytics = std::make_shared<ManagerAnalytics>();
-    model.objects = std::make_shared<ManagerObjects>(model.objectPorts());
-    model.events = std::make_shared<ManagerEvents>();
-    model.times = std::make_shared<ManagerTimes>();
-    model.tutorial = std::make_shared<ManagerTutorial>();
-    model.video = std::make_shared<ManagerVideo>();
-    GameShipsData ships = model.objects->gameShips();
-    if (!ships.ships.count(ships.currentId)) {
+    if (!testsupport::fillShippedModel()) {
         return false;
     }
-    model.objects->ship = ships.ships.at(ships.currentId);
-    model.mainResources.clear();
-    const Record resources = model.objects->gameMainResources();
-    for (const auto& [name, value] : resources.items()) {
-        model.mainResources[name] =
-            Resource::newWithData(ResourceTypes::type("features", name), Record{{"value", value}});
-    }
-    GameGalaxyData galaxy = model.objects->gameGalaxy();
-    model.objects->galaxyObjects =
-        GalaxyObjects::newWithGalaxy(std::dynamic_pointer_cast<GameGalaxy>(galaxy.galaxy.at(galaxy.currentId)));
+    GameModel& model = GameModel::instance();
     model.events->startGame();
     if (!location.empty()) {
         model.setSpaceLocation(location);

@@ -3,6 +3,8 @@
 // start ship and resources, the galaxy cursor at a location, the interface texts, and the space screens
 // registered. No menu starts a game yet, so the map's tests set the model up themselves.
 
+#include "support/ShippedModel.hpp"
+
 #include "BusinessLayer/GameObjects/GameGalaxy.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerAnalytics.hpp"
@@ -28,13 +30,7 @@
 
 namespace spacegame {
 
-inline void clearDocuments()
-{
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir(), ignored)) {
-        std::filesystem::remove_all(entry.path(), ignored);
-    }
-}
+using testsupport::clearDocuments;
 
 inline void registerSpaceScreens()
 {
@@ -55,31 +51,10 @@ inline bool startGame(const engine::Record& location = engine::Record{{"planetSy
         saveObject(
             SaveObjectParams{"GameShips", engine::Record{{"currentId", "1"}, {"ships", {{"1", {{"id", shipId}}}}}}});
     }
-    loadLocales("en");
-    gameui::installSkeletonObjectLoader();
+    if (!testsupport::fillShippedModel()) {
+        return false;
+    }
     GameModel& model = GameModel::instance();
-    model.analytics = std::make_shared<ManagerAnalytics>();
-    model.objects = std::make_shared<ManagerObjects>(model.objectPorts());
-    model.events = std::make_shared<ManagerEvents>();
-    model.times = std::make_shared<ManagerTimes>();
-    model.tutorial = std::make_shared<ManagerTutorial>();
-    model.video = std::make_shared<ManagerVideo>();
-    GameShipsData ships = model.objects->gameShips();
-    if (!ships.ships.count(ships.currentId)) {
-        return false;
-    }
-    model.objects->ship = ships.ships.at(ships.currentId);
-    const engine::Record resources = model.objects->gameMainResources();
-    for (const auto& [name, value] : resources.items()) {
-        model.mainResources[name] =
-            Resource::newWithData(ResourceTypes::type("features", name), engine::Record{{"value", value}});
-    }
-    GameGalaxyData galaxy = model.objects->gameGalaxy();
-    if (!galaxy.galaxy.count(galaxy.currentId)) {
-        return false;
-    }
-    model.objects->galaxyObjects =
-        GalaxyObjects::newWithGalaxy(std::dynamic_pointer_cast<GameGalaxy>(galaxy.galaxy.at(galaxy.currentId)));
     model.setSpaceLocation(location);
     model.updateGalaxy();
     registerSpaceScreens();
