@@ -1,10 +1,11 @@
 // The battle scene on the shipped data, headless: a home battle opened by a scene change as the planet opens it,
 // the squad placed and the fight begun, a tap on an own unit reaching the rules, a walk and a shot played to
 // their ends, and the way out to the next scene; then the same battle reopened from its saved start, drawn
-// whole without placement.
+// whole without placement. And whole battles played by taps to their end and out through the result.
 #include "support/BattleScene.hpp"
 
 #include <engine/random.hpp>
+#include <engine/scene.hpp>
 #include <engine/testing.hpp>
 #include <engine/timer.hpp>
 
@@ -15,6 +16,63 @@ namespace {
 using battle::UnitOwners;
 
 class NextScene : public gameui::SceneScreen {};
+
+// The scene's presenter, keeping the result the battle ends with (its window comes with the panels).
+class ResultKeeper : public BattlePresenter {
+public:
+    using BattlePresenter::BattlePresenter;
+    void battleDidFinishGameWithParams(const BattleResultParams& params) override
+    {
+        result = params;
+        BattlePresenter::battleDidFinishGameWithParams(params);
+    }
+    std::optional<BattleResultParams> result;
+};
+
+// Plays the player's side by taps until the battle is over: a marked target, else the marked cell nearest an
+// enemy, else the turn is skipped; the rules play the other sides. False when it does not end in time.
+bool playToTheEnd(BattleView& scene, engine::testing::TestDriver& driver)
+{
+    BattleViewModel& battle = *scene.model();
+    for (int step = 0; step < 400 && !battle._gameFinished; ++step) {
+        TileActor* actor = battle.selectedActor();
+        if (!actor || actor->owner != UnitOwners::me || actor->bIsInAction) {
+            driver.advanceMs(500);
+            continue;
+        }
+        TileData* target = nullptr;
+        TileData* nearest = nullptr;
+        int nearestDistance = 1000;
+        for (TileData* cell : battle.cellsInOrder()) {
+            if (cell->selectedForAttack) {
+                target = cell;
+                break;
+            }
+            if (!cell->selectedForMovement || battle.otherUnitInTile(*cell)) {
+                continue;
+            }
+            for (const auto& enemy : battle.getUnits(UnitOwners::enemy)) {
+                const int d =
+                    std::abs(enemy->position.x - cell->position.x) + std::abs(enemy->position.y - cell->position.y);
+                if (!enemy->died && d < nearestDistance) {
+                    nearestDistance = d;
+                    nearest = cell;
+                }
+            }
+        }
+        if (TileData* tapped = target ? target : nearest) {
+            const std::string name =
+                "cell_" + std::to_string(tapped->position.x) + "_" + std::to_string(tapped->position.y);
+            if (!driver.tap(name)) {
+                tapped->onReleaseTouch();
+            }
+        } else {
+            battle.onActionSkipTurn();
+        }
+        driver.advanceMs(3000);
+    }
+    return battle._gameFinished;
+}
 
 class BattleSceneRoad : public ::testing::Test {
 protected:
@@ -121,6 +179,55 @@ TEST_F(BattleSceneRoad, AHomeBattleIsPlacedBegunPlayedAndLeftThenReopensFromItsS
     }
     EXPECT_GE(drawn, 4);
     EXPECT_TRUE(battle.selectedActor());
+}
+
+TEST_F(BattleSceneRoad, BattlesPlayedToTheirEndLeadThroughTheResultToTheNextScene)
+{
+    engine::modules::registerModule("GameViews.SpaceScene", [] { return std::make_shared<NextScene>(); });
+    struct Case {
+        const char* what;
+        const char* map;
+        const char* next;
+    } cases[] = {
+        {"a home battle on a planet cell", nullptr, "GameViews.PlanetView"},
+        {"a pump battle", "graypomp", "GameViews.SpaceScene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(battlescene::startAtHome());
+        auto [setUp, position] = battlescene::homeBattleCell();
+        ASSERT_TRUE(setUp.is_object());
+        if (c.map) {
+            setUp["map"] = c.map;
+        }
+        {
+            auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
+            ASSERT_TRUE(scene);
+            auto keeper = std::make_shared<ResultKeeper>(*scene);
+            scene->model()->installView(keeper);
+            driver.frames(2);
+            battlescene::placeSquad(*scene);
+            for (const auto& unit : scene->model()->getUnits()) {
+                if (!unit->died && unit->position.onGrid()) {
+                    EXPECT_TRUE(scene->unitView(*unit)) << unit->uniqId();
+                }
+            }
+            ASSERT_TRUE(playToTheEnd(*scene, driver));
+            ASSERT_TRUE(keeper->result && keeper->result->onComplete);
+            EXPECT_FALSE(keeper->result->enemyWin) << "the squad beats the home planet's raiders";
+            EXPECT_TRUE(driver.find("battleVeil"));
+            keeper->result->onComplete();
+            driver.advanceMs(1000);
+            EXPECT_EQ(engine::scenes::currentSceneName(), c.next);
+        }
+        driver.frames(2);
+        EXPECT_FALSE(engine::scenes::getScene(BattleView::kPath));
+        if (!c.map) {
+            // The won cell holds no battle any more.
+            EXPECT_FALSE(battlescene::homeBattleCell().second == position);
+        }
+        engine::scenes::removeScene(c.next);
+    }
 }
 
 } // namespace

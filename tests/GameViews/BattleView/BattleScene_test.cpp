@@ -153,6 +153,67 @@ TEST_F(BattleSceneTest, AMapNamingNoPlanetTypeIsDrawnOnBlackWithOneConsoleLine)
     EXPECT_TRUE(scene->model()->selectedActor());
 }
 
+TEST_F(BattleSceneTest, BadEntriesAreLeftOutAndMissingArtStillLetsAnAttackEnd)
+{
+    auto [setUp, position] = battlescene::homeBattleCell();
+    ASSERT_TRUE(setUp.is_object());
+    // An own unit of an unknown id, one at no "x,y", one without a skeleton, a tile with a picture nobody made.
+    setUp["gen_army"] = Record::parse(R"({
+        "gray": [{"id": "999", "params": {"position": "3,4"}}, {"id": "1", "params": {"position": "three"}}],
+        "embrions": [{"id": "1", "params": {"position": "3,3"}}]})");
+    setUp["tiles"] =
+        Record::parse(R"([{"id": "mountain_0", "params": {"position": "2,5", "customImage": "nowhere"}}])");
+    engine::LogCapture log;
+    auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
+    ASSERT_TRUE(scene);
+    driver.frames(1);
+    battlescene::placeSquad(*scene);
+    const auto saidOnce = [&log](const std::string& piece) {
+        int n = 0;
+        for (const std::string& line : log.lines()) {
+            n += line.find(piece) != std::string::npos ? 1 : 0;
+        }
+        return n == 1;
+    };
+    EXPECT_TRUE(saidOnce("nowhere_battle-")) << "the missing tile picture";
+    EXPECT_TRUE(saidOnce("has no skeleton")) << "the unit drawn without one";
+    EXPECT_TRUE(saidOnce("stands nowhere on the grid")) << "the unit at no cell";
+    TileData* obstacle = scene->model()->tileAtPosition({2, 5});
+    ASSERT_TRUE(obstacle && obstacle->view);
+    EXPECT_FALSE(dynamic_cast<TileDataView&>(*obstacle->view).typeView);
+
+    std::shared_ptr<TileUnit> bare;
+    for (const auto& unit : scene->model()->getUnits(UnitOwners::me)) {
+        EXPECT_NE(unit->raceName(), "gray") << "the unknown unit and the one at no cell are left out";
+        if (unit->position == GridPosition{3, 3}) {
+            bare = unit;
+        }
+    }
+    ASSERT_TRUE(bare && bare->view);
+    TileUnitView* view = scene->unitView(*bare);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->spineObject);
+
+    // Its shot and the hit it takes end as those of a unit with every animation would.
+    auto target = firstUnit(*scene, UnitOwners::enemy);
+    ASSERT_TRUE(target);
+    std::vector<std::string> calls;
+    ShotParams shot = battlescene::shotAt(*bare, *target);
+    scene->presenter()->shootFromObjectToObject(
+        shot, [&](const ShotParams&) { calls.push_back("hit"); }, [&](const ShotParams&) { calls.push_back("done"); });
+    driver.advanceMs(3000);
+    EXPECT_EQ(calls, (std::vector<std::string>{"hit", "done"}));
+    bool killed = false;
+    DamageShowParams kill;
+    kill.willDamage = true;
+    kill.willKilled = true;
+    kill.attackedObject = bare.get();
+    scene->presenter()->doDamageToObject(kill, [&] { killed = true; });
+    driver.advanceMs(BattlePresenter::kDamagePause + 50);
+    EXPECT_TRUE(killed);
+    EXPECT_FALSE(bare->view) << "a death without animation removes the view at once";
+}
+
 TEST_F(BattleSceneTest, EachWalkStepTakes700AndOnlyTheLastEndsInIdle)
 {
     auto scene = openHomeBattle();
