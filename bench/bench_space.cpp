@@ -57,7 +57,7 @@ std::shared_ptr<SpaceScene> openMapForFlight(benchmark::State& state)
         state.SkipWithError("the space map did not open");
         return nullptr;
     }
-    frames(30);
+    stepFrames(30);
     auto scene = std::dynamic_pointer_cast<SpaceScene>(engine::scenes::getScene(SpaceScene::kPath));
     if (!scene || !scene->map()) {
         state.SkipWithError("no map");
@@ -88,12 +88,12 @@ void BM_FlightZoomFrame(benchmark::State& state)
     start.start = Record::object();
     start.targetObject = home;
     scene->spaceSceneModelShowFlyProgress(start);
-    frames(120);
+    stepFrames(120);
     if (!scene->map()->targetView || !scene->map()->sfb->isVisible) {
         state.SkipWithError("no zoom");
         return;
     }
-    drawFrames(state, window);
+    window.measureFrames(state);
     GameModel::resetInstance();
 }
 BENCHMARK(BM_FlightZoomFrame)->Unit(benchmark::kMillisecond);
@@ -114,12 +114,12 @@ void BM_JumpTunnelFrame(benchmark::State& state)
     start.start = Record::object();
     start.blackhole = true;
     scene->spaceSceneModelShowFlyProgress(start);
-    frames(40);
+    stepFrames(40);
     if (!scene->hyperSpaceBlack) {
         state.SkipWithError("no tunnel");
         return;
     }
-    drawFrames(state, window);
+    window.measureFrames(state);
     GameModel::resetInstance();
 }
 BENCHMARK(BM_JumpTunnelFrame)->Unit(benchmark::kMillisecond);

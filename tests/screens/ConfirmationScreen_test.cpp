@@ -39,13 +39,6 @@ protected:
         resetGlobals();
         ScreenTest::TearDown();
     }
-    void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            engine::runtime::beginFrame();
-            engine::runtime::stepFrame();
-        }
-    }
     void open(gameui::ConfirmationParams params)
     {
         gameui::ShowViewParams show = gameui::confirmationView(std::move(params));

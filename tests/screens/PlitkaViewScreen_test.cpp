@@ -46,13 +46,6 @@ protected:
         resetGlobals();
         ScreenTest::TearDown();
     }
-    void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            engine::runtime::beginFrame();
-            engine::runtime::stepFrame();
-        }
-    }
     std::shared_ptr<PlitkaView> open(bool conversion)
     {
         gameui::ShowViewParams show{.view = PlitkaView::kPath, .isModal = true};
