@@ -8,6 +8,7 @@
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/ResultInfo.hpp"
 #include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerEvents.hpp"
 #include "GameViews/PlanetView/PlanetGrid.hpp"
 #include "GameViews/PlanetView/PlanetProduction.hpp"
 #include "Utils/Constants.hpp"
@@ -259,6 +260,16 @@ void PlanetView::create(const engine::SceneEvent&)
     model_->setColorForObject = [this](const PaletteColor& colour, PlanetTileData& cell) {
         setColorForObject(colour, cell);
     };
+    model_->updateTileTypeInfo = [](PlanetTileData& cell) {
+        if (auto* shown = dynamic_cast<PlanetCellView*>(cell.view.get())) {
+            shown->updateTileTypeInfo();
+        }
+    };
+    model_->setSpecialAlert = [](PlanetTileUnit& unit, bool show, const std::string& image) {
+        if (auto* shown = dynamic_cast<PlanetUnitView*>(unit.view.get())) {
+            shown->addSpecialAlertView(show, image);
+        }
+    };
     buildBackdrop();
 
     tileLayer_ = engine::newGroup(view.get());
@@ -472,7 +483,9 @@ void PlanetView::resourceUpdatesTimerCallback(PlanetUnitView& unitView)
     if (!producer || !producer->maxGenerateCapacity()) {
         return;
     }
-    // An open information panel refreshes its generation bar here once the panels exist.
+    if (fillingScale && fillingScale->unit.lock() == tileUnit) {
+        fillingScale->updateProgress();
+    }
     if (unitView.resourceUpdatesView) {
         unitView.resourceUpdatesView->removeSelf();
         unitView.resourceUpdatesView.reset();
@@ -640,6 +653,20 @@ std::optional<bool> PlanetView::sceneManualOnPressClose()
     return false;
 }
 
+void PlanetView::addShowViewData(gameui::ShowViewParams& params)
+{
+    if (params.view != "GameViews.Shop.ShopDetailView") {
+        return;
+    }
+    std::weak_ptr<gameui::ScreenBase> weak = screenSelf();
+    params.data.objects["boughtShipCallBack"] =
+        std::function<void(const ChangeShipParams&)>([weak](const ChangeShipParams& bought) {
+            if (const auto scene = std::dynamic_pointer_cast<PlanetView>(weak.lock())) {
+                scene->boughtShipCallback(bought);
+            }
+        });
+}
+
 void PlanetView::prepareShowView(const gameui::ShowViewParams& params)
 {
     if (params.view.empty()) {
@@ -654,10 +681,37 @@ void PlanetView::onViewResult(const gameui::ViewResult& result)
 {
     if (result.transitionData && result.transitionData->_data &&
         engine::getBool(*result.transitionData->_data, "homeAttackBattle")) {
-        model_->startAttackToHomeEvent(*result.transitionData->_data);
+        startHomeAttackBattle();
         return;
     }
+    if (result.fromView == "GameViews.ConverterView") {
+        model_->doAlertHouseWithDead();
+    }
     configurePanels();
+}
+
+void PlanetView::startHomeAttackBattle()
+{
+    GameModel* game = GameModel::existing();
+    const GameObjectPtr ship = game ? game->getShip() : nullptr;
+    if (!ship || !game->events) {
+        return;
+    }
+    const std::string enemy =
+        model_->homeAttackEvent ? engine::getString(model_->homeAttackEvent->data(), "enemy") : std::string();
+    // ship "1" takes 10% off the attackers' armour and life, ship "3" 30%
+    const std::string cut = engine::numberToText(engine::asNumber(Record(ship->id()), 1) * 10);
+    Record setUp = model_->generateBattleAttackToHomeEvent(enemy);
+    setUp["receivedBattleData"] = Record{{"enemy_armor_-" + cut, true}, {"enemy_life_-" + cut, true}};
+    const std::shared_ptr<GameEvent> event = game->events->newEvent(Record{{"t", "battle"}, {"params", setUp}});
+    game->events->addEvent(event);
+    event->start();
+    gameui::ShowViewParams show;
+    show.view = "GameViews.BattleView";
+    show.isModal = false;
+    show.time = 200;
+    show.data.objects["gameEvent"] = event;
+    gameModelShowView(std::move(show));
 }
 
 void PlanetView::openGameEvent(const gameui::SceneParams& params)

@@ -25,6 +25,16 @@
 class PlanetView;
 class Producer;
 
+// The information panel's generation bar: what the unit has made of its capacity (for the ship, its bomb clock).
+class FillingScale : public engine::Group {
+public:
+    std::weak_ptr<PlanetTileUnit> unit;
+    std::shared_ptr<engine::Rect> bar;
+    ui::TextObjectPtr number;
+    // Reads the unit's generated value again.
+    void updateProgress();
+};
+
 // The view of one cell: an invisible button over it, its backdrop and what stands drawn on it.
 class PlanetCellView : public engine::Group {
 public:
@@ -97,6 +107,8 @@ public:
     // The result handler of every screen the planet opens.
     void onViewResult(const gameui::ViewResult& result) override;
     void prepareShowView(const gameui::ShowViewParams& params) override;
+    // The shop gets boughtShipCallBack: the ship it gives replaces the one on the planet.
+    void addShowViewData(gameui::ShowViewParams& params) override;
 
     // Builds the unit view of a tile unit; nothing for a dead one.
     PlanetUnitViewPtr addUnitView(const PlanetTileUnitPtr& tileUnit);
@@ -135,6 +147,8 @@ public:
 
     // The open panels (none until they are built).
     engine::GroupPtr buildingInfoView;
+    // the open information panel's generation bar, or none
+    std::shared_ptr<FillingScale> fillingScale;
     engine::GroupPtr arrangeView;
     // One offered building of the build panel.
     struct ArrangeItem {
@@ -157,6 +171,8 @@ private:
     PlanetTileUnitPtr firstBuildingOfType(std::initializer_list<const char*> types) const;
     void clearUnitHooks(const PlanetTileUnitPtr& tileUnit);
     void openGameEvent(const gameui::SceneParams& params);
+    // The battle the home-attack dialogue's battle answer starts: the attackers weakened by the ship's model.
+    void startHomeAttackBattle();
     void closeArrangeView();
     void destroyTileUnit(const PlanetTileUnitPtr& tileUnit);
     // The next level on the old one's cell, drawn hidden until the spark animation's half.

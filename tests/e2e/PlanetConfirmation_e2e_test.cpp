@@ -42,15 +42,7 @@ protected:
         resetGlobals();
         planetgame::clearDocuments();
     }
-    // Taps the unit until its information panel opens (a first tap may collect what it made).
-    void openPanel(const std::string& button)
-    {
-        for (int i = 0; i < 3 && !scene->buildingInfoView; ++i) {
-            ASSERT_TRUE(driver.tap(button));
-            driver.advanceMs(400);
-        }
-        ASSERT_TRUE(scene->buildingInfoView);
-    }
+    void openPanel(const std::string& button) { ASSERT_TRUE(planetgame::openInfoPanel(driver, *scene, button)); }
     static GameObjectPtr buildingAt(const std::string& position)
     {
         for (const GameObjectPtr& building : planetgame::ship()->buildings()->allBuildings()) {

@@ -31,6 +31,7 @@
 #include <engine/files.hpp>
 #include <engine/registry.hpp>
 #include <engine/scene.hpp>
+#include <engine/testing.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -94,6 +95,19 @@ public:
 private:
     GameObjectPtr unit_;
 };
+
+// Taps a unit's button until its information panel opens (a first tap may collect what it made); false when it
+// never opens.
+inline bool openInfoPanel(engine::testing::TestDriver& driver, PlanetView& scene, const std::string& button)
+{
+    for (int i = 0; i < 3 && !scene.buildingInfoView; ++i) {
+        if (!driver.tap(button)) {
+            return false;
+        }
+        driver.advanceMs(400);
+    }
+    return scene.buildingInfoView != nullptr;
+}
 
 inline std::shared_ptr<GameShip> ship()
 {

@@ -1121,6 +1121,39 @@ void checkGenGalaxy(const Record& record, const std::string& file, DataCheckCont
                      [](const auto& item) { return item.key().rfind("nelegal_", 0) == 0; })) {
         ctx.problem(file, "has no \"nelegal_\" battle");
     }
+    // The planet's threats: each home attack has its attackers per kind, each squatter kind its template with
+    // counted entries.
+    for (int level = 1; level <= 6; ++level) {
+        const std::string name = "homeattack_" + std::to_string(level);
+        const Record kinds = engine::getRecord(engine::getRecord(battles, name), "defaultRandEnemiesToRandPositions");
+        for (const char* kind : {"gray", "soldiers", "anubis"}) {
+            const Record classes = engine::getRecord(kinds, kind);
+            if (classes.empty()) {
+                ctx.problem(file, "battle \"" + name + "\" has no attackers of the kind " + kind);
+            }
+            for (const auto& [family, units] : classes.items()) {
+                for (const Record& unit : units.is_array() ? units : Record::array()) {
+                    requireUnit(family, unit, "battle \"" + name + "\"", file, ctx);
+                }
+            }
+        }
+    }
+    for (const char* kind : {"zavr", "beast", "divers_1", "divers_2", "divers_3", "divers_4"}) {
+        const std::string name = std::string("nelegal_") + kind;
+        const Record* battle = engine::findField(battles, name);
+        if (!battle) {
+            ctx.problem(file, "has no squatter battle \"" + name + "\"");
+            continue;
+        }
+        ctx.requireTextKey(engine::getString(*battle, "text"), file);
+        for (const char* list : {"randEnemiesToRandPositions", "randTilesToRandPositions"}) {
+            for (const Record& entry : engine::getArray(*battle, list)) {
+                if (!engine::hasField(entry, "count") && engine::getArray(entry, "counts").size() != 2) {
+                    ctx.problem(file, "battle \"" + name + "\" has an entry without a count");
+                }
+            }
+        }
+    }
     for (const auto& [name, battle] : battles.items()) {
         const std::string where = "battle \"" + name + "\"";
         checkBattleSetUp(engine::getRecord(battle, "start"), where, file, ctx);

@@ -321,10 +321,13 @@ engine::Point PlanetTileUnit::coordinatesView() const
 
 PlanetViewModel::PlanetViewModel() : pcolornormal(pColor.bnormal)
 {
-    // The home planet's attack counter starts here once home attacks exist.
+    startHomeAttackCounter();
 }
 
-PlanetViewModel::~PlanetViewModel() = default;
+PlanetViewModel::~PlanetViewModel()
+{
+    stopHomeAttackCounter();
+}
 
 std::shared_ptr<GameSpaceBody> PlanetViewModel::planet() const
 {
@@ -601,7 +604,8 @@ std::optional<CellQuest> PlanetViewModel::getQuestForCell(const Record& questDat
 
 void PlanetViewModel::finishView()
 {
-    // The home-attack counter stops here once home attacks exist.
+    stopHomeAttackCounter();
+    timers_.cancelAll();
 }
 
 std::string buildingTypeOf(const PlanetTileUnit& unit)

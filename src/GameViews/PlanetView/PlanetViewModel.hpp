@@ -4,6 +4,7 @@
 // a free cell may take, and placing, replacing and removing buildings in the ship's buildings module. It draws
 // nothing: the scene installs its hooks on it and draws what it answers.
 
+#include "BusinessLayer/EventClock.hpp"
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "Utils/Constants.hpp"
 #include "Utils/gameui/Confirmation.hpp"
@@ -11,16 +12,19 @@
 
 #include <engine/display.hpp>
 #include <engine/record.hpp>
+#include <engine/timer.hpp>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GameSpaceBodyPlanetCell;
 class GameSpaceBody;
+class GameEvent;
 class GameShip;
 class GameWeapon;
 class Resource;
@@ -170,6 +174,15 @@ struct AddUnitPlayerParams {
     GameObjectPtr oldUnit;
 };
 
+// One attacker of the home-attack table.
+struct HomeAttacker {
+    std::string enemy;
+    std::string dialogId;
+    std::string conversationId;
+    // the dialogue's `genPlanetEnemyAvatar`
+    std::string avatar;
+};
+
 struct CellQuest {
     std::string questId;
     std::string convId;
@@ -225,14 +238,51 @@ public:
     PlanetTileUnitPtr createTileShip(int owner, const GameObjectPtr& ship);
     PlanetTileWeapon createTileWeapon(PlanetTileUnit* owner, const std::shared_ptr<GameWeapon>& weapon) const;
 
-    // Home attacks and squatters: the attack counter's tap check (false: no attack now), the attack battle, the
-    // squatter roll, the house alert. They do nothing until home attacks exist.
-    bool isStartHomeAttack() { return false; }
-    void startAttackToHomeEvent(const Record&) {}
-    void prepareNelegalsEvents() {}
-    void doAlertHouseWithDead() {}
+    // ---- home attacks and squatters (PlanetHomeAttack.cpp)
+    // Counts the clock's ticks while the scene stays open on the home planet; every 300th sets _homeattack.
+    class HomeAttackCounter : public EventTimer {
+    public:
+        int64_t seconds = 0;
+        PlanetViewModel* model = nullptr;
+        void performTime(const EventTimerArgs& args) override;
+    };
+    std::shared_ptr<HomeAttackCounter> _attackToHomeTimer;
+    // The dialogue event of the last home attack opened, whose `enemy` the battle reads.
+    std::shared_ptr<GameEvent> homeAttackEvent;
+    // The scene's hooks: redraw a cell's tile, show or remove a unit's special badge.
+    std::function<void(PlanetTileData& cell)> updateTileTypeInfo;
+    std::function<void(PlanetTileUnit& unit, bool show, const std::string& image)> setSpecialAlert;
+
+    // True when it has just opened the home-attack dialogue (the tap does nothing more), else false.
+    bool isStartHomeAttack();
+    // One row of the attacker table, drawn at random.
+    static HomeAttacker startAttackToHomeEvent();
+    // The first citadel among all the ship's buildings, or nothing.
+    GameObjectPtr getCitadel() const;
+    // The battle set-up of a home attack by the attacker kind, from the template of the citadel's generation.
+    Record generateBattleAttackToHomeEvent(const std::string& enemy);
+    // The first cell whose current type is that entry, or nullptr.
+    PlanetTileData* findTileWithType(const PlanetTileType* type) const;
+    // The squatter roll: at most one free grass cell becomes a squatter cell with a ready battle set-up.
+    void prepareNelegalsEvents();
+    // The set-up of a squatter battle of the kind ("zavr", "divers_2", ...); nothing without its template.
+    std::optional<Record> generateNelegalEvent(const std::string& kind);
+    // The badge of every house whose own crew member lies dead in the stock (home planet only).
+    void doAlertHouseWithDead();
+
+    // The battle grid's enemy positions (columns 4 to 6) and tile positions (columns 1 to 3), row by row.
+    static const std::vector<std::string>& enemyPositions();
+    static const std::vector<std::string>& tilePositions();
 
 private:
+    static std::optional<Record> battleTemplate(const std::string& name);
+    // A copy of the template's seed with its own lists, and the enemy positions it leaves free.
+    static std::pair<Record, std::vector<std::string>> seedSetUp(const Record& battle);
+    void startHomeAttackCounter();
+    void stopHomeAttackCounter();
+
+    engine::TimerScope timers_;
+
     // Reads "x,y"; nothing (with a console line) for anything else or a position off the grid.
     static std::optional<GridPosition> readPosition(const std::string& text, const std::string& what);
 };

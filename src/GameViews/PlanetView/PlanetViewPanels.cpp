@@ -26,6 +26,8 @@ constexpr float kPanelHeight = 260;
 constexpr const char* kSparkImage = "GameResources/animations/bang/b-bang3.png";
 constexpr float kTrackLength = 280;
 constexpr float kStoreLength = 160;
+constexpr float kBuildButtonW = 450;
+constexpr float kBuildButtonH = 120;
 
 gameui::WindowPtr openPanel(engine::Group* layer, std::function<void()> onclose)
 {
@@ -53,6 +55,32 @@ void addBar(engine::Group* group, float x, float y, float length, double fractio
 }
 
 } // namespace
+
+void FillingScale::updateProgress()
+{
+    const PlanetTileUnitPtr tileUnit = unit.lock();
+    auto* producer = tileUnit ? dynamic_cast<Producer*>(tileUnit->unit.get()) : nullptr;
+    const std::optional<GenerateCapacity> capacity = producer ? producer->maxGenerateCapacity() : std::nullopt;
+    if (!capacity || !bar || !number) {
+        return;
+    }
+    const double cap = capacity->v;
+    const auto generated = static_cast<double>(producer->currentGeneratedValue());
+    double shown = 0, fraction = 0;
+    if (tileUnit->isShip) {
+        // the ship's bomb clock runs 240 seconds
+        shown = generated;
+        fraction = std::min(generated, 240.0) / 240;
+    } else {
+        shown = std::min(generated, cap);
+        fraction = cap > 0 ? shown / cap : 0;
+    }
+    const auto filled = static_cast<float>(kTrackLength * std::clamp(fraction, 0.0, 1.0));
+    bar->width = filled;
+    bar->x = filled / 2;
+    bar->isVisible = filled > 0;
+    number->setText(engine::numberToText(static_cast<int64_t>(shown)));
+}
 
 double PlanetView::arrangeItemSize(double windowWidth, size_t count)
 {
@@ -197,9 +225,10 @@ void PlanetView::chooseArrangeItem(size_t index)
     auto* window = dynamic_cast<gameui::Window*>(arrangeView.get());
     unitDescriptionView = engine::newGroup(window->content.get());
     unitDescriptionView->name = "unitDescriptionView";
-    unitDescriptionView->y = static_cast<float>(-kPanelHeight / 2 - 120);
+    // just above the panel's top edge, the name over the button
+    unitDescriptionView->y = -kPanelHeight / 2 - kBuildButtonH / 2 - 4;
     ui::createText({.text = engine::utf8Upper(unit->name()),
-                    .y = -80,
+                    .y = -kBuildButtonH / 2 - 32,
                     .size = 45,
                     .font = pFont.titleFont,
                     .color = pColor.green,
@@ -209,10 +238,12 @@ void PlanetView::chooseArrangeItem(size_t index)
         price.push_back(amount);
     }
     gameui::PriceButtonParams button;
-    button.w = 450;
-    button.h = 120;
+    button.w = kBuildButtonW;
+    button.h = kBuildButtonH;
     button.button.group = unitDescriptionView.get();
+    // the caption ends at the button's right, above the price row, clear of the icon on the left
     button.button.caption = {.text = LOC("button.build"), .size = 40, .align = ui::Align{.x = 1}};
+    button.button.offset = {.x = kBuildButtonW / 2 - 24, .y = -22};
     button.button.iconParams = gameui::IconParams{.icon = "icon-build"};
     button.priceData = price;
     button.priceViewOptions.verticalAligment = "bottom";
@@ -340,6 +371,7 @@ void PlanetView::closeBuildingInfoView()
     clearSelection();
     buildingInfoView->removeSelf();
     buildingInfoView.reset();
+    fillingScale.reset();
 }
 
 void PlanetView::showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUnit, PlanetTileData* tileData)
@@ -376,43 +408,36 @@ void PlanetView::showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUn
         ->name = "infoTitle";
 
     // the generation bar
-    if (auto* producer = dynamic_cast<Producer*>(&object)) {
-        if (const std::optional<GenerateCapacity> capacity = producer->maxGenerateCapacity()) {
-            const double cap = capacity->v;
-            const double generated = static_cast<double>(producer->currentGeneratedValue());
-            double shownNumber = 0, fraction = 0;
-            if (tileUnit->isShip) {
-                shownNumber = generated;
-                fraction = std::min(generated, 240.0) / 240;
-            } else {
-                shownNumber = std::min(generated, cap);
-                fraction = cap > 0 ? shownNumber / cap : 0;
-            }
-            auto bar = engine::newGroup(content);
-            bar->name = "fillingScale";
-            bar->x = static_cast<float>(window->windowWidth / 2 - 60 - kTrackLength);
-            bar->y = top + 55;
-            ui::createText({.text = LOC(tileUnit->isShip ? "b_generate_bombs" : "b_generate"),
-                            .y = -30,
-                            .size = 24,
-                            .color = pColor.green,
-                            .align = ui::Align{.x = 0},
-                            .group = bar.get()});
-            addBar(bar.get(), 0, 0, kTrackLength, fraction, pColor.green);
-            ui::createText({.text = std::to_string(static_cast<int64_t>(shownNumber)),
-                            .y = 24,
-                            .size = 24,
-                            .color = pColor.green,
-                            .align = ui::Align{.x = 0},
-                            .group = bar.get()});
-            ui::createText({.text = std::to_string(static_cast<int64_t>(cap)),
-                            .x = kTrackLength,
-                            .y = 24,
-                            .size = 24,
-                            .color = pColor.green,
-                            .align = ui::Align{.x = 1},
-                            .group = bar.get()});
-        }
+    if (auto* producer = dynamic_cast<Producer*>(&object); producer && producer->maxGenerateCapacity()) {
+        const double cap = producer->maxGenerateCapacity()->v;
+        auto bar = std::make_shared<FillingScale>();
+        content->insert(bar);
+        bar->name = "fillingScale";
+        bar->unit = tileUnit;
+        bar->x = static_cast<float>(window->windowWidth / 2 - 60 - kTrackLength);
+        bar->y = top + 55;
+        ui::createText({.text = LOC(tileUnit->isShip ? "b_generate_bombs" : "b_generate"),
+                        .y = -30,
+                        .size = 24,
+                        .color = pColor.green,
+                        .align = ui::Align{.x = 0},
+                        .group = bar.get()});
+        auto track = engine::newRect(bar.get(), kTrackLength / 2, 0, kTrackLength, 8);
+        track->setFillColor(0, 0, 0, 0.5f);
+        bar->bar = engine::newRect(bar.get(), 0, 0, 0, 8);
+        const engine::Color c = ui::toColor(pColor.green);
+        bar->bar->setFillColor(c.r, c.g, c.b, c.a);
+        bar->number = ui::createText(
+            {.text = "0", .y = 24, .size = 24, .color = pColor.green, .align = ui::Align{.x = 0}, .group = bar.get()});
+        ui::createText({.text = engine::numberToText(cap),
+                        .x = kTrackLength,
+                        .y = 24,
+                        .size = 24,
+                        .color = pColor.green,
+                        .align = ui::Align{.x = 1},
+                        .group = bar.get()});
+        bar->updateProgress();
+        fillingScale = bar;
     }
 
     const auto* hull = dynamic_cast<const GameShipBase*>(&object);

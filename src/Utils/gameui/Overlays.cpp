@@ -27,6 +27,7 @@ ShowViewParams showViewParamsOf(const SidePanelButtonOption& option)
 
 void ScreenBase::gameModelShowView(ShowViewParams params)
 {
+    addShowViewData(params);
     prepareShowView(params);
     if (params.view.empty()) {
         return;

@@ -1,0 +1,94 @@
+// A home attack on the shipped data: with a crew member, a citadel and the generated system once entered, the
+// first tap after 300 ticks of the planet opens the attacker's dialogue instead of the build panel, and its battle
+// answer adds a battle event weakened by the ship's model, which heads for the battle scene.
+#include "support/PlanetGame.hpp"
+
+#include "BusinessLayer/ResourceTypes.hpp"
+
+#include <engine/log.hpp>
+#include <engine/random.hpp>
+#include <engine/testing.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+using engine::Record;
+
+class HomeAttackRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        planetgame::clearDocuments();
+        engine::seedRandom(31);
+        ASSERT_TRUE(planetgame::loadGame());
+        planetgame::ship()->buildings()->allBuildings().clear();
+        ASSERT_TRUE(planetgame::addBuilding("citadel_1", "1,1"));
+        planetgame::setCell("2,2");
+        const auto crew =
+            GameModel::instance().objects->gameUnits({Record::array({Record{{"id", "1"}}}), "spacesuits"});
+        ASSERT_FALSE(crew.empty());
+        planetgame::ship()->stock()->addObjectForOption(crew.front(), ResourceTypes::type("stock", "spacesuits"));
+        std::ofstream(engine::documentsDir() / "GamePlanetSystem_0") << "{}";
+        planetgame::showPanels();
+        scene = planetgame::enterPlanet();
+        ASSERT_TRUE(scene);
+        driver.advanceMs(400);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        engine::scenes::removeScene(PlanetView::kPath);
+        GameModel::resetInstance();
+        resetGlobals();
+        planetgame::clearDocuments();
+    }
+    void tick(int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            scene->model()->_attackToHomeTimer->performTime({});
+        }
+    }
+
+    engine::testing::TestDriver driver;
+    std::shared_ptr<PlanetView> scene;
+};
+
+TEST_F(HomeAttackRoad, TheTapAfterThreeHundredTicksOpensTheAttackAndItsBattleAnswerHeadsForTheBattle)
+{
+    ASSERT_TRUE(scene->model()->_attackToHomeTimer);
+    tick(299);
+    ASSERT_TRUE(driver.tap("cellButton_2,2"));
+    driver.advanceMs(400);
+    EXPECT_TRUE(scene->arrangeView) << "before the 300th tick a tap acts normally";
+    tick(1);
+    ASSERT_TRUE(driver.tap("cellButton_2,2"));
+    driver.advanceMs(1500);
+    EXPECT_FALSE(scene->arrangeView) << "the attack takes the tap";
+    EXPECT_EQ(GameModel::instance().currentActiveViewData.view, "GameViews.DialogView");
+    ASSERT_TRUE(driver.find("answer_2"));
+
+    engine::LogCapture log;
+    ASSERT_TRUE(driver.tap("answer_2"));
+    driver.advanceMs(1500);
+    const EventList& events = GameModel::instance().events->events();
+    const auto battle = std::find_if(events.begin(), events.end(), [](const auto& event) {
+        return event && engine::getString(event->data(), "t") == "battle";
+    });
+    ASSERT_NE(battle, events.end()) << "the battle event joins the events list";
+    const Record params = engine::getRecord((*battle)->data(), "params");
+    EXPECT_TRUE(engine::getBool(params, "homeattack"));
+    EXPECT_EQ(engine::getRecord(params, "receivedBattleData"),
+              (Record{{"enemy_armor_-10", true}, {"enemy_life_-10", true}}))
+        << "ship 1 takes 10% off the attackers";
+    EXPECT_FALSE(engine::getRecord(params, "enemies").empty());
+    EXPECT_FALSE(engine::hasField((*battle)->data(), "initParams")) << "tied to no cell";
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+        return line.find("GameViews.BattleView") != std::string::npos;
+    })) << testing::PrintToString(log.lines());
+}
+
+} // namespace
