@@ -3,40 +3,13 @@
 // at the build's res/ folder.
 #include "GlBenchWindow.hpp"
 
-#include "support/BattleScene.hpp"
+#include "BattleBench.hpp"
 
 namespace {
 
 using battle::UnitOwners;
 
-// Fills free plain cells with more units of the shipped catalogue until twelve stand.
-void fillToTwelve(BattleView& scene)
-{
-    BattleViewModel& battle = *scene.model();
-    const char* ids[] = {"1", "2"};
-    int n = 0;
-    for (TileData* cell : battle.cellsInOrder()) {
-        int standing = 0;
-        for (const auto& unit : battle.getUnits()) {
-            standing += unit->view ? 1 : 0;
-        }
-        if (standing >= 12) {
-            return;
-        }
-        if (cell->tileType->name != "grass" || battle.otherUnitInTile(*cell)) {
-            continue;
-        }
-        const auto built = GameModel::instance().objects->gameUnits(
-            GameUnitsParams{engine::Record::array({engine::Record{{"id", ids[n++ % 2]}}}), "spacesuits"});
-        if (built.empty()) {
-            return;
-        }
-        auto unit = battle.createTileUnit(cell->position.x <= 3 ? UnitOwners::me : UnitOwners::enemy, built.front());
-        unit->setPosition(cell->position.x, cell->position.y);
-        battle._units.push_back(unit);
-        scene.createTileUnitView(unit);
-    }
-}
+using battlebench::fillToTwelve;
 
 void BM_BattleBusiestFrame(benchmark::State& state)
 {
@@ -59,13 +32,7 @@ void BM_BattleBusiestFrame(benchmark::State& state)
     }
     stepFrames(2);
     battlescene::placeSquad(*scene);
-    fillToTwelve(*scene);
-    std::vector<std::shared_ptr<TileUnit>> drawn;
-    for (const auto& unit : scene->model()->getUnits()) {
-        if (unit->view) {
-            drawn.push_back(unit);
-        }
-    }
+    const std::vector<std::shared_ptr<TileUnit>> drawn = fillToTwelve(*scene);
     if (drawn.size() < 6) {
         state.SkipWithError("too few units");
         return;

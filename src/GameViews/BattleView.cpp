@@ -20,7 +20,10 @@ constexpr const char* kGraypompGround = "GameResources/planets/graypomp_battle-b
 
 BattleView::~BattleView()
 {
-    // The rules and their views go before the display they stand in.
+    // The panels, then the rules and their views go before the display they stand in.
+    arrangeView.reset();
+    gameResultView.reset();
+    hud.reset();
     model_.reset();
     presenter_.reset();
 }
@@ -65,6 +68,7 @@ void BattleView::create(const engine::SceneEvent& e)
     }
     model_->createUnitsPlayer(battle::UnitOwners::unittiles, [this] { drawUnits(); });
     model_->createUnitsPlayer(battle::UnitOwners::ship, [this] { createTileShipView(); });
+    hud = std::make_unique<BattleHud>(*this);
 
     if (!model_->isResumed()) {
         model_->createUnitsPlayer(battle::UnitOwners::me, [this] { drawUnits(); });
@@ -185,6 +189,7 @@ void BattleView::drawUnits()
 
 void BattleView::endPlacement()
 {
+    showArrangeView(false);
     drawUnits();
     model_->beginFight([this] { drawUnits(); });
 }
@@ -223,8 +228,12 @@ void BattleView::configurePanels()
 
 std::optional<bool> BattleView::sceneManualOnPressClose()
 {
-    // The back button comes with the top panel; without it the back key asks whether to quit.
-    return false;
+    // Without the back button fully shown the back key asks whether to quit.
+    if (!platform_android || !hud || !hud->backButtonShown() || !model_) {
+        return false;
+    }
+    model_->backButtonTapped();
+    return true;
 }
 
 void BattleView::onViewResult(const gameui::ViewResult& result)
@@ -249,14 +258,6 @@ void BattleView::onViewResult(const gameui::ViewResult& result)
 }
 
 void BattleView::prepareShowView(const gameui::ShowViewParams&) {}
-
-void BattleView::showActionMenu(const ActionMenuParams&) {}
-
-void BattleView::showTopPanel(const TopPanelParams&) {}
-
-void BattleView::openResultWindow(const BattleResultParams&) {}
-
-void BattleView::openPlacementPanel(const std::vector<std::shared_ptr<TileUnit>>&) {}
 
 void BattleView::runShipGunDemonstration()
 {

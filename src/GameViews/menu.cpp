@@ -148,6 +148,7 @@ void MenuScene::create(const engine::SceneEvent&)
                               }});
         socialBtn->name = "socialBtn";
     }
+    createDebugButtons();
 }
 
 void MenuScene::show(const engine::SceneEvent& event)

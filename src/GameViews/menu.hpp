@@ -6,6 +6,11 @@
 #include "Utils/ui.hpp"
 
 #include <engine/display.hpp>
+#include <engine/record.hpp>
+#include <engine/scroll.hpp>
+
+#include <functional>
+#include <vector>
 
 #include <memory>
 #include <optional>
@@ -56,9 +61,25 @@ public:
     ui::ButtonPtr socialBtn{};
     ui::ButtonPtr privacyButton{};
 
+    // Debug mode only (MenuDebugLists.cpp): "BATTLE", "DIALOG" and "Runner", and the list one of them shows.
+    std::vector<ui::ButtonPtr> debugButtons{};
+    std::shared_ptr<engine::TableView> debugList{};
+    void showDebugBattles();
+    void showDebugDialogs();
+    void openDebugRunner();
+    // The battles of the first planet of planet system 1, empty when the file cannot be read.
+    static std::vector<engine::Record> debugBattles();
+    // The entries of `battles` under the cells of planet "1" of a planet-system file (none without a file).
+    static std::vector<engine::Record> battlesOfFirstPlanet(const engine::Record* file);
+
 private:
     void openDialog(const std::string& dialogId, const std::string& conversationId, bool start);
     void toSpaceMap();
     void toComic();
     void logDesign(const std::string& eventId);
+    void createDebugButtons();
+    void showDebugList(const std::vector<std::string>& captions, std::function<void(size_t)> choose);
+    void openDebugBattle(const engine::Record& battle);
+    void openDebugDialog(const std::string& dialogId, const std::string& conversationId,
+                         const std::string& cellPosition);
 };

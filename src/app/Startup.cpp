@@ -1,6 +1,7 @@
 #include "app/Startup.hpp"
 
 #include "GameModel/GameModel.hpp"
+#include "Utils/Globals.hpp"
 #include "app/Lifecycle.hpp"
 #include "app/ScreenRegistry.hpp"
 
@@ -105,8 +106,11 @@ int runApplication(int argc, char** argv)
             windowed = true;
         } else if (arg == "--headless") {
             headless = true;
+        } else if (arg == "--debug") {
+            // The development lists of the main menu.
+            GLOBALS.debugMode = true;
         } else {
-            engine::logLine("unknown argument: " + arg + " (known: --windowed, --headless)");
+            engine::logLine("unknown argument: " + arg + " (known: --windowed, --headless, --debug)");
             return 2;
         }
     }

@@ -9,6 +9,7 @@
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "BusinessLayer/GameObjects/GameSpaceBodyPlanet.hpp"
 #include "BusinessLayer/GameObjects/GameSpaceBodyPlanetCell.hpp"
+#include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "GameViews/BattleView.hpp"
 #include "GameViews/BattleView/BattlePresenter.hpp"
 
@@ -62,6 +63,31 @@ inline std::pair<engine::Record, std::string> homeBattleCell()
 }
 
 using battletest::battleEvent;
+
+// A crew member of the catalogue carrying more standard weapons (catalogue ids, type 1) after its own.
+inline GameObjectPtr crewWithWeapons(const std::string& id, const std::vector<std::string>& extra)
+{
+    GameObjectPtr unit = battletest::liveUnit("spacesuits", id);
+    auto* live = dynamic_cast<GameUnit*>(unit.get());
+    if (!live) {
+        return nullptr;
+    }
+    engine::Record entries = engine::Record::array();
+    for (const std::string& weapon : extra) {
+        entries.push_back(engine::Record{{"id", weapon}, {"typeId", "1"}});
+    }
+    for (auto& weapon : GameUnit::buildWeapons(live->ports(), entries, nullptr, false)) {
+        live->_weaponsStandart.push_back(std::move(weapon));
+    }
+    return unit;
+}
+
+// The crew member joins the ship's stock.
+inline void addToStock(const GameObjectPtr& unit)
+{
+    auto* ship = dynamic_cast<GameShip*>(GameModel::instance().getShip().get());
+    ship->stock()->addObjectForOption(unit, ResourceTypes::type("stock", "spacesuits"));
+}
 
 // A hit from one unit at another with the shooter's current weapon.
 inline ShotParams shotAt(TileUnit& shooter, TileUnit& target)

@@ -2,6 +2,7 @@
 
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "GameViews/BattleView.hpp"
+#include "GameViews/BattleView/HpBadges.hpp"
 #include "GameViews/BattleViewModel/TileData.hpp"
 #include "GameViews/BattleViewModel/TileUnit.hpp"
 #include "GameViews/BattleViewModel/TileUnitShip.hpp"
@@ -48,6 +49,50 @@ void GridObjectView::fitToCell(int column, int row)
             quad->setOffsets(geometry.offsets);
         }
     }
+}
+
+namespace {
+
+void replaceBadge(GridObjectView& view, const hpbadge::HpBadgeParams& params)
+{
+    if (view.unitInfo) {
+        view.unitInfo->removeSelf();
+        view.unitInfo.reset();
+    }
+    if (!view.gameView) {
+        return;
+    }
+    view.unitInfo = hpbadge::createHpBadge(params);
+    view.unitInfo->x = hpbadge::kBadgeX;
+    view.unitInfo->y = hpbadge::kBadgeY;
+    view.gameView->insert(view.unitInfo);
+}
+
+} // namespace
+
+void GridObjectView::updateHp(const HpValues& hp)
+{
+    replaceBadge(*this, {hp, std::nullopt});
+}
+
+void GridObjectView::updateResponse(double response)
+{
+    replaceBadge(*this, {std::nullopt, response});
+}
+
+void GridObjectView::showAttackInfo(const AttackInfoParams& params)
+{
+    if (attackInfoView) {
+        attackInfoView->removeSelf();
+        attackInfoView.reset();
+    }
+    if (!params.show) {
+        return;
+    }
+    attackInfoView = hpbadge::createAttackInfoBadge(params, scene_->actingWeaponIndependent());
+    attackInfoView->x = group->x;
+    attackInfoView->y = group->y;
+    scene_->previewLayer()->insert(attackInfoView);
 }
 
 TileDataView::TileDataView(BattleView& scene, TileData& tileData) : GridObjectView(scene), cell(&tileData)

@@ -24,8 +24,11 @@ class TileUnitShip;
 class GridObjectView : public BattleObjectView {
 public:
     ScreenPoint position() const override { return {group->x, group->y}; }
-    // The damage preview of the object; drawn with the hit-point badges.
-    virtual void showAttackInfo(const AttackInfoParams& params) { (void)params; }
+    // The hit-point badge at the cell's upper left (an empty record leaves an empty badge).
+    void updateHp(const HpValues& hp) override;
+    void updateResponse(double response) override;
+    // The damage preview over everything at the object's place; a record without show removes it.
+    void showAttackInfo(const AttackInfoParams& params);
     // The length in milliseconds of the animation started, 0 without one.
     virtual double startAnimationByType(const std::string& type, bool loop)
     {
@@ -42,6 +45,8 @@ public:
     ui::ButtonPtr button;
     gameui::QuadImagePtr background;
     battlegrid::CellGeometry geometry;
+    engine::GroupPtr unitInfo;
+    engine::GroupPtr attackInfoView;
 
 protected:
     explicit GridObjectView(BattleView& scene) : scene_(&scene) {}
