@@ -62,6 +62,21 @@ void installMenuProbe(std::chrono::steady_clock::time_point launched)
     });
 }
 
+// The development switch: the entry script's fresh globals take it (the main menu's debug lists).
+bool& debugSwitch()
+{
+    static bool on = false;
+    return on;
+}
+
+void loadEntryScriptWithSwitches()
+{
+    loadEntryScript();
+    if (debugSwitch()) {
+        GLOBALS.debugMode = true;
+    }
+}
+
 // Without a window there is no vsync: frames are paced by the clock, and Ctrl+C or a termination signal ends
 // the run like closing the window does.
 int runHeadless(const engine::BackendConfig& config, std::chrono::steady_clock::time_point launched)
@@ -74,7 +89,7 @@ int runHeadless(const engine::BackendConfig& config, std::chrono::steady_clock::
     engine::setBackend(backend);
     std::signal(SIGINT, [](int) { stopRequested = true; });
     std::signal(SIGTERM, [](int) { stopRequested = true; });
-    loadEntryScript();
+    loadEntryScriptWithSwitches();
     installMenuProbe(launched);
     engine::runtime::dispatchSystemEvent("applicationStart");
     auto next = std::chrono::steady_clock::now();
@@ -107,8 +122,7 @@ int runApplication(int argc, char** argv)
         } else if (arg == "--headless") {
             headless = true;
         } else if (arg == "--debug") {
-            // The development lists of the main menu.
-            GLOBALS.debugMode = true;
+            debugSwitch() = true;
         } else {
             engine::logLine("unknown argument: " + arg + " (known: --windowed, --headless, --debug)");
             return 2;
@@ -126,7 +140,7 @@ int runApplication(int argc, char** argv)
         return 1;
     }
     engine::setBackend(backend);
-    loadEntryScript();
+    loadEntryScriptWithSwitches();
     installMenuProbe(launched);
     const int result = engine::runMainLoop(*backend);
     GameModel::resetInstance();

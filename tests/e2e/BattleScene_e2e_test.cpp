@@ -2,7 +2,7 @@
 // the squad placed and the fight begun, a tap on an own unit reaching the rules, a walk and a shot played to
 // their ends, and the way out to the next scene; then the same battle reopened from its saved start, drawn
 // whole without placement. And whole battles played by taps to their end and out through the result.
-#include "support/BattleScene.hpp"
+#include "support/BattlePlay.hpp"
 
 #include <engine/random.hpp>
 #include <engine/scene.hpp>
@@ -29,50 +29,7 @@ public:
     std::optional<BattleResultParams> result;
 };
 
-// Plays the player's side by taps until the battle is over: a marked target, else the marked cell nearest an
-// enemy, else the turn is skipped; the rules play the other sides. False when it does not end in time.
-bool playToTheEnd(BattleView& scene, engine::testing::TestDriver& driver)
-{
-    BattleViewModel& battle = *scene.model();
-    for (int step = 0; step < 400 && !battle._gameFinished; ++step) {
-        TileActor* actor = battle.selectedActor();
-        if (!actor || actor->owner != UnitOwners::me || actor->bIsInAction) {
-            driver.advanceMs(500);
-            continue;
-        }
-        TileData* target = nullptr;
-        TileData* nearest = nullptr;
-        int nearestDistance = 1000;
-        for (TileData* cell : battle.cellsInOrder()) {
-            if (cell->selectedForAttack) {
-                target = cell;
-                break;
-            }
-            if (!cell->selectedForMovement || battle.otherUnitInTile(*cell)) {
-                continue;
-            }
-            for (const auto& enemy : battle.getUnits(UnitOwners::enemy)) {
-                const int d =
-                    std::abs(enemy->position.x - cell->position.x) + std::abs(enemy->position.y - cell->position.y);
-                if (!enemy->died && d < nearestDistance) {
-                    nearestDistance = d;
-                    nearest = cell;
-                }
-            }
-        }
-        if (TileData* tapped = target ? target : nearest) {
-            const std::string name =
-                "cell_" + std::to_string(tapped->position.x) + "_" + std::to_string(tapped->position.y);
-            if (!driver.tap(name)) {
-                tapped->onReleaseTouch();
-            }
-        } else {
-            battle.onActionSkipTurn();
-        }
-        driver.advanceMs(3000);
-    }
-    return battle._gameFinished;
-}
+using battlescene::playToTheEnd;
 
 class BattleSceneRoad : public ::testing::Test {
 protected:

@@ -36,7 +36,7 @@ std::vector<engine::Record> MenuScene::debugBattles()
 {
     GameModel& model = GameModel::instance();
     std::shared_ptr<engine::Record> file =
-        model.objects ? model.objects->getJsonData(DataFileRef{"Galaxy/PlanetSystem_1.json", false}) : nullptr;
+        model.objects ? model.objects->getJsonData(DataFileRef{"Galaxy/PlanetSystem_1", false}) : nullptr;
     return battlesOfFirstPlanet(file.get());
 }
 

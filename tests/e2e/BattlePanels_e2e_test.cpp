@@ -1,0 +1,187 @@
+// Battles played through their panels on the shipped data, seeded, by taps and drags: the squad dragged onto
+// the grid, the turns played until the result window, and its cross leading on. A planet battle won, the pause
+// dialogue's answers, and the placement of the tutorial.
+#include "support/BattlePlay.hpp"
+
+#include "BusinessLayer/GameObjects/GameModuleStock.hpp"
+#include "GameModel/ManagerTutorial.hpp"
+#include "Utils/FileUtils.hpp"
+
+#include <engine/random.hpp>
+#include <engine/testing.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using battle::UnitOwners;
+
+class NextScene : public gameui::SceneScreen {};
+
+class BattlePanelsRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::seedRandom(3535);
+        ASSERT_TRUE(battlescene::startAtHome());
+        for (const char* path : {"GameViews.PlanetView", "GameViews.SpaceScene"}) {
+            engine::modules::registerModule(path, [] { return std::make_shared<NextScene>(); });
+        }
+    }
+    void TearDown() override
+    {
+        engine::scenes::removeScene(BattleView::kPath);
+        GameModel::resetInstance();
+        resetGlobals();
+    }
+    std::shared_ptr<BattleView> openHome(const engine::Record& changes = engine::Record::object())
+    {
+        auto [setUp, position] = battlescene::homeBattleCell();
+        EXPECT_TRUE(setUp.is_object());
+        cellPosition = position;
+        for (const auto& [key, value] : changes.items()) {
+            setUp[key] = value;
+        }
+        auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
+        driver.frames(2);
+        return scene;
+    }
+    static engine::Point centreOf(const engine::DisplayObject& object)
+    {
+        const engine::Bounds b = object.contentBounds();
+        return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+    }
+    // Drags every row's unit onto the first cell offered to it.
+    void dragSquad(BattleView& scene)
+    {
+        while (scene.arrangeView) {
+            std::shared_ptr<ArrangeView::Row> open;
+            for (const auto& row : scene.arrangeView->arrangeUnitGroups) {
+                if (!row->unit->position.onGrid()) {
+                    open = row;
+                    break;
+                }
+            }
+            ASSERT_TRUE(open);
+            const engine::Point from = open->group->localToContent(ArrangeView::kPictureSize / 2 + 4, 80);
+            driver.touch(engine::TouchPhase::began, from.x, from.y);
+            TileData* target = nullptr;
+            for (TileData* cell : scene.model()->cellsInOrder()) {
+                if (cell->selectedForPlayerArrange && !target) {
+                    target = cell;
+                }
+            }
+            ASSERT_TRUE(target);
+            const engine::Point to = centreOf(*scene.gridView(*target)->background);
+            driver.touch(engine::TouchPhase::moved, (from.x + to.x) / 2, (from.y + to.y) / 2);
+            driver.touch(engine::TouchPhase::moved, to.x, to.y);
+            driver.touch(engine::TouchPhase::ended, to.x, to.y);
+            ASSERT_TRUE(open->unit->position.onGrid());
+        }
+    }
+    // Plays by taps until the battle is over and its result window is open.
+    bool playUntilResult(BattleView& scene)
+    {
+        const bool over = battlescene::playToTheEnd(scene, driver);
+        driver.advanceMs(1000);
+        return over && scene.gameResultView;
+    }
+    void weaken(BattleView& scene, int owner)
+    {
+        for (const auto& unit : scene.model()->getUnits(owner)) {
+            HpValues hp = unit->getHp();
+            if (hp.kHpArmor) {
+                hp.kHpArmor = 0;
+            }
+            hp.kHpLife = 1;
+            unit->setHp(hp);
+        }
+    }
+
+    engine::testing::TestDriver driver;
+    std::string cellPosition;
+};
+
+TEST_F(BattlePanelsRoad, APlanetBattleIsDraggedPlayedAndWonTheCellClearedTheDeadInTrophies)
+{
+    auto scene = openHome();
+    ASSERT_TRUE(scene && scene->arrangeView);
+    ASSERT_TRUE(scene->hud->queueW.backButton);
+    dragSquad(*scene);
+    EXPECT_FALSE(scene->arrangeView);
+    weaken(*scene, UnitOwners::enemy);
+    ASSERT_TRUE(playUntilResult(*scene));
+    driver.advanceMs(300);
+    EXPECT_TRUE(driver.isShown(LOC("battle.win")));
+    EXPECT_FALSE(scene->gameResultView->viewItems.empty());
+    EXPECT_EQ(scene->hud->actionMenu->group->alpha, 0);
+
+    auto [left, position] = battlescene::homeBattleCell();
+    EXPECT_NE(position, cellPosition) << "the battle cell is cleared";
+    EXPECT_TRUE(loadObject(LoadObjectParams{"GamePlanetSystem_1"}));
+    GameModuleStock& stock = *dynamic_cast<GameShip&>(*GameModel::instance().getShip()).stock();
+    ASSERT_TRUE(stock.listNamed("trophies"));
+    EXPECT_EQ(stock.listNamed("trophies")->size(), scene->model()->getUnits(UnitOwners::enemy).size());
+
+    ASSERT_TRUE(driver.tap("battle.resultClose"));
+    driver.advanceMs(1200);
+    EXPECT_EQ(engine::scenes::currentSceneName(), "GameViews.PlanetView");
+}
+
+TEST_F(BattlePanelsRoad, ThePauseDialogueResumesOrLeavesByItsAnswers)
+{
+    struct Case {
+        const char* answer;
+        bool leaves;
+        bool window;
+    };
+    // finish resumes; the deviation without losses leaves with no window.
+    const Case cases[] = {{"answer_1", false, false}, {"answer_2", true, false}};
+    for (const Case& c : cases) {
+        auto scene = openHome();
+        ASSERT_TRUE(scene);
+        dragSquad(*scene);
+        // Until the player's own unit acts the back button is hidden; wait for it.
+        for (int i = 0; i < 60 && !scene->hud->backButtonShown(); ++i) {
+            driver.advanceMs(200);
+        }
+        ASSERT_TRUE(scene->hud->backButtonShown()) << c.answer;
+        ASSERT_TRUE(driver.tap("battle.back")) << c.answer;
+        EXPECT_TRUE(scene->model()->_gameIsPaused);
+        driver.advanceMs(1100);
+        ASSERT_TRUE(driver.tap(c.answer)) << c.answer;
+        driver.advanceMs(1500);
+        if (c.leaves) {
+            EXPECT_NE(engine::scenes::currentSceneName(), BattleView::kPath) << c.answer;
+        } else {
+            EXPECT_EQ(engine::scenes::currentSceneName(), BattleView::kPath) << c.answer;
+            EXPECT_FALSE(scene->model()->_gameIsPaused);
+            EXPECT_FALSE(scene->gameResultView);
+        }
+        scene.reset();
+        engine::scenes::removeScene(BattleView::kPath);
+        driver.frames(2);
+    }
+}
+
+TEST_F(BattlePanelsRoad, TheTutorialPlacesOneUnitTheRestAreDraggedAndTheEndLeavesStepSixteen)
+{
+    GameModel& model = GameModel::instance();
+    model.tutorial->startGame();
+    model.tutorial->currentId = "c_12";
+    auto scene = openHome();
+    ASSERT_TRUE(scene && scene->arrangeView);
+    EXPECT_FALSE(scene->hud->queueW.backButton);
+    driver.advanceMs(1600);
+    const auto first = scene->arrangeView->arrangeUnitGroups.front();
+    EXPECT_EQ(first->unit->position, (GridPosition{2, 3}));
+    dragSquad(*scene);
+    EXPECT_FALSE(scene->arrangeView);
+    weaken(*scene, UnitOwners::enemy);
+    ASSERT_TRUE(playUntilResult(*scene));
+    EXPECT_EQ(model.tutorial->currentId, "c_16");
+}
+
+} // namespace
