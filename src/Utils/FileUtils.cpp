@@ -4,6 +4,10 @@
 #include <engine/log.hpp>
 #include <engine/native.hpp>
 
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -13,16 +17,114 @@ void showFileError(const std::string& message)
     engine::native().showAlert("File Error!", message, {"OK"}, nullptr);
 }
 
+// What a save holds, as this run last read or wrote it, with the file's identity then: a save of the same
+// record into the untouched file is not written again (enciphering and flushing it to disk is most of a save).
+// Every whole write renames a new file into place, so another writer changes the inode, if not size and times.
+struct FileStamp {
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileStamp& other) const
+    {
+        return inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
+               changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+struct KnownFile {
+    std::string plain;
+    bool clean = false;
+    FileStamp stamp;
+};
+
+struct KnownFiles {
+    std::mutex mutex;
+    std::map<std::string, KnownFile> files;
+};
+
+KnownFiles& knownFiles()
+{
+    static KnownFiles known;
+    return known;
+}
+
+std::optional<FileStamp> fileStamp(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+void rememberFile(const fs::path& path, std::string plain, bool clean)
+{
+    const std::optional<FileStamp> stamp = fileStamp(path);
+    KnownFiles& known = knownFiles();
+    const std::lock_guard lock(known.mutex);
+    if (!stamp) {
+        known.files.erase(path.string());
+        return;
+    }
+    known.files[path.string()] = KnownFile{std::move(plain), clean, *stamp};
+}
+
+void forgetFile(const fs::path& path)
+{
+    KnownFiles& known = knownFiles();
+    const std::lock_guard lock(known.mutex);
+    known.files.erase(path.string());
+}
+
+bool holdsAlready(const fs::path& path, const std::string& plain, bool clean)
+{
+    const std::optional<FileStamp> stamp = fileStamp(path);
+    if (!stamp) {
+        return false;
+    }
+    KnownFiles& known = knownFiles();
+    const std::lock_guard lock(known.mutex);
+    const auto file = known.files.find(path.string());
+    return file != known.files.end() && file->second.clean == clean && file->second.stamp == *stamp &&
+           file->second.plain == plain;
+}
+
+std::string encodePlain(const std::string& plain, bool iscleanfile)
+{
+    return iscleanfile ? plain : engine::encryptToBase64(plain);
+}
+
 } // namespace
 
 std::string encodeObject(const Record& record, bool iscleanfile)
 {
-    std::string text = engine::dumpRecord(record);
-    if (iscleanfile) {
-        return text;
-    }
-    return engine::encryptToBase64(text);
+    return encodePlain(engine::dumpRecord(record), iscleanfile);
 }
+
+namespace {
+
+// The record of a stored text and the JSON text it was read from.
+std::optional<std::pair<Record, std::string>> decodeWithPlain(std::string_view text, bool iscleanfile)
+{
+    std::optional<std::string> plain;
+    if (iscleanfile) {
+        plain = std::string(text);
+    } else {
+        plain = engine::decryptFromBase64(text, engine::dataPassphrase(), true);
+    }
+    if (!plain) {
+        return std::nullopt;
+    }
+    std::optional<Record> record = engine::parseRecord(*plain, {}, true);
+    if (!record) {
+        return std::nullopt;
+    }
+    return std::make_pair(std::move(*record), std::move(*plain));
+}
+
+} // namespace
 
 std::optional<Record> decodeObject(std::string_view text, bool iscleanfile)
 {
@@ -38,14 +140,24 @@ std::optional<Record> decodeObject(std::string_view text, bool iscleanfile)
 
 engine::WriteResult writeObjectFile(const fs::path& path, const Record& record, bool iscleanfile)
 {
+    std::string plain = engine::dumpRecord(record);
+    if (holdsAlready(path, plain, iscleanfile)) {
+        return {true, ""};
+    }
     std::string text;
     try {
-        text = encodeObject(record, iscleanfile);
+        text = encodePlain(plain, iscleanfile);
     } catch (const std::exception& e) {
         // Only a system without random bytes for the salt gets here.
         return {false, path.string() + ": " + e.what()};
     }
-    return engine::writeFileAtomic(path, text);
+    engine::WriteResult result = engine::writeFileAtomic(path, text);
+    if (result) {
+        rememberFile(path, std::move(plain), iscleanfile);
+    } else {
+        forgetFile(path);
+    }
+    return result;
 }
 
 bool saveObject(const SaveObjectParams& params)
@@ -72,11 +184,16 @@ std::optional<Record> loadObject(const LoadObjectParams& params)
     if (!text) {
         return std::nullopt;
     }
-    std::optional<Record> record = decodeObject(*text, params.iscleanfile);
-    if (!record) {
+    std::optional<std::pair<Record, std::string>> decoded = decodeWithPlain(*text, params.iscleanfile);
+    if (!decoded) {
         engine::logLine("loadObject: " + (folder / params.fileName).string() + " is damaged and reads as missing");
+        return std::nullopt;
     }
-    return record;
+    // Only saves are known: the shipped data files are never written.
+    if (!params.directory) {
+        rememberFile(folder / params.fileName, std::move(decoded->second), params.iscleanfile);
+    }
+    return std::move(decoded->first);
 }
 
 bool saveData(std::string_view text, std::string_view fileName, const fs::path& folder)
@@ -95,6 +212,7 @@ std::optional<std::string> loadData(std::string_view fileName, const fs::path& f
 
 void removeFile(std::string_view fileName, const fs::path& folder)
 {
+    forgetFile(folder / fs::path(fileName));
     engine::removeFile(folder / fs::path(fileName));
 }
 

@@ -306,6 +306,52 @@ TEST(TempFiles, OnlyFilesOfGoneProcessesAreRemoved)
     EXPECT_EQ(engine::removeStaleTempFiles(folder / "missing"), 0u);
 }
 
+// The same record saved again into the file this run read or wrote leaves the file as it is (a fresh salt would
+// change every byte); any other record, or a file someone else replaced, changed or removed, is written.
+TEST_F(FileUtilsTest, UnchangedSavesLeaveTheFileAndEveryChangeIsWritten)
+{
+    const Record record = sampleRecord();
+    ASSERT_TRUE(saveObject({"GameShips", record}));
+    const std::string first = *engine::readFile(docs / "GameShips");
+    ASSERT_TRUE(saveObject({"GameShips", record}));
+    EXPECT_EQ(*engine::readFile(docs / "GameShips"), first);
+
+    Record changed = record;
+    changed["currentId"] = 2;
+    ASSERT_TRUE(saveObject({"GameShips", changed}));
+    EXPECT_EQ(*loadObject({"GameShips"}), changed);
+
+    // Another writer puts the first record back: the record this run saved last is written again.
+    ASSERT_TRUE(engine::writeFileAtomic(docs / "GameShips", first));
+    ASSERT_TRUE(saveObject({"GameShips", changed}));
+    EXPECT_EQ(*loadObject({"GameShips"}), changed);
+
+    // The file overwritten in place with text of the same length; file times move in ticks of the kernel's clock.
+    const std::string current = *engine::readFile(docs / "GameShips");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    writeRaw(docs / "GameShips", std::string(current.size(), 'A'));
+    ASSERT_TRUE(saveObject({"GameShips", changed}));
+    EXPECT_EQ(*loadObject({"GameShips"}), changed);
+
+    // A file read from disk counts as known: saving what it holds leaves it; removed, it is written anew.
+    writeRaw(docs / "Events", encodeObject(record));
+    const std::string events = *engine::readFile(docs / "Events");
+    ASSERT_EQ(loadObject({"Events"}), record);
+    ASSERT_TRUE(saveObject({"Events", record}));
+    EXPECT_EQ(*engine::readFile(docs / "Events"), events);
+    removeFile("Events");
+    ASSERT_TRUE(saveObject({"Events", record}));
+    EXPECT_EQ(loadObject({"Events"}), record);
+    fs::remove(docs / "Events");
+    ASSERT_TRUE(saveObject({"Events", record}));
+    EXPECT_EQ(loadObject({"Events"}), record);
+
+    // Clean and enciphered forms of one record are different files.
+    ASSERT_TRUE(saveObject({"Events", record, true}));
+    EXPECT_EQ(engine::parseRecord(*engine::readFile(docs / "Events")), record);
+    EXPECT_TRUE(recorder->alerts.empty());
+}
+
 TEST_F(FileUtilsTest, DataFilesAndRemoval)
 {
     EXPECT_EQ(loadData("initData/NoSuchFile.json", engine::resourceDir()), std::nullopt);

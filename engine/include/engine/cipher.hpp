@@ -11,6 +11,9 @@ namespace engine {
 
 inline constexpr int kCipherIterations = 1000;
 
+// PBKDF2 with HMAC-SHA256: `length` bytes of key material from a pass phrase and a salt.
+std::string pbkdf2HmacSha256(std::string_view passphrase, std::string_view salt, int iterations, size_t length);
+
 // The pass phrase of every enciphered file, set when the game is built.
 std::string_view dataPassphrase();
 

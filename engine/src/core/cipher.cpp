@@ -1,3 +1,6 @@
+// The key derivation runs on the SHA-256 block function itself, which OpenSSL 3 marks deprecated.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include <engine/cipher.hpp>
 
 #include <engine/base64.hpp>
@@ -5,11 +8,16 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #ifndef VORLUNE_DATA_PASSPHRASE
 #error "VORLUNE_DATA_PASSPHRASE must be defined by the build"
@@ -30,17 +38,90 @@ struct CtxDeleter {
 };
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
 
-bool deriveKeyIv(std::string_view passphrase, const unsigned char* salt,
-                 std::array<unsigned char, kKeySize + kIvSize>& out)
+constexpr size_t kShaBlock = 64;
+constexpr size_t kShaDigest = 32;
+
+// A SHA-256 state after one whole block (the pass phrase's key pad).
+SHA256_CTX padState(const unsigned char* key, size_t keySize, unsigned char pad)
 {
-    return PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()), salt, static_cast<int>(kSaltSize),
-                             kCipherIterations, EVP_sha256(), static_cast<int>(out.size()), out.data()) == 1;
+    unsigned char block[kShaBlock];
+    std::memset(block, pad, sizeof block);
+    for (size_t i = 0; i < keySize; ++i) {
+        block[i] = static_cast<unsigned char>(key[i] ^ pad);
+    }
+    SHA256_CTX state;
+    SHA256_Init(&state);
+    SHA256_Transform(&state, block);
+    // The block function leaves the length count alone; a later update must know the pad was hashed.
+    state.Nl = kShaBlock * 8;
+    return state;
+}
+
+// One more block from `state`: a 32-byte message after the key pad, padded as SHA-256 pads 96 bytes.
+void digestAfterPad(const SHA256_CTX& state, unsigned char* block, unsigned char* digest)
+{
+    SHA256_CTX next = state;
+    SHA256_Transform(&next, block);
+    for (size_t i = 0; i < 8; ++i) {
+        digest[4 * i] = static_cast<unsigned char>(next.h[i] >> 24);
+        digest[4 * i + 1] = static_cast<unsigned char>(next.h[i] >> 16);
+        digest[4 * i + 2] = static_cast<unsigned char>(next.h[i] >> 8);
+        digest[4 * i + 3] = static_cast<unsigned char>(next.h[i]);
+    }
+}
+
+using KeyIv = std::array<unsigned char, kKeySize + kIvSize>;
+
+// A file read again, or read after this run wrote it, carries a salt already seen: its key is not derived twice.
+class DerivedKeys {
+public:
+    std::optional<KeyIv> find(const std::string& key)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto known = keys_.find(key);
+        return known == keys_.end() ? std::nullopt : std::optional<KeyIv>(known->second);
+    }
+    void add(const std::string& key, const KeyIv& value)
+    {
+        const std::lock_guard lock(mutex_);
+        if (keys_.size() >= kMaxKeys) {
+            keys_.clear();
+        }
+        keys_.emplace(key, value);
+    }
+
+private:
+    static constexpr size_t kMaxKeys = 512;
+    std::mutex mutex_;
+    std::unordered_map<std::string, KeyIv> keys_;
+};
+
+DerivedKeys& derivedKeys()
+{
+    static DerivedKeys keys;
+    return keys;
+}
+
+bool deriveKeyIv(std::string_view passphrase, const unsigned char* salt, KeyIv& out)
+{
+    const std::string_view saltText(reinterpret_cast<const char*>(salt), kSaltSize);
+    // The salt has a fixed size, so salt and pass phrase side by side name one pair.
+    std::string cacheKey(saltText);
+    cacheKey += passphrase;
+    if (const std::optional<KeyIv> known = derivedKeys().find(cacheKey)) {
+        out = *known;
+        return true;
+    }
+    const std::string key = pbkdf2HmacSha256(passphrase, saltText, kCipherIterations, out.size());
+    std::memcpy(out.data(), key.data(), out.size());
+    derivedKeys().add(cacheKey, out);
+    return true;
 }
 
 // Runs one whole pass of the cipher; false when OpenSSL refuses (on decryption: wrong key or damaged padding).
 bool run(bool encrypt, std::string_view passphrase, const unsigned char* salt, std::string_view input, std::string& out)
 {
-    std::array<unsigned char, kKeySize + kIvSize> keyIv{};
+    KeyIv keyIv{};
     if (!deriveKeyIv(passphrase, salt, keyIv)) {
         return false;
     }
@@ -75,6 +156,57 @@ bool run(bool encrypt, std::string_view passphrase, const unsigned char* salt, s
 }
 
 } // namespace
+
+// HMAC's two key pads are hashed once, and each round hashes only its one remaining block on a copy of them:
+// the same bytes as a general HMAC, a few times faster (every enciphered file read or written derives a key).
+std::string pbkdf2HmacSha256(std::string_view passphrase, std::string_view salt, int iterations, size_t length)
+{
+    unsigned char longKey[kShaDigest];
+    const auto* key = reinterpret_cast<const unsigned char*>(passphrase.data());
+    size_t keySize = passphrase.size();
+    if (keySize > kShaBlock) {
+        SHA256(key, keySize, longKey);
+        key = longKey;
+        keySize = kShaDigest;
+    }
+    const SHA256_CTX inner = padState(key, keySize, 0x36);
+    const SHA256_CTX outer = padState(key, keySize, 0x5c);
+
+    // The last block of every inner and outer hash after the first round: 32 bytes, the end mark, the length
+    // in bits of pad and message (64 + 32 bytes).
+    unsigned char block[kShaBlock] = {};
+    block[kShaDigest] = 0x80;
+    block[kShaBlock - 2] = static_cast<unsigned char>(((kShaBlock + kShaDigest) * 8) >> 8);
+    block[kShaBlock - 1] = static_cast<unsigned char>((kShaBlock + kShaDigest) * 8);
+
+    std::string result;
+    result.reserve(length + kShaDigest);
+    for (uint32_t index = 1; result.size() < length; ++index) {
+        // The first round hashes the salt and the block's index, of any length.
+        unsigned char u[kShaDigest];
+        SHA256_CTX first = inner;
+        SHA256_Update(&first, salt.data(), salt.size());
+        const unsigned char counter[4] = {static_cast<unsigned char>(index >> 24),
+                                          static_cast<unsigned char>(index >> 16),
+                                          static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
+        SHA256_Update(&first, counter, sizeof counter);
+        SHA256_Final(block, &first);
+        digestAfterPad(outer, block, u);
+        unsigned char sum[kShaDigest];
+        std::memcpy(sum, u, sizeof sum);
+        for (int round = 1; round < iterations; ++round) {
+            std::memcpy(block, u, kShaDigest);
+            digestAfterPad(inner, block, block);
+            digestAfterPad(outer, block, u);
+            for (size_t i = 0; i < kShaDigest; ++i) {
+                sum[i] ^= u[i];
+            }
+        }
+        result.append(reinterpret_cast<const char*>(sum), kShaDigest);
+    }
+    result.resize(length);
+    return result;
+}
 
 std::string_view dataPassphrase()
 {

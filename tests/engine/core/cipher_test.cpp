@@ -4,6 +4,7 @@
 #include <engine/log.hpp>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,41 @@ TEST(Cipher, RoundTripWithFreshSalt)
         EXPECT_EQ(engine::decryptFromBase64(engine::encryptToBase64(text)), text) << size;
     }
     EXPECT_EQ(engine::dataPassphrase().size(), 9u);
+}
+
+TEST(Cipher, KeyDerivationMatchesOpensslAcrossBlockEdges)
+{
+    // Pass phrases and salts on both sides of SHA-256's 64-byte block, one round to many, and outputs that end
+    // inside a second and a third digest.
+    const size_t phraseSizes[] = {0, 9, 63, 64, 65, 200};
+    const size_t saltSizes[] = {0, 8, 55, 56, 60, 100};
+    const int rounds[] = {1, 2, 1000};
+    const size_t lengths[] = {1, 32, 48, 65};
+    for (size_t phraseSize : phraseSizes) {
+        std::string phrase;
+        for (size_t i = 0; i < phraseSize; ++i) {
+            phrase += static_cast<char>('A' + i % 50);
+        }
+        for (size_t saltSize : saltSizes) {
+            std::string salt;
+            for (size_t i = 0; i < saltSize; ++i) {
+                salt += static_cast<char>(i * 37 + 11);
+            }
+            for (int iterations : rounds) {
+                for (size_t length : lengths) {
+                    std::string expected(length, '\0');
+                    ASSERT_EQ(PKCS5_PBKDF2_HMAC(phrase.data(), static_cast<int>(phrase.size()),
+                                                reinterpret_cast<const unsigned char*>(salt.data()),
+                                                static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                                                static_cast<int>(length),
+                                                reinterpret_cast<unsigned char*>(expected.data())),
+                              1);
+                    EXPECT_EQ(engine::pbkdf2HmacSha256(phrase, salt, iterations, length), expected)
+                        << phraseSize << " " << saltSize << " " << iterations << " " << length;
+                }
+            }
+        }
+    }
 }
 
 TEST(Cipher, DamageGivesNothingWithOneLine)
