@@ -25,6 +25,32 @@ const std::map<std::string, TileType, std::less<>>& tileTypes()
         add({"kontainer_2", 7, "kontainer", "kontainer_2", 1, 20, 50, 2});
         add({"kontainer_3", 7, "kontainer", "kontainer_3", 1, 20, 50, 3});
         add({"radiation", 11, "damage", "hangar_battle-hole_0", 1, {}, {}, {}});
+        // Robber containers: an ore container, a crate of supplies, a freezer of reagents.
+        add({"stockKontainer_1", 12, "stockKontainer", "kontainer_1", 1, {}, {}, {}, 1, 0, {}, {}});
+        add({"stockKontainer_2",
+             13,
+             "stockKontainer",
+             "kontainer_2",
+             1,
+             {},
+             {},
+             {},
+             1,
+             10,
+             {},
+             {{"metals", 60}, {"food", 40}}});
+        add({"freezeKontainer_1",
+             14,
+             "freezeKontainer",
+             "kontainer_3",
+             1,
+             {},
+             {},
+             {},
+             1,
+             20,
+             {{"101", "1"}, {"102", "1"}},
+             {}});
         return t;
     }();
     return table;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace battle {
 
@@ -26,6 +28,12 @@ struct TileType {
     std::optional<int64_t> chance;
     // The container catalogue id a destroyed cell yields.
     std::optional<int64_t> containerId;
+    // A robber container: present when the robbery tool may target it; the points it takes off the chance.
+    std::optional<double> response = std::nullopt;
+    int64_t addRisk = 0;
+    // The loot of a robbery: reagent records {id, typeId, params}, else main resources by name.
+    std::vector<std::pair<std::string, std::string>> reagents = {};
+    std::map<std::string, double> resources = {};
 };
 
 struct GameType {

@@ -71,6 +71,11 @@ void BattleView::create(const engine::SceneEvent& e)
     hud = std::make_unique<BattleHud>(*this);
 
     if (!model_->isResumed()) {
+        // The robber sees the sleeping enemies and the containers' chances while placing.
+        if (model_->_gameType->name == "robberMode") {
+            model_->createUnitsPlayer(battle::UnitOwners::enemy, [this] { drawUnits(); });
+            model_->updateKontainerResponse();
+        }
         model_->createUnitsPlayer(battle::UnitOwners::me, [this] { drawUnits(); });
         std::vector<std::shared_ptr<TileUnit>> placement;
         for (const auto& unit : model_->getUnits(battle::UnitOwners::me)) {

@@ -42,6 +42,18 @@ struct BattleFinishParams {
 
 enum class BattleExit { win, retreat, defeat };
 
+// What the ship's repair and heal would restore: per pool the total (the price) and each own unit's share.
+struct ShipSupportPlan {
+    struct Share {
+        TileUnit* unit = nullptr;
+        double value = 0;
+    };
+    double totalForArmor = 0;
+    std::vector<Share> unitsArmor;
+    double totalForMed = 0;
+    std::vector<Share> unitsLife;
+};
+
 class BattleViewModel {
 public:
     static constexpr const char* kPath = "GameViews.BattleViewModel";
@@ -142,12 +154,42 @@ public:
     bool checkForMoreUnits();
     bool onActionSkipTurn();
     bool onActionAttack(int index);
+    // The ship's phase at a round's start: its support plan, prices and buttons.
     bool startMollyTurn();
     bool stopMollyTurn();
+    ShipSupportPlan calculateShipRepairWeapon();
+    // The ship's buttons: the gun, and "repair", "hill" and "control"; false when refused or nothing changed.
+    bool selectShipGun();
+    bool selectShipWeapon(const std::string& name);
+    // A price paid from the main resources; unpaid, the missing resource is announced and nothing changes.
+    bool payMainResource(const std::string& resource, double amount);
     // Radiation ground hurts the unit, or every unit standing on it.
     void manipulateWithTileDataDamages(TileUnit* unit = nullptr);
-    // The automatic turn's decision, after its delay.
-    void enemyDecisionStep(TileUnit& unit);
+    // The automatic turn's decision, after its delay; `delay` is the selection's wait for what it starts.
+    void enemyDecisionStep(TileUnit& unit, double delay);
+    // Runs `step` after `delay` ms while the unit still has the same turn; a turn's end or a resume drops it.
+    void laterInTurn(TileUnit& unit, double delay, std::function<void(TileUnit&)> step);
+
+    // Special actions: the selected unit's special slot (from 1); false while busy, for a missing slot and when
+    // the call only put the special aside.
+    bool onActionSpec(int index);
+    // Every grass cell within `area` cells of the position becomes the tile type (the ground after a radiation
+    // blast); the scene calls it when the blast has played.
+    void changeTileDataToDamageGroup(GridPosition position, int area, const std::string& newTileType);
+
+    // Robber mode: one attempt of the selected unit at the container (else the first marked one in its reach);
+    // false when nothing started.
+    bool onActionRobber(TileData* attackedObject = nullptr);
+    // Shows each robber container's chance; true while one is left.
+    bool updateKontainerResponse();
+    double robberyChance(const TileData& cell) const;
+    std::vector<TileData*> robberContainers() const;
+    // For the scene: a robbery's loot goes into the stock and the main resources, with its message; a container
+    // that is robbed or blown up leaves grass.
+    void storeRobberLoot(const RobberLoot& loot);
+    void destroyRobberContainer(TileData& cell);
+    // The remaining containers blow up and the alarm's dialogue asks how the battle ends.
+    void soundRobberAlarm();
 
     TileActor* selectedActor() const { return _selectedUnit.get(); }
     // Every selection counts, so a wait scheduled by an older one knows it is stale.
@@ -171,6 +213,9 @@ public:
     PaletteColor pcolornormal{};
     // The battle's ends asked for so far (the settlement reads them).
     std::vector<BattleFinishParams> finishRequests;
+    // The current automatic decision has committed to an action or to the end of the turn.
+    bool enemyUnitDoneAction = false;
+    engine::Timer enemyUnitDoneActionTimer;
     engine::TimerScope timers;
 
 private:
@@ -196,7 +241,29 @@ private:
     // Every unit is dead; false while one of `owner` is alive (and, for the player, free of paralysis).
     bool sideLost(int owner) const;
 
+    // The enemy's moves (EnemyMoves.cpp).
+    TileUnit* enemyChooseTarget(TileUnit& unit, const std::vector<TileUnit*>& candidates) const;
+    bool enemyUseSelfSpecial(TileUnit& unit, double delay);
+    bool enemyUseInvisible(TileUnit& unit);
+    void enemySearchTargets(TileUnit& unit, double delay);
+    void enemyMoveToTarget(TileUnit& unit, const std::vector<TileUnit*>& candidates, double delay);
+    // The decision's commitments: an attack prepared now and fired after the delay, a walk, a weapon switch, the
+    // end of the turn.
+    void enemyAttack(TileUnit& unit, TileObject& target, TileData& cell, double delay);
+    void enemyFire(TileUnit& unit, TileData& cell);
+    void enemyWalk(TileUnit& unit, std::vector<TileData*> path, double delay);
+    void enemySwitchWeapon(TileUnit& unit, int weaponIndex);
+    void enemyEndTurn(TileUnit& unit, bool attacked);
+    void armWatchdog(TileUnit& unit);
+
+    void robbed(TileUnit& robber, TileData& cell);
+
     std::shared_ptr<BattleViewContract> view_;
+    bool robberAlarm_ = false;
+    // The waits of the turn in play; dropped when it ends or is restarted.
+    engine::TimerScope turnTimers_;
+    // The standard slots an automatic turn switched to, so that no switch comes twice.
+    std::vector<int> switchedWeapons_;
     int64_t mountainOneDurability_ = 20;
     bool enemiesCreated_ = false;
     bool settled_ = false;

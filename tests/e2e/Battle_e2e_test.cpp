@@ -113,7 +113,7 @@ protected:
     {
         for (int guard = 0; guard < 200 && battle->_turns < rounds; ++guard) {
             ASSERT_TRUE(battle->selectedActor());
-            if (battle->selectedActor()->owner == UnitOwners::me) {
+            if (battle->activeMolly || battle->selectedActor()->owner == UnitOwners::me) {
                 ASSERT_TRUE(battle->onActionSkipTurn());
             } else {
                 driver.advanceMs(400);
@@ -159,7 +159,7 @@ TEST_F(BattleRoad, AHomeCellsBattleIsSavedWhenItBeginsAndReopensFromThatSaveAfte
 
     playUntilRound(1);
     // The pause during an enemy's turn: the step due meanwhile does nothing, "finish" starts the turn again.
-    while (battle->selectedActor()->owner == UnitOwners::me) {
+    while (battle->activeMolly || battle->selectedActor()->owner == UnitOwners::me) {
         ASSERT_TRUE(battle->onActionSkipTurn());
     }
     const TileActor* pausedEnemy = battle->selectedActor();
@@ -213,7 +213,7 @@ TEST_F(BattleRoad, AHomeCellsBattleIsSavedWhenItBeginsAndReopensFromThatSaveAfte
         foe->died = true;
     }
     while (!battle->_gameFinished) {
-        if (battle->selectedActor()->owner == UnitOwners::me) {
+        if (battle->activeMolly || battle->selectedActor()->owner == UnitOwners::me) {
             ASSERT_TRUE(battle->onActionSkipTurn());
         } else {
             driver.advanceMs(400);
@@ -232,6 +232,11 @@ void playByTaps(BattleViewModel& battle, engine::testing::TestDriver& driver)
     for (int guard = 0; guard < 3000 && !battle._gameFinished; ++guard) {
         TileActor* selected = battle.selectedActor();
         ASSERT_TRUE(selected);
+        // The ship's phase holds the round's first unit until it is skipped.
+        if (battle.activeMolly) {
+            ASSERT_TRUE(battle.onActionSkipTurn());
+            continue;
+        }
         if (selected->owner != UnitOwners::me) {
             driver.advanceMs(400);
             continue;
@@ -272,13 +277,21 @@ void playByTaps(BattleViewModel& battle, engine::testing::TestDriver& driver)
     driver.advanceMs(520);
 }
 
+// The squad is shielded for the whole fight, so the taps win whatever the enemy does.
+void shieldSquad(BattleViewModel& battle)
+{
+    for (const auto& unit : battle.getUnits(UnitOwners::me)) {
+        unit->addToCurrentTilesDamageData({{"option", "protected"}, {"turns", 99}});
+    }
+}
+
 TEST_F(BattleRoad, HomeBattleWonByTapsAPanicFlightAndAPumpWonToSpace)
 {
     const auto [setUp, cellPosition] = homeBattleWithCrew();
     ASSERT_TRUE(setUp.is_object());
     auto event = battletest::battleEvent(setUp, {{"cellPosition", cellPosition}});
     battle = std::make_unique<BattleViewModel>(event);
-    auto view = setUpAsTheScene(*battle);
+    auto view = setUpAsTheScene(*battle, shieldSquad);
     const size_t enemies = battle->getUnits(UnitOwners::enemy).size();
     playByTaps(*battle, driver);
     ASSERT_EQ(view->results.size(), 1u);
@@ -314,8 +327,12 @@ TEST_F(BattleRoad, HomeBattleWonByTapsAPanicFlightAndAPumpWonToSpace)
     battle = std::make_unique<BattleViewModel>(panic);
     view = setUpAsTheScene(*battle);
     const size_t squad = battle->getUnits(UnitOwners::me).size();
-    while (battle->selectedActor()->owner != UnitOwners::me) {
-        driver.advanceMs(400);
+    while (battle->activeMolly || battle->selectedActor()->owner != UnitOwners::me) {
+        if (battle->activeMolly) {
+            battle->onActionSkipTurn();
+        } else {
+            driver.advanceMs(400);
+        }
     }
     view->dialogFlag = "battleFinishPanic";
     ASSERT_TRUE(battle->backButtonTapped());
@@ -335,7 +352,7 @@ TEST_F(BattleRoad, HomeBattleWonByTapsAPanicFlightAndAPumpWonToSpace)
         {{"map", "14"}, {"enemies", {{"zavr", Record::array({{{"id", "1"}, {"params", {{"position", "4,3"}}}}})}}}},
         {{"pompId", "1"}, {"planetId", "1"}, {"pompVisits", 0}});
     battle = std::make_unique<BattleViewModel>(pump);
-    view = setUpAsTheScene(*battle);
+    view = setUpAsTheScene(*battle, shieldSquad);
     playByTaps(*battle, driver);
     ASSERT_EQ(view->results.size(), 1u);
     auto cursor = GameModel::instance().getGalaxy();

@@ -22,8 +22,12 @@ public:
     ScreenPoint position() const override { return at_; }
     void updateHp(const HpValues& hp) override { shownHp.push_back(hp); }
     void turnToX(int column) override { turnedTo.push_back(column); }
+    void updateResponse(double response) override { shownResponses.push_back(response); }
+    void updateTileTypeInfo(bool animated) override { redrawnTypes.push_back(animated); }
     std::vector<HpValues> shownHp;
     std::vector<int> turnedTo;
+    std::vector<double> shownResponses;
+    std::vector<bool> redrawnTypes;
 
 private:
     ScreenPoint at_;
@@ -190,7 +194,12 @@ public:
             }
         });
     }
-    void collectRobberContainer(const RobberLoot&) override { calls.push_back("collectRobberContainer"); }
+    void collectRobberContainer(const RobberLoot& loot) override
+    {
+        calls.push_back("collectRobberContainer");
+        loots.push_back(loot);
+        model->storeRobberLoot(loot);
+    }
     void bombRobberContainers(const std::vector<TileData*>&, std::function<void()> onComplete) override
     {
         calls.push_back("bombRobberContainers");
@@ -204,6 +213,7 @@ public:
     BattleViewModel* model = nullptr;
     std::vector<ShotParams> shots;
     std::vector<AlertParams> alerts;
+    std::vector<RobberLoot> loots;
     std::map<const TileObject*, PaletteColor> colours;
 
 private:

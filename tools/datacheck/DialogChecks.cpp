@@ -49,6 +49,31 @@ void checkTree(const ResourceTree& tree, const BaseDialog& dialog, const std::st
     }
 }
 
+// The robbery's alarm: whatever the player answers, the battle ends with a retreat.
+const std::pair<std::string, std::string> kRobberyAlarm = {"initData/Dialogs/Dialog_31.json", "4"};
+
+void requireBattleEnds(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    for (const Record& conversation : engine::getArray(record, "conversations")) {
+        if (engine::getId(conversation, "id") != kRobberyAlarm.second) {
+            continue;
+        }
+        for (const Record& answer : engine::getArray(conversation, "answers")) {
+            bool ends = false;
+            for (const Record& transition : engine::getArray(engine::getRecord(answer, "results"), "transitions")) {
+                const Record data = engine::getRecord(transition, "data");
+                ends = ends || engine::getBool(data, "battleFinishPanic") ||
+                       engine::getBool(data, "battleFinishDeviation");
+            }
+            if (!ends) {
+                ctx.problem(file, "the answer " + engine::getId(answer, "id") + " of conversation \"" +
+                                      kRobberyAlarm.second +
+                                      "\" ends no battle (battleFinishPanic or battleFinishDeviation)");
+            }
+        }
+    }
+}
+
 void checkDialogue(const Record& record, const std::string& file, DataCheckContext& ctx, bool quests)
 {
     engine::LogCapture log;
@@ -104,6 +129,9 @@ void checkDialogue(const Record& record, const std::string& file, DataCheckConte
             }
             checkTree(answer.results(), *dialog, where, file, ctx);
         }
+    }
+    if (file == kRobberyAlarm.first) {
+        requireBattleEnds(record, file, ctx);
     }
     if (const auto opened = kOpenedConversations.find(file); opened != kOpenedConversations.end()) {
         for (const std::string& id : opened->second) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace tools {
 
@@ -234,6 +235,15 @@ void requireBattleSounds(const Record& sounds, std::initializer_list<const char*
     }
 }
 
+// The statuses a weapon delivers by a blast at the carrier's own cell: specials only, never standard weapons.
+bool firedAtOwnCell(const GameWeapon& weapon)
+{
+    static const std::set<std::string> options = {"selfflame", "selfsting", "selftesla",
+                                                  "cloud",     "radiation", "selfbomb"};
+    const auto special = weapon.weaponOptions().specialOption;
+    return special && options.count(*special);
+}
+
 void checkWeaponCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
 {
     checkCatalogue(record, file, ctx);
@@ -277,6 +287,13 @@ void checkWeaponCatalogue(const Record& record, const std::string& file, DataChe
             if (std::find(effects.begin(), effects.end(), *special) == effects.end()) {
                 ctx.problem(file, where + " delivers the unknown effect \"" + *special + "\"");
             }
+            if (firedAtOwnCell(*weapon) && !engine::getBool(weapon->info(), "prepareSelf")) {
+                ctx.problem(file, where + " delivers \"" + *special + "\" at its own cell but has no prepareSelf");
+            }
+        }
+        // The damage split for the life-first form is one number; in two a hit would change nothing.
+        if (weapon->damageLifeFirst() && !weapon->damageDistributionIndepended()) {
+            ctx.problem(file, where + " hurts life first but splits its damage in two (damageDistributionIndepended)");
         }
         requireBattleSounds(weapon->soundParams(), {"attackHit", "attackMissed"}, where, file, ctx);
     }
@@ -587,6 +604,23 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
         }
         if (unit->countOfWeaponSpecials() != listLength(entry, "weaponsSpecial")) {
             ctx.problem(file, where + " has a special weapon that is not in the weapons catalogue");
+        }
+        if (standart == 0) {
+            ctx.problem(file, where + " has no standard weapon and cannot fire");
+        }
+        for (const auto& weapon : unit->weaponsStandart()) {
+            if (weapon && firedAtOwnCell(*weapon)) {
+                ctx.problem(file, where + " carries the weapon \"" + weapon->id() +
+                                      "\" as a standard weapon; its blast at the own cell is a special");
+            }
+        }
+        // The pipe finishes itself with its radiation special, slot 1.
+        if (family == "tiles" && id == "1") {
+            const auto specials = unit->weaponsSpecial();
+            if (specials.empty() || !specials.front() ||
+                specials.front()->weaponOptions().specialOption != std::optional<std::string>("radiation")) {
+                ctx.problem(file, where + " is the pipe and carries no radiation special in slot 1");
+            }
         }
         ctx.requireAsset("GameResources/units/" + family + "/" + id + "/avatar.png", file);
         requireBattleSounds(unit->soundParams(), {"walk", "damage", "death"}, where, file, ctx);

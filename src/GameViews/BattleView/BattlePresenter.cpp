@@ -610,8 +610,7 @@ bool BattlePresenter::launchEffect(const ShotParams& shot, ScreenPoint from, Scr
 
 void BattlePresenter::spreadRadiation(const battle::GridPosition& around)
 {
-    // The rules' change of the grass around a cell into another tile type is still to come.
-    (void)around;
+    scene_->model()->changeTileDataToDamageGroup(around, 1, "radiation");
 }
 
 void BattlePresenter::selectUnitForTilesDamageData(TileUnit& unit)
@@ -747,35 +746,7 @@ void BattlePresenter::shootRobber(TileActor& unitAttacker, TileObject& attackedO
 
 void BattlePresenter::collectRobberContainer(const RobberLoot& loot)
 {
-    GameModel* game = GameModel::existing();
-    auto* ship = game ? dynamic_cast<GameShip*>(game->getShip().get()) : nullptr;
-    GameModuleStock* stock = ship ? ship->stock() : nullptr;
-    if (loot.container) {
-        if (stock) {
-            stock->addObjectForOption(loot.container, ResourceTypes::type("stock", "containers"));
-        }
-        ResultInfo info;
-        info.title = LOC("main.container") + " " + LOC("ship.stockAdded");
-        postResultEvent("showBattleViewResult", info);
-    }
-    if (!loot.reagents.empty()) {
-        for (const auto& reagent : loot.reagents) {
-            if (stock && reagent) {
-                stock->addObjectForOption(reagent, ResourceTypes::type("stock", "reagents"));
-            }
-        }
-        ResultInfo info;
-        info.title = LOC("shop-reagents-bought_dscrp");
-        postResultEvent("showBattleViewResult", info);
-    }
-    if (!loot.resources.empty() && game) {
-        IncMainResourcesParams gain;
-        gain.resources = loot.resources;
-        game->incMainResources(gain);
-        ResultInfo info;
-        info.resources = loot.resources;
-        postResultEvent("showResourceResult", info);
-    }
+    scene_->model()->storeRobberLoot(loot);
 }
 
 void BattlePresenter::bombRobberContainers(const std::vector<TileData*>& containers, std::function<void()> onComplete)

@@ -4,6 +4,8 @@
 #include "BusinessLayer/BaseObjects/BaseWeapon.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
+#include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerTutorial.hpp"
 #include "GameViews/BattleViewModel.hpp"
 #include "GameViews/BattleViewModel/TileData.hpp"
 #include "GameViews/BattleViewModel/TileUnit.hpp"
@@ -99,6 +101,12 @@ const char* killCounter(const TileUnit& victim)
     return monsters.count(race) ? "killedMonsters" : nullptr;
 }
 
+bool shipTutorialStep()
+{
+    GameModel* game = GameModel::existing();
+    return game && game->tutorial && game->tutorial->isActive() && game->tutorial->currentId == "c_14";
+}
+
 } // namespace
 
 AttackOutcome TileActor::calculateDamage(TileObject& target, int area, bool theoretical, std::optional<int> distance)
@@ -116,8 +124,14 @@ AttackOutcome TileActor::calculateDamage(TileObject& target, int area, bool theo
     request.theoretical = theoretical;
     request.numberOfShoots = numberOfShoots();
     request.isCritical = outcome.isCritical;
-    const DamageResult roll = weapon->calculateDamage(request);
+    DamageResult roll = weapon->calculateDamage(request);
     outcome.kHpSpecial = roll.kHpSpecial;
+    // The ship's shots: no life-first form, and the armour's excess always comes off life; in the tutorial's
+    // ship step every shot breaks the armour.
+    const bool ship = this == model().tileUnitShip.get();
+    if (ship && shipTutorialStep()) {
+        roll.kHpArmor = 1000;
+    }
     if (!roll.kHpArmor && !roll.kHpLife) {
         return outcome;
     }
@@ -156,7 +170,7 @@ AttackOutcome TileActor::calculateDamage(TileObject& target, int area, bool theo
             newL = oneNumber ? *L - l : *L - l - a;
             showL = oneNumber ? rL : sum(rA, rL);
         } else if (A && L && *A > 0 && *L > 0) {
-            if (weapon->damageLifeFirst()) {
+            if (weapon->damageLifeFirst() && !ship) {
                 if (!oneNumber) {
                     engine::logLine("battle: the weapon " + weapon->id() +
                                     " hurts life first but splits its damage in two; the hit changes nothing");
@@ -194,7 +208,7 @@ AttackOutcome TileActor::calculateDamage(TileObject& target, int area, bool theo
                 newL = *L - l;
                 showA = rA;
                 showL = rL;
-                if (*newA < 0 && rL.second > 0) {
+                if (*newA < 0 && (rL.second > 0 || ship)) {
                     newL = *newL - std::abs(*newA);
                     newA = 0;
                 }

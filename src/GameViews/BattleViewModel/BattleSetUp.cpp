@@ -543,6 +543,8 @@ void BattleViewModel::resumeGame()
     if (_selectedUnit->owner == battle::UnitOwners::me || _gameType->name == "multy") {
         return;
     }
+    turnTimers_.cancelAll();
+    switchedWeapons_.clear();
     _selectedUnit->unMarkPossibleMovementAndAttack();
     _selectedUnit->selectUnit();
 }
@@ -553,7 +555,8 @@ void BattleViewModel::handleViewResult(const gameui::ViewResult& result)
     const auto flagged = [flags](const char* name) { return flags && engine::getBool(*flags, name); };
     if (flagged("battleFinishPanic")) {
         finishGameWithParams({std::nullopt, std::nullopt, "battleFinishPanic"});
-    } else if (flagged("battleFinishDeviation")) {
+    } else if (flagged("battleFinishDeviation") || robberAlarm_) {
+        // After the robbery's alarm there is no going back to robbing.
         finishGameWithParams({std::nullopt, std::nullopt, "battleFinishDeviation"});
     } else {
         // "finish", or a close without a flag: the battle must not stay paused.

@@ -139,6 +139,9 @@ void BattleViewModel::selectNextUnit(std::optional<size_t> startIndex)
 
 void BattleViewModel::unselectUnit()
 {
+    // The turn is over: its waits go with it.
+    turnTimers_.cancelAll();
+    switchedWeapons_.clear();
     std::optional<size_t> startIndex;
     if (_selectedUnit) {
         TileUnit& unit = *_selectedUnit;
@@ -241,18 +244,6 @@ bool BattleViewModel::onActionAttack(int index)
     return true;
 }
 
-bool BattleViewModel::startMollyTurn()
-{
-    // The ship's support phase comes with its support actions.
-    return false;
-}
-
-bool BattleViewModel::stopMollyTurn()
-{
-    activeMolly = false;
-    return true;
-}
-
 void BattleViewModel::manipulateWithTileDataDamages(TileUnit* only)
 {
     const double amount = radiationAmount();
@@ -282,15 +273,4 @@ void BattleViewModel::manipulateWithTileDataDamages(TileUnit* only)
             irradiate(*unit);
         }
     }
-}
-
-void BattleViewModel::enemyDecisionStep(TileUnit& unit)
-{
-    if (_gameIsPaused) {
-        return;
-    }
-    // Until the enemy's own moves exist, an automatic turn gives up both its move and its attack.
-    unit.movedThisTurn = true;
-    unit.attackedThisTurn = true;
-    unselectUnit();
 }

@@ -176,7 +176,7 @@ void TileActor::doMarkedAttack(TileData& targetTileData)
         object = &targetTileData;
     }
     if (battle._gameType->name == "robberMode") {
-        // The robbery comes with the special actions.
+        battle.onActionRobber(&targetTileData);
         return;
     }
     if (!object->preparedForAttack) {

@@ -171,8 +171,8 @@ public:
     AttackOutcome calculateDamage(TileObject& target, int area, bool theoretical, std::optional<int> distance = {});
 
     // The attack chain (attacks): prepare on a first tap, fire on the second, splash on the prepared area.
-    void doPrepareForAttack(TileObject& attackedObject, TileData& targetTileData);
-    void doMarkedAttack(TileData& targetTileData);
+    virtual void doPrepareForAttack(TileObject& attackedObject, TileData& targetTileData);
+    virtual void doMarkedAttack(TileData& targetTileData);
     void doOnNeighbourAttack(std::function<void(bool)> continuation, TileObject& struck);
     // The obstacles and neutral units on the line of fire at the object.
     void calculateBarriers(TileObject& attackedObject, bool show);

@@ -4,6 +4,8 @@
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
+#include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerObjects.hpp"
 #include "GameViews/BattleViewModel.hpp"
 #include "GameViews/BattleViewModel/TileData.hpp"
 
@@ -371,10 +373,23 @@ void TileUnit::startTurn()
 void TileUnit::selectUnit(const SelectUnitParams& params)
 {
     BattleViewModel& battle = model();
+    battle.enemyUnitDoneAction = false;
     const int index = params.weaponIndex.value_or(1);
     setCurrentWeapon(index >= 1 && static_cast<size_t>(index) <= tileWeaponStandarts.size()
                          ? tileWeaponStandarts[static_cast<size_t>(index) - 1].get()
                          : nullptr);
+    if (battle._gameType->name == "robberMode") {
+        setCurrentWeapon(nullptr);
+        oneOffWeapon.reset();
+        if (GameModel* game = GameModel::existing(); game && game->objects) {
+            const auto built = game->objects->gameUnits(
+                GameUnitsParams{engine::Record::array({engine::Record{{"id", "14"}, {"typeId", "1"}}}), "weapons"});
+            if (auto tool = built.empty() ? nullptr : std::dynamic_pointer_cast<GameWeapon>(built.front())) {
+                oneOffWeapon = std::make_unique<TileWeapon>(TileWeapon{this, tool, 0});
+                setCurrentWeapon(oneOffWeapon.get());
+            }
+        }
+    }
     if (battle.selectedActor() != this) {
         battle._selectedUnit = shared_from_this();
     }
@@ -397,19 +412,29 @@ void TileUnit::selectUnit(const SelectUnitParams& params)
 void TileUnit::startAutomaticTurn(double delay)
 {
     BattleViewModel& battle = model();
+    if (owner == battle::UnitOwners::unittiles && battle._turns % 2 != 0 &&
+        specialWeaponForOption(options().selftesla).kHpSpecial) {
+        // A tesla tile charges in odd rounds.
+        attackedThisTurn = true;
+        movedThisTurn = true;
+        battle.enemyUnitDoneAction = true;
+        battle.unselectUnit();
+        return;
+    }
+    if (owner == battle::UnitOwners::unittiles && BattleViewModel::isTrubaTile(*this) &&
+        specialWeaponForOption(options().radiation).kHpSpecial && getHp().kHpArmor != 1.0) {
+        // A whole pipe waits until it is broken.
+        attackedThisTurn = false;
+        movedThisTurn = true;
+        battle.enemyUnitDoneAction = true;
+        battle.unselectUnit();
+        return;
+    }
     ActionMenuParams menu;
     menu.show = false;
     menu.unit = this;
     battle.contract().showActionMenuForUnit(menu);
-    const uint64_t selection = battle.selectionCount();
-    std::weak_ptr<TileUnit> self = weak_from_this();
-    battle.timers.performWithDelay(delay, [self, selection](const engine::TimerEvent&) {
-        const auto unit = self.lock();
-        // A later selection (a resume, the next turn) owns the turn now.
-        if (unit && unit->model().selectionCount() == selection && unit->model().selectedActor() == unit.get()) {
-            unit->model().enemyDecisionStep(*unit);
-        }
-    });
+    battle.laterInTurn(*this, delay, [delay](TileUnit& unit) { unit.model().enemyDecisionStep(unit, delay); });
 }
 
 void TileUnit::unMarkPossibleMovementAndAttack()

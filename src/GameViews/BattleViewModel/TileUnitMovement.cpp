@@ -109,6 +109,11 @@ CanSelectResult TileUnit::checkCanSelectForAttack(const CanSelectParams& params)
     if (!cell) {
         return answer;
     }
+    if (weapon.canCheckResponse) {
+        answer.boolValue = cell->tileType->response.has_value() && !cell->died;
+        answer.tileData = answer.boolValue ? cell : nullptr;
+        return answer;
+    }
     if (TileUnit* target =
             battle.otherEnemyUnitInTileUnitOwner(*cell, owner, weapon.canDestroyArmor, weapon.canDestroyLife);
         target && !target->hasTileDamageDataOption(options().invisible).value) {
@@ -366,8 +371,21 @@ void TileUnit::startPlayerTurn()
     if (!movedThisTurn) {
         markPossibleAction(MarkParams::move());
     }
-    // The special actions that start at once ("15", a stinging iglun) come with the specials; until then these
-    // units mark their targets like any other.
+    GameWeapon* weapon = getCurrentWeapon();
+    const bool stinging = raceName() == "iglun" && (specialWeaponForOption(options().selfsting).kHpSpecial ||
+                                                    specialWeaponForOption(options().selfflame).kHpSpecial);
+    if ((weapon && weapon->id() == "15") || stinging) {
+        BattleViewModel& battle = model();
+        battle.onActionSpec(1);
+        if (!movedThisTurn) {
+            markPossibleAction(MarkParams::move());
+        }
+        ActionMenuParams menu;
+        menu.show = true;
+        menu.unit = battle.selectedActor();
+        battle.contract().showActionMenuForUnit(menu);
+        return;
+    }
     markPossibleAction(MarkParams::attack());
 }
 
@@ -399,6 +417,13 @@ bool BattleViewModel::onCellReleaseTouch(TileData& cell)
             if (battle._gameType->name == "robberMode") {
                 walker->startTurn();
                 battle.unselectUnit();
+                return;
+            }
+            GameWeapon* weapon = walker->getCurrentWeapon();
+            if (weapon && (weapon->id() == "15" || weapon->id() == "22")) {
+                walker->setCurrentWeapon(
+                    walker->tileWeaponStandarts.empty() ? nullptr : walker->tileWeaponStandarts.front().get());
+                battle.onActionSpec(1);
                 return;
             }
             walker->markPossibleAction(MarkParams::attack());

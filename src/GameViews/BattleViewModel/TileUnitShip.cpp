@@ -36,16 +36,10 @@ ScreenPoint TileUnitShip::coordinatesView(const TileObject* to) const
     return {to->coordinatesView().x, originY};
 }
 
-void TileUnitShip::selectUnit(const SelectUnitParams&)
-{
-    // The ship's phase comes with its support actions.
-}
-
 void TileUnitShip::unselectUnit()
 {
     model().clearAllMarks();
     neighbours.clear();
-    tileWeapon = nullptr;
     model().activeTileUnitShip = false;
     model().stopMollyTurn();
 }

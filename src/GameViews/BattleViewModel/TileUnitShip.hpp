@@ -8,6 +8,7 @@
 #include "GameViews/BattleViewModel/TileWeapon.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TileUnitShip : public TileActor {
@@ -34,6 +35,18 @@ public:
     void selectUnit(const SelectUnitParams& params = {}) override;
     void unselectUnit() override;
     void startTurn() override;
+
+    // The targets of the weapon in use within its reach (or the range given) from the ship's corner: the units
+    // found; the cells are marked unless `draw` is off, in which case they are still returned.
+    std::vector<TileUnit*> markPossibleAction(std::optional<double> range = std::nullopt, bool draw = true,
+                                              std::vector<TileData*>* cells = nullptr);
+    void doPrepareForAttack(TileObject& attackedObject, TileData& targetTileData) override;
+    void doMarkedAttack(TileData& targetTileData) override;
+    // The weapon in use is the salvo gun or the control shot.
+    bool isSalvo();
+    bool isControl();
+    // The bombs of a gun shot: the gun's bombs option, else 20.
+    double gunPrice() const;
 
     GameObjectPtr unit;
     std::vector<std::unique_ptr<TileWeapon>> tileWeaponStandarts;

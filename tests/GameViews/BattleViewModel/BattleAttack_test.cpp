@@ -4,6 +4,7 @@
 
 #include "BattleFixture.hpp"
 
+#include "BusinessLayer/BaseObjects/BaseObject.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 
 #include <engine/log.hpp>
@@ -269,7 +270,22 @@ TEST_F(BattleAttack, DefenseAndAimingChangeDamageTargetFirst)
 
 TEST_F(BattleAttack, ALifeFirstWeaponOfTheTwoNumberFormChangesNothing)
 {
-    auto shooter = unit(UnitOwners::enemy, {1, 1}, 0, "26");
+    // The data check refuses such a weapon; one built by hand must still not break the battle.
+    auto data = std::make_shared<BaseData>();
+    data->id = "26";
+    data->typeId = "1";
+    data->params = std::make_shared<Record>(Record{{"title", "weapon.mindblast"},
+                                                   {"info",
+                                                    {{"attack", Record::array({Record::array({100, 100})})},
+                                                     {"accuracy", Record::array({100, 100})},
+                                                     {"damageDistribution", {{"armor", 40}, {"life", 60}}},
+                                                     {"damageLifeFirst", true}}}});
+    data->typeInfo = std::make_shared<Record>(Record{{"features", {{"damage", "6~12"}}}});
+    data->ports = GameModel::instance().objectPorts();
+    auto twoNumbers = std::make_shared<GameWeapon>(
+        GameObjectInit{std::nullopt, std::make_unique<BaseWeapon>(*data), data, data->ports});
+    auto shooter = unit(UnitOwners::enemy, {1, 1}, 0, "1");
+    shooter->tileWeaponStandarts.front()->weapon = twoNumbers;
     auto target = unit(UnitOwners::me, {2, 1});
     engine::LogCapture log;
     const AttackOutcome outcome = shooter->calculateDamage(*target, 1, false);

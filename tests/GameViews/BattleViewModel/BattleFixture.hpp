@@ -5,12 +5,16 @@
 #include "support/BattleGame.hpp"
 #include "support/RecordingBattleView.hpp"
 
+#include "BusinessLayer/GameObjects/GameWeapon.hpp"
+
 #include <engine/random.hpp>
 #include <engine/testing.hpp>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class BattleFixture : public ::testing::Test {
 protected:
@@ -54,6 +58,36 @@ protected:
         unit->setPosition(at.x, at.y);
         (owner == battle::UnitOwners::unittiles ? battle->_unittiles : battle->_units).push_back(unit);
         return unit;
+    }
+
+    // A catalogue weapon of the type.
+    static std::shared_ptr<GameWeapon> weapon(const std::string& id, const std::string& type = "1")
+    {
+        const auto built = GameModel::instance().objects->gameUnits(
+            GameUnitsParams{engine::Record::array({{{"id", id}, {"typeId", type}}}), "weapons"});
+        EXPECT_EQ(built.size(), 1u) << "weapon " << id;
+        return built.empty() ? nullptr : std::dynamic_pointer_cast<GameWeapon>(built.front());
+    }
+    // The unit's standard slots become these weapons (slot 1 current); its specials are kept.
+    static void arm(TileUnit& unit, const std::vector<std::string>& ids)
+    {
+        unit.tileWeaponStandarts.clear();
+        for (const std::string& id : ids) {
+            unit.tileWeaponStandarts.push_back(std::make_unique<TileWeapon>(TileWeapon{&unit, weapon(id), 0}));
+        }
+        unit.setCurrentWeapon(unit.tileWeaponStandarts.empty() ? nullptr : unit.tileWeaponStandarts.front().get());
+    }
+    static TileWeapon& addSpecial(TileUnit& unit, const std::string& id, const std::string& type = "1")
+    {
+        unit.tileWeaponSpecials.push_back(std::make_unique<TileWeapon>(TileWeapon{&unit, weapon(id, type), 0}));
+        return *unit.tileWeaponSpecials.back();
+    }
+    static void setPools(TileUnit& unit, std::optional<double> armor, std::optional<double> life)
+    {
+        HpValues hp;
+        hp.kHpArmor = armor;
+        hp.kHpLife = life;
+        unit.setHp(hp);
     }
 
     // Lets the automatic turns and the presenter's waits run.

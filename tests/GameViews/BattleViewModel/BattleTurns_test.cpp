@@ -23,6 +23,10 @@ protected:
     {
         auto unit = add(owner, family, id, at, response);
         names[unit.get()] = name;
+        // Enemies stand still and reach nobody: their turns end after the decision's wait.
+        if (owner == UnitOwners::enemy) {
+            battletest::setFeature(*unit->unit, "speed", 0);
+        }
         return unit;
     }
     std::map<const TileActor*, std::string> names;
@@ -116,7 +120,8 @@ TEST_F(BattleTurns, TileUnitsThatAreNoPipesActFirstEveryRoundInCreationOrder)
         }
         order.push_back(selected());
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"T1", "T2", "P", "M", "E", "T1", "T2", "P", "M", "E", "T1"}));
+    // The whole pipe waits at once, without a decision, and the tesla tiles charge at once in odd rounds.
+    EXPECT_EQ(order, (std::vector<std::string>{"T1", "T2", "M", "E", "M", "E", "T1", "T2", "M", "E", "M"}));
 }
 
 TEST_F(BattleTurns, APipeThatIsBrokenForGoodTakesNoTurns)
