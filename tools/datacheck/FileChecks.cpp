@@ -605,9 +605,6 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
         if (unit->countOfWeaponSpecials() != listLength(entry, "weaponsSpecial")) {
             ctx.problem(file, where + " has a special weapon that is not in the weapons catalogue");
         }
-        if (standart == 0) {
-            ctx.problem(file, where + " has no standard weapon and cannot fire");
-        }
         for (const auto& weapon : unit->weaponsStandart()) {
             if (weapon && firedAtOwnCell(*weapon)) {
                 ctx.problem(file, where + " carries the weapon \"" + weapon->id() +
@@ -795,8 +792,8 @@ void checkMissionsTable(const Record& record, const std::string& file, DataCheck
     }
 }
 
-// Whether a unit id is in its family's catalogue; a family without a catalogue is a problem of its own.
-bool unitExists(const std::string& family, const std::string& id, DataCheckContext& ctx)
+// The catalogue entry of a unit id of a family, or nothing; a family without a catalogue is a problem of its own.
+const Record* unitEntry(const std::string& family, const std::string& id, DataCheckContext& ctx)
 {
     static std::map<std::string, std::optional<Record>> catalogues;
     const std::string key = ctx.options().resDir.string() + "|" + family;
@@ -806,15 +803,20 @@ bool unitExists(const std::string& family, const std::string& id, DataCheckConte
         catalogues[key] = row ? ctx.loadShipped("initData/" + row->jsonPath + ".json") : std::nullopt;
     }
     const std::optional<Record>& catalogue = catalogues[key];
-    return catalogue && engine::findField(engine::getRecord(*catalogue, "objects"), id);
+    const Record* objects = catalogue ? engine::findField(*catalogue, "objects") : nullptr;
+    return objects ? engine::findField(*objects, id) : nullptr;
 }
 
 void requireUnit(const std::string& family, const Record& entry, const std::string& where, const std::string& file,
                  DataCheckContext& ctx)
 {
     const std::string id = engine::getId(entry, "id");
-    if (id.empty() || !unitExists(family, id, ctx)) {
+    const Record* unit = id.empty() ? nullptr : unitEntry(family, id, ctx);
+    if (!unit) {
         ctx.problem(file, where + " names the unit \"" + id + "\" of \"" + family + "\", which no catalogue has");
+    } else if (engine::getArray(*unit, "weaponsStandart").empty()) {
+        // A unit in a battle needs a standard weapon to fire at all.
+        ctx.problem(file, where + " places the unit \"" + id + "\" of \"" + family + "\", which cannot fire");
     }
 }
 
