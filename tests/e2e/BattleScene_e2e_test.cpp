@@ -169,6 +169,10 @@ TEST_F(BattleSceneRoad, BattlesPlayedToTheirEndLeadThroughTheResultToTheNextScen
                     EXPECT_TRUE(scene->unitView(*unit)) << unit->uniqId();
                 }
             }
+            // The enemy fights back: the squad is shielded so that the taps win.
+            for (const auto& unit : scene->model()->getUnits(UnitOwners::me)) {
+                unit->addToCurrentTilesDamageData({{"option", "protected"}, {"turns", 99}});
+            }
             ASSERT_TRUE(playToTheEnd(*scene, driver));
             ASSERT_TRUE(keeper->result && keeper->result->onComplete);
             EXPECT_FALSE(keeper->result->enemyWin) << "the squad beats the home planet's raiders";

@@ -17,6 +17,13 @@ inline bool playToTheEnd(BattleView& scene, engine::testing::TestDriver& driver)
     BattleViewModel& battle = *scene.model();
     for (int step = 0; step < 400 && !battle._gameFinished; ++step) {
         TileActor* actor = battle.selectedActor();
+        // The ship's phase holds the round's first unit until it is skipped.
+        if (battle.activeMolly && actor && !actor->bIsInAction &&
+            !(battle.tileUnitShip && battle.tileUnitShip->bIsInAction)) {
+            battle.onActionSkipTurn();
+            driver.advanceMs(500);
+            continue;
+        }
         if (!actor || actor->owner != battle::UnitOwners::me || actor->bIsInAction) {
             driver.advanceMs(500);
             continue;
