@@ -101,6 +101,10 @@ TEST_F(BattlePanelsScreen, AUnitsTurnWithTheWaitButtonAndAThreeWeaponPicker)
     ASSERT_TRUE(unit);
     // Its turn: the rules select it and show its menu; an automatic step still pending goes stale.
     BattleViewModel& battle = *scene->model();
+    // The first round's ship phase is skipped before.
+    if (battle.activeMolly) {
+        battle.onActionSkipTurn();
+    }
     battle.countSelection();
     battle._selectedUnit = unit;
     unit->selectUnit({1, std::nullopt});
