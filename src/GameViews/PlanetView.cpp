@@ -288,12 +288,10 @@ void PlanetView::create(const engine::SceneEvent&)
 
     model_->touchCellForBuildingInfo = [this](const PlanetCellTouch& touch) { touchCellForBuildingInfo(touch); };
     model_->touchCellForArrange = [this](const PlanetCellTouch& touch) { touchCellForArrange(touch); };
-    // the cell actions and the lake come with their own screens; until then a tap closes the panels
-    const PlanetCellHandler closePanels = [this](const PlanetCellTouch&) { touchCell(); };
-    model_->touchCellForQuest = closePanels;
-    model_->touchCellForBattle = closePanels;
-    model_->touchCellForWalls = closePanels;
-    model_->touchCellForLake = closePanels;
+    model_->touchCellForQuest = [this](const PlanetCellTouch& touch) { touchCellForQuest(touch); };
+    model_->touchCellForBattle = [this](const PlanetCellTouch& touch) { touchCellForBattle(touch); };
+    model_->touchCellForWalls = [this](const PlanetCellTouch& touch) { touchCellForWalls(touch); };
+    model_->touchCellForLake = [this](const PlanetCellTouch& touch) { touchCellForLake(touch); };
 
     model_->createUnitsPlayer(planetOwners::unittiles);
     model_->createUnitsPlayer(planetOwners::ship);
@@ -307,7 +305,7 @@ void PlanetView::create(const engine::SceneEvent&)
     model_->doAlertHouseWithDead();
     calcCitadelCanUpdateUnits();
     calcFactoryCanConvert();
-    // The planet tutorial's steps start here once the tutorial screens exist.
+    startTutorialSteps();
 }
 
 void PlanetView::buildBackdrop()
@@ -675,19 +673,6 @@ void PlanetView::prepareShowView(const gameui::ShowViewParams& params)
     touchCell();
     // Every screen the planet opens may be followed by a squatter cell.
     model_->prepareNelegalsEvents();
-}
-
-void PlanetView::onViewResult(const gameui::ViewResult& result)
-{
-    if (result.transitionData && result.transitionData->_data &&
-        engine::getBool(*result.transitionData->_data, "homeAttackBattle")) {
-        startHomeAttackBattle();
-        return;
-    }
-    if (result.fromView == "GameViews.ConverterView") {
-        model_->doAlertHouseWithDead();
-    }
-    configurePanels();
 }
 
 void PlanetView::startHomeAttackBattle()

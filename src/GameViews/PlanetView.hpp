@@ -7,6 +7,7 @@
 #include "GameModel/GameModel.hpp"
 #include "GameViews/PlanetView/PlanetProduction.hpp"
 #include "GameViews/PlanetView/PlanetViewModel.hpp"
+#include "Utils/gameui/ManualScreen.hpp"
 #include "Utils/gameui/Overlays.hpp"
 #include "Utils/gameui/Progress.hpp"
 #include "Utils/gameui/SkeletonObject.hpp"
@@ -15,6 +16,7 @@
 #include <engine/display.hpp>
 #include <engine/scene.hpp>
 
+#include <any>
 #include <array>
 #include <functional>
 #include <memory>
@@ -137,6 +139,24 @@ public:
     bool calcCitadelCanUpdateUnits();
     bool calcFactoryCanConvert();
 
+    // The cell actions. Each first closes the panels and lets a home attack that starts now take the tap.
+    void touchCellForQuest(const PlanetCellTouch& touch);
+    void touchCellForBattle(const PlanetCellTouch& touch);
+    void touchCellForWalls(const PlanetCellTouch& touch);
+    void touchCellForLake(const PlanetCellTouch& touch);
+    // A cell's battle: its event added and started, then the battle scene.
+    void startCellBattle(const Record& battleData, GridPosition position);
+    // The rockets fly at the cell; when the last arrives the damage is taken off the wall, which goes at 0, and
+    // the planet system is saved.
+    void hitWall(GridPosition position, int64_t bombs, double damage);
+    // The cell of a dialogue event's "cellPosition", cleared and saved.
+    void clearQuestCell(const std::any& gameEvent);
+
+    // The tutorial's mask over the scene; a new one replaces the old.
+    void showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback);
+    void closeTutorialMask();
+    gameui::ManualScreenPtr tutorialMask;
+
     PlanetViewModel* model() const { return model_.get(); }
     const std::optional<PlanetType>& planetType() const { return planetType_; }
     engine::GroupPtr backdrop() const { return backdrop_; }
@@ -173,6 +193,21 @@ private:
     void openGameEvent(const gameui::SceneParams& params);
     // The battle the home-attack dialogue's battle answer starts: the attackers weakened by the ship's model.
     void startHomeAttackBattle();
+    // Closes the panels; true when a home attack starts now and takes the tap.
+    bool cellActionGate();
+    void onDialogResult(const gameui::ViewResult& result);
+    void clearCellAndSave(PlanetTileData& cell);
+    // The tutorial's steps on the planet: the house at "c_3", the factory at "c_16", the battle when the house
+    // window comes back at "c_11", the last steps when the factory window comes back.
+    void startTutorialSteps();
+    void tutorialHouseSteps(const TutorialStep& step);
+    void tutorialFactorySteps(const TutorialStep& step);
+    void tutorialFactoryBuilt(const GameObjectPtr& unit);
+    void tutorialHouseReturned();
+    void tutorialFactoryReturned();
+    // Reports the item; the step it leads to, or nothing.
+    std::optional<TutorialStep> tutorialReport(const std::string& item);
+    void pressEnterButton();
     void closeArrangeView();
     void destroyTileUnit(const PlanetTileUnitPtr& tileUnit);
     // The next level on the old one's cell, drawn hidden until the spark animation's half.

@@ -414,10 +414,18 @@ void checkTutorialScript(const Record& record, const std::string& file, DataChec
             ctx.problem(file, "has no step \"" + std::string(id) + "\"");
         }
     }
-    for (const char* key : {"circle_1", "rect_1", "rect_12", "rect_13", "rect_14", "rect_15", "rect_20", "circle_21",
-                            "circle_22", "circle_23"}) {
+    for (const char* key :
+         {"circle_1", "rect_1", "circle_3", "rect_4", "circle_11", "rect_12", "rect_13", "rect_14", "rect_15",
+          "circle_16", "rect_17", "rect_18", "rect_20", "circle_21", "circle_22", "circle_23"}) {
         if (tapKeys.count(key) == 0 || !engine::findField(*callbacks, key)) {
             ctx.problem(file, "tap key \"" + std::string(key) + "\" has no hole or no callback");
+        }
+    }
+    // The planet's chains show the step these keys lead to; without one the chain stops (or shows its step again).
+    for (const char* key : {"circle_3", "circle_16", "rect_17", "circle_21", "circle_22", "circle_23"}) {
+        const Record* to = engine::findField(engine::field(*callbacks, key), "to");
+        if (to == nullptr || !engine::findField(record, engine::asString(*to))) {
+            ctx.problem(file, "tap key \"" + std::string(key) + "\" leads to no step");
         }
     }
 }

@@ -597,6 +597,8 @@ std::optional<CellQuest> PlanetViewModel::getQuestForCell(const Record& questDat
     }
     const BaseConversation* conversation = book->conversationAtIndex(engine::field(questData, "questId"));
     if (!conversation) {
+        engine::logLine("planet: the quest book \"" + book->id() + "\" has no conversation \"" +
+                        engine::getId(questData, "questId") + "\"");
         return std::nullopt;
     }
     return CellQuest{book->id(), conversation->id()};

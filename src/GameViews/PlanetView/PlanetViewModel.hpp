@@ -274,6 +274,9 @@ public:
     static const std::vector<std::string>& enemyPositions();
     static const std::vector<std::string>& tilePositions();
 
+    // Reads "x,y"; nothing (with a console line) for anything else or a position off the grid.
+    static std::optional<GridPosition> readPosition(const std::string& text, const std::string& what);
+
 private:
     static std::optional<Record> battleTemplate(const std::string& name);
     // A copy of the template's seed with its own lists, and the enemy positions it leaves free.
@@ -283,8 +286,6 @@ private:
 
     engine::TimerScope timers_;
 
-    // Reads "x,y"; nothing (with a console line) for anything else or a position off the grid.
-    static std::optional<GridPosition> readPosition(const std::string& text, const std::string& what);
 };
 
 // The ship of the loaded game, or nullptr.

@@ -99,7 +99,7 @@ TEST_F(TutorialMask, AFullScreenRectangleTakesEveryTapAndShowsNoDarkLayer)
         driver->tapAt(x, y);
         driver->advanceMs(400);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>(3, "rect_any")));
+    EXPECT_EQ(keys, (std::vector<std::string>(3, "rect_18")));
     EXPECT_EQ(tapsBeneath, 0);
     // The last hole erases the whole dark layer.
     auto* dark = static_cast<engine::Snapshot*>(mask->findByName("manual.dark"));

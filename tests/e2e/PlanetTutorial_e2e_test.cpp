@@ -1,0 +1,173 @@
+// The first game's tutorial on the home planet, on the shipped data through the screen on the headless backend:
+// the house, the battle it leads to, the free factory on the cleared cell and the last steps, after which the
+// side panel shows and the saved ship holds everything built meanwhile. The house and factory windows do not
+// exist yet: stand-ins answer for them.
+#include "support/PlanetGame.hpp"
+#include "support/StandInScreen.hpp"
+
+#include "BusinessLayer/GameObjects/GameEvent.hpp"
+
+#include <engine/files.hpp>
+#include <engine/log.hpp>
+#include <engine/random.hpp>
+#include <engine/testing.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::Record;
+
+constexpr float kCellHoleY = 375 + 60;
+constexpr float kHouseHoleX = 667 - 236, kBattleHoleX = 667 + 236;
+constexpr float kPanelHoleX = 667, kPanelHoleY = 375 + 250;
+
+class PlanetTutorialRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        planetgame::clearDocuments();
+        engine::seedRandom(27);
+        GameModel::resetInstance();
+        resetGlobals();
+        loadLocales("en");
+        gameui::installSkeletonObjectLoader();
+        // a new game, landed on the home planet as the space map's tutorial leaves it
+        GameModel& model = GameModel::instance();
+        model.applicationStart();
+        ASSERT_TRUE(model.isNewGame());
+        model.startGame({true});
+        ASSERT_TRUE(model.tutorial && model.tutorial->isActive());
+        model.setSpaceLocation(planetgame::homePlanet());
+        model.updateGalaxy();
+        model.tutorial->currentId = "c_3";
+        engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
+        standin::reset();
+        standin::registerStandIn("GameViews.ConverterView");
+        standin::registerStandIn("GameViews.FactoryView");
+        planetgame::showPanels();
+    }
+    void TearDown() override
+    {
+        engine::scenes::removeScene(PlanetView::kPath);
+        standin::reset();
+        GameModel::resetInstance();
+        resetGlobals();
+        planetgame::clearDocuments();
+    }
+    static ManagerTutorial& tutorial() { return *GameModel::instance().tutorial; }
+    void tap(float x, float y)
+    {
+        driver.tapAt(x, y);
+        driver.advanceMs(400);
+    }
+    static Record savedBuildingAt(const std::string& position)
+    {
+        const std::optional<Record> ships = loadObject(LoadObjectParams("GameShips"));
+        Record found;
+        std::function<void(const Record&)> walk = [&](const Record& record) {
+            if (record.is_object()) {
+                const Record& custom = engine::field(engine::field(record, "params"), "customParams");
+                if (engine::getString(custom, "position") == position) {
+                    if (record.contains("id")) {
+                        found = record;
+                        return;
+                    }
+                }
+                for (const auto& [key, value] : record.items()) {
+                    walk(value);
+                }
+            } else if (record.is_array()) {
+                for (const Record& value : record) {
+                    walk(value);
+                }
+            }
+        };
+        if (ships) {
+            walk(*ships);
+        }
+        return found;
+    }
+
+    engine::testing::TestDriver driver;
+};
+
+TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
+{
+    auto scene = planetgame::enterPlanet();
+    ASSERT_TRUE(scene);
+    driver.advanceMs(800);
+    const Record tutorialBattle = engine::field(planetgame::cellAt("4,3")->customParams(), "battleData");
+    ASSERT_TRUE(tutorialBattle.is_object()) << "the tutorial's battle waits at 4,3";
+
+    // the house
+    tap(kHouseHoleX, kCellHoleY);
+    EXPECT_EQ(tutorial().currentId, "c_4");
+    tap(kPanelHoleX, kPanelHoleY);
+    auto house = standin::open("GameViews.ConverterView");
+    ASSERT_TRUE(house) << "the house window opens";
+    // the house window's own steps end at the battle's
+    tutorial().currentId = "c_11";
+    house->finish();
+    driver.advanceMs(400);
+    ASSERT_TRUE(scene->tutorialMask) << "the planet shows the battle's step";
+
+    // the battle, which does not exist yet
+    ManagerEvents& events = *GameModel::instance().events;
+    const size_t before = events.events().size();
+    engine::LogCapture log;
+    tap(kHouseHoleX, kCellHoleY);
+    EXPECT_EQ(events.events().size(), before) << "only the battle's hole starts it";
+    tap(kBattleHoleX, kCellHoleY);
+    EXPECT_EQ(tutorial().currentId, "c_12");
+    ASSERT_EQ(events.events().size(), before + 1);
+    const Record& battle = events.events().back()->data();
+    EXPECT_EQ(engine::getString(battle, "t"), "battle");
+    EXPECT_EQ(engine::field(battle, "params"), tutorialBattle);
+    EXPECT_EQ(engine::getString(engine::field(battle, "initParams"), "cellPosition"), "4,3");
+    bool unknown = false;
+    for (const std::string& line : log.lines()) {
+        unknown = unknown || line.find("GameViews.BattleView") != std::string::npos;
+    }
+    EXPECT_TRUE(unknown);
+
+    // the battle won: the cell cleared, the planet shown again at the factory's step
+    scene.reset();
+    engine::scenes::removeScene(PlanetView::kPath);
+    driver.frames(2);
+    planetgame::cellAt("4,3")->clearCell();
+    tutorial().currentId = "c_16";
+    const double metals = planetgame::balance("metals");
+    scene = planetgame::enterPlanet();
+    ASSERT_TRUE(scene);
+    driver.advanceMs(800);
+    tap(kBattleHoleX, kCellHoleY);
+    tap(kPanelHoleX, kPanelHoleY);
+    driver.advanceMs(1000);
+    EXPECT_EQ(planetgame::balance("metals"), metals) << "the tutorial's factory is free";
+    tap(300, 300);
+    auto factory = standin::open("GameViews.FactoryView");
+    ASSERT_TRUE(factory) << "the factory window opens";
+    EXPECT_EQ(tutorial().currentId, "c_19");
+    factory->finish();
+    driver.advanceMs(400);
+    EXPECT_EQ(tutorial().currentId, "c_21");
+    EXPECT_FALSE(loadObject(LoadObjectParams("GameShips"))) << "nothing saved during the tutorial";
+
+    // the last steps: any tap moves on
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(scene->tutorialMask) << i;
+        tap(60.f + 300.f * static_cast<float>(i), 700);
+    }
+    EXPECT_FALSE(tutorial().isActive());
+    driver.advanceMs(600);
+    auto* side = dynamic_cast<gameui::SidePanelView*>(GLOBALS.sidemenu.get());
+    ASSERT_TRUE(side);
+    EXPECT_TRUE(side->isShowed);
+    EXPECT_TRUE(driver.find("menu") || !side->buttons.empty());
+    const Record factoryRecord = savedBuildingAt("4,3");
+    EXPECT_EQ(engine::getString(factoryRecord, "id"), "factory_1") << "the saved ship holds the tutorial's factory";
+    EXPECT_FALSE(savedBuildingAt("2,3").is_null()) << "and the first house";
+}
+
+} // namespace
