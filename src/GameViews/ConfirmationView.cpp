@@ -10,10 +10,11 @@
 
 const std::map<std::string, ConfirmationView::PageBuilder>& ConfirmationView::pageBuilders()
 {
-    // "walls" and "lake" join with their pages
     static const std::map<std::string, PageBuilder> pages{{"destroy", &ConfirmationView::buildDestroyPage},
                                                           {"improve", &ConfirmationView::buildImprovePage},
-                                                          {"battle", &ConfirmationView::buildBattlePage}};
+                                                          {"battle", &ConfirmationView::buildBattlePage},
+                                                          {"walls", &ConfirmationView::buildWallsPage},
+                                                          {"lake", &ConfirmationView::buildLakePage}};
     return pages;
 }
 

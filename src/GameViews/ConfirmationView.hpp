@@ -56,6 +56,14 @@ private:
     void buildDestroyPage();
     void buildImprovePage();
     void buildBattlePage();
+    void buildWallsPage();
+    void buildLakePage();
+    // The walls page's shot: one bomb a rocket, or the message that there are too few.
+    void shootRockets();
+    // The lake page's dive: the energy, then the dive and its result page.
+    void startDive();
+    void showLakeResult(const DiveResult& result);
+    void showFoundComponent(engine::Group* page, const GameObjectPtr& component);
     // improve page pieces
     void addLevel(const GameObjectPtr& unit, float x, float y, bool isCitadel);
     void addLevelInfo(const GameObjectPtr& unit, const std::string& name, float x, float y, bool next);
@@ -69,5 +77,7 @@ private:
     std::unique_ptr<ConfirmationViewModel> model_;
     gameui::ConfirmationParams params_;
     gameui::WindowPtr window_;
+    // the lake's dive page, replaced by its result page
+    engine::GroupPtr lakePage_;
     bool closing_ = false;
 };

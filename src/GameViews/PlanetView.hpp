@@ -195,6 +195,8 @@ private:
     void startHomeAttackBattle();
     // Closes the panels; true when a home attack starts now and takes the tap.
     bool cellActionGate();
+    // The cell record of the position as the model holds it, or nullptr.
+    PlanetTileDataPtr tileDataPtr(GridPosition position) const;
     void onDialogResult(const gameui::ViewResult& result);
     void clearCellAndSave(PlanetTileData& cell);
     // The tutorial's steps on the planet: the house at "c_3", the factory at "c_16", the battle when the house

@@ -64,29 +64,13 @@ protected:
     static Record savedBuildingAt(const std::string& position)
     {
         const std::optional<Record> ships = loadObject(LoadObjectParams("GameShips"));
-        Record found;
-        std::function<void(const Record&)> walk = [&](const Record& record) {
-            if (record.is_object()) {
-                const Record& custom = engine::field(engine::field(record, "params"), "customParams");
-                if (engine::getString(custom, "position") == position) {
-                    if (record.contains("id")) {
-                        found = record;
-                        return;
-                    }
-                }
-                for (const auto& [key, value] : record.items()) {
-                    walk(value);
-                }
-            } else if (record.is_array()) {
-                for (const Record& value : record) {
-                    walk(value);
-                }
-            }
-        };
-        if (ships) {
-            walk(*ships);
-        }
-        return found;
+        return ships ? planetgame::findRecord(
+                           *ships,
+                           [&](const Record& record) {
+                               const Record& custom = engine::field(engine::field(record, "params"), "customParams");
+                               return record.contains("id") && engine::getString(custom, "position") == position;
+                           })
+                     : Record();
     }
 
     engine::testing::TestDriver driver;

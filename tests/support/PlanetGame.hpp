@@ -34,6 +34,7 @@
 #include <engine/testing.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -188,6 +189,34 @@ inline double balance(const std::string& name)
     const auto& resources = GameModel::instance().mainResources;
     const auto found = resources.find(name);
     return found == resources.end() ? 0 : engine::asNumber(found->second.getValue());
+}
+
+// The first record in `record` (itself included, then depth first) that `wanted` accepts; null when none does.
+inline Record findRecord(const Record& record, const std::function<bool(const Record&)>& wanted)
+{
+    if (record.is_object() && wanted(record)) {
+        return record;
+    }
+    if (record.is_object() || record.is_array()) {
+        for (const auto& [key, value] : record.items()) {
+            if (Record found = findRecord(value, wanted); !found.is_null()) {
+                return found;
+            }
+        }
+    }
+    return Record();
+}
+
+// The saved record of the home planet's cell at "x,y" (null when there is none).
+inline Record savedHomeCell(const std::string& position)
+{
+    const std::optional<Record> saved = loadObject(LoadObjectParams("GamePlanetSystem_1"));
+    if (!saved) {
+        return Record();
+    }
+    return findRecord(engine::field(engine::field(*saved, "capacity"), "2"), [&](const Record& cell) {
+        return engine::getString(cell, "position") == position && cell.contains("_tileId");
+    });
 }
 
 // The road into the planet once a game exists, as the main menu's "continue" opens it: a scene change with a

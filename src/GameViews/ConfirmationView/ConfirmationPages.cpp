@@ -1,6 +1,8 @@
 // The confirmation screen's pages: demolishing a producing building, improving a building or the ship, and the
 // preview of a battle's enemies with the choice to fight or leave.
+#include "BusinessLayer/GameObjects/GalaxyObjects.hpp"
 #include "BusinessLayer/GameObjects/GameBuilding.hpp"
+#include "BusinessLayer/GameObjects/GameComponent.hpp"
 #include "BusinessLayer/GameObjects/GameShipBase.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 #include "BusinessLayer/GameObjects/InfoOption.hpp"
@@ -15,6 +17,7 @@
 #include "Utils/Locales.hpp"
 #include "Utils/gameui/Buttons.hpp"
 #include "Utils/gameui/Prices.hpp"
+#include "Utils/gameui/Progress.hpp"
 #include "Utils/gameui/Windows.hpp"
 
 #include <engine/log.hpp>
@@ -22,6 +25,7 @@
 #include <engine/utf8.hpp>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -56,7 +60,9 @@ std::shared_ptr<gameui::PriceButton> actionButton(engine::Group* group, float x,
     button.button.x = x;
     button.button.y = y;
     button.button.caption = {.text = LOC(caption)};
-    button.button.iconParams = gameui::IconParams{.icon = icon};
+    if (!icon.empty()) {
+        button.button.iconParams = gameui::IconParams{.icon = icon};
+    }
     button.priceData = price;
     button.onPress = [onpress = std::move(onpress)](ui::Button*) { onpress(); };
     return gameui::createPriceButton(button);
@@ -519,5 +525,372 @@ void ConfirmationView::addEnemyFrame(engine::Group* strip, const BattleStripEntr
             {.image = "GameResources/interface/" + icon + "@2x.png", .width = 24, .height = 24, .group = badge.get()});
         shown->toFront();
         badgeX += 45 + textW;
+    }
+}
+
+// ---- walls
+
+namespace {
+
+// The cell's picture for the current planet type.
+std::string cellImage(const gameui::ConfirmationTileData* tile)
+{
+    GameModel* game = GameModel::existing();
+    const std::shared_ptr<GalaxyObjects> cursor = game ? game->getGalaxy() : nullptr;
+    if (!tile || !cursor || !cursor->planetType) {
+        return ui::kNullImage;
+    }
+    return cursor->planetType->battleTileBg(tile->confirmationTileImage());
+}
+
+// The bar's "+" and "-" as "<prefix>Plus" and "<prefix>Minus", brought in front of a long caption.
+void nameSigns(gameui::ProgressPanel& bar, const std::string& prefix)
+{
+    for (const auto& [sign, name] : {std::pair{"+", "Plus"}, std::pair{"-", "Minus"}}) {
+        if (const auto found = bar.plusMinusButtons.find(sign); found != bar.plusMinusButtons.end()) {
+            found->second->name = prefix + name;
+            if (bar.percentGroup) {
+                bar.percentGroup->insert(found->second);
+            }
+        }
+    }
+}
+
+std::string rangeText(const RocketsRange& range)
+{
+    return std::to_string(range.from) + "-" + std::to_string(range.to);
+}
+
+} // namespace
+
+void ConfirmationView::buildWallsPage()
+{
+    engine::Group* content = window_->content.get();
+    const float w = window_->windowWidth, h = window_->windowHeight;
+    ConfirmationViewModel& model = *model_;
+    const RocketsPlan plan = model.calculateRocketsBang();
+
+    const float top = -h / 2 + 60 + 88;
+    ui::createImageRect({.image = cellImage(params_.tileData.get()),
+                         .width = 328,
+                         .height = 176,
+                         .group = content,
+                         .x = -w / 2 + 70 + 164,
+                         .y = top})
+        ->name = "wallsCell";
+    const float armorX = -w / 2 + 70 + 328 + 40;
+    ui::createImageRect({.image = "GameResources/interface/battle/b-shield@2x.png",
+                         .width = 30,
+                         .height = 30,
+                         .group = content,
+                         .x = armorX + 15,
+                         .y = top});
+    ui::createText({.text = std::to_string(static_cast<int64_t>(plan.currentWallArmor)),
+                    .x = armorX + 40,
+                    .y = top,
+                    .size = 40,
+                    .font = pFont.titleFont,
+                    .color = pColor.green,
+                    .align = ui::Align{.x = 0},
+                    .group = content})
+        ->name = "wallsArmor";
+
+    gameui::ProgressPanelParams bar;
+    bar.width = 0.82f * w;
+    bar.height = 50;
+    bar.progressLineHeight = 50;
+    bar.y = top + 88 + 60;
+    bar.group = content;
+    bar.hideBackground = true;
+    bar.hideProgressText = true;
+    bar.caption = gameui::ProgressCaption{.text = ConfirmationWallsLake::rocketsCaption(plan), .color = pColor.black};
+    bar.plusMinusPressed = [this](bool plus) {
+        model_->incPowerValue(plus ? 1 : -1);
+        if (window_ && window_->updateData) {
+            window_->updateData();
+        }
+    };
+    gameui::ProgressPanelPtr progress = gameui::createProgressPanel(bar);
+    progress->name = "rocketsBar";
+    nameSigns(*progress, "rockets");
+    progress->updateProgress({plan.progress, 0, std::nullopt});
+
+    const float descY = bar.y + 70;
+    ui::createText({.text = LOC("rocker.wallsdesc"),
+                    .y = descY,
+                    .size = 26,
+                    .text_align = "center",
+                    .width = w - 140,
+                    .group = content});
+    ui::createImageRect({.image = "GameResources/interface/image-bomb@2x.png",
+                         .width = 30,
+                         .height = 60,
+                         .group = content,
+                         .x = -40,
+                         .y = descY + 60});
+    ui::createText({.text = rangeText(plan.howManyRocketsNeed),
+                    .x = -15,
+                    .y = descY + 64,
+                    .size = 34,
+                    .font = pFont.titleFont,
+                    .color = pColor.green,
+                    .align = ui::Align{.x = 0},
+                    .group = content})
+        ->name = "rocketsNeed";
+
+    std::shared_ptr<gameui::PriceButton> shoot =
+        actionButton(content, 0, h / 2 - 85, "button.shootrockets", "weapon-rocket", priceList(model.wallsPrice()),
+                     [this] { shootRockets(); });
+    shoot->name = "shootButton";
+
+    std::weak_ptr<gameui::ProgressPanel> weakBar = progress;
+    std::weak_ptr<gameui::PriceButton> weakShoot = shoot;
+    window_->updateData = [this, weakBar, weakShoot] {
+        const RocketsPlan now = model_->calculateRocketsBang();
+        if (const auto shown = weakBar.lock()) {
+            shown->updateProgress({now.progress, 0, std::nullopt});
+            shown->updateCaption(ConfirmationWallsLake::rocketsCaption(now));
+        }
+        if (const auto button = weakShoot.lock(); button && button->price) {
+            button->price->updatePrices(priceList(model_->wallsPrice()));
+        }
+    };
+}
+
+void ConfirmationView::shootRockets()
+{
+    GameModel* game = GameModel::existing();
+    if (closing_ || !game || !model_->_currentRocketsCount) {
+        return;
+    }
+    const int64_t count = *model_->_currentRocketsCount;
+    if (!game->incMainResources(model_->wallsPrice()).value) {
+        ResultInfo info;
+        info.title = LOC("bombs.notenought");
+        postResultEvent("showBattleResult", info);
+        return;
+    }
+    gameui::ConfirmationAction action;
+    action.action = "walls";
+    action.bombs = static_cast<double>(count);
+    action.damage = static_cast<double>(model_->drawWallDamage());
+    sendAndClose(std::move(action));
+}
+
+// ---- lake
+
+void ConfirmationView::buildLakePage()
+{
+    engine::Group* content = window_->content.get();
+    const float w = window_->windowWidth, h = window_->windowHeight;
+    lakePage_ = engine::newGroup(content);
+    lakePage_->name = "lakePage";
+    engine::Group* page = lakePage_.get();
+
+    const float top = -h / 2 + 50 + 55;
+    ui::createImageRect({.image = cellImage(params_.tileData.get()),
+                         .width = 205,
+                         .height = 110,
+                         .group = page,
+                         .x = -w / 2 + 60 + 102.5f,
+                         .y = top})
+        ->name = "lakeCell";
+    ui::createText({.text = LOC("lake.ds"),
+                    .x = -w / 2 + 60 + 205 + 30,
+                    .y = top,
+                    .size = 24,
+                    .align = ui::Align{.x = 0},
+                    .text_align = "left",
+                    .width = w - 205 - 150,
+                    .group = page});
+
+    gameui::ProgressPanelParams bar;
+    bar.width = 0.82f * w;
+    bar.height = 50;
+    bar.progressLineHeight = 50;
+    bar.y = top + 55 + 60;
+    bar.group = page;
+    bar.hideBackground = true;
+    bar.hideProgressText = true;
+    bar.caption = gameui::ProgressCaption{.text = "     " + LOC("lake.prog"), .color = pColor.green};
+    bar.plusMinusPressed = [this](bool plus) {
+        model_->incLakeChanceValue(plus ? 5 : -5);
+        if (window_ && window_->updateData) {
+            window_->updateData();
+        }
+    };
+    gameui::ProgressPanelPtr progress = gameui::createProgressPanel(bar);
+    progress->name = "lakeBar";
+    nameSigns(*progress, "lake");
+
+    const float diverY = bar.y + 150;
+    if (const GameObjectPtr diver = model_->lakeGetUnit()) {
+        const Record spine = diver->spineData();
+        addSkeleton(page, *diver, 0.12 * engine::getNumber(spine, "spineConfVScale", 1), -w / 4,
+                    static_cast<float>(diverY + engine::getNumber(spine, "spineConfOffsetY", 0)));
+        ui::createText({.text = diver->name(),
+                        .x = -w / 4 + 80,
+                        .y = diverY - 50,
+                        .size = 30,
+                        .font = pFont.titleFont,
+                        .align = ui::Align{.x = 0},
+                        .group = page});
+    }
+    ui::TextObjectPtr death = ui::createText(
+        {.x = -w / 4 + 80, .y = diverY, .size = 28, .color = pColor.red, .align = ui::Align{.x = 0}, .group = page});
+    death->name = "lakeDeathChance";
+    ui::TextObjectPtr find = ui::createText({.x = -w / 4 + 80,
+                                             .y = diverY + 40,
+                                             .size = 28,
+                                             .color = pColor.green,
+                                             .align = ui::Align{.x = 0},
+                                             .group = page});
+    find->name = "lakeFindChance";
+
+    std::shared_ptr<gameui::PriceButton> dive =
+        actionButton(page, 0, h / 2 - 85, "lake.start", "", priceList(model_->lakePrice()), [this] { startDive(); });
+    dive->name = "diveButton";
+
+    std::weak_ptr<gameui::ProgressPanel> weakBar = progress;
+    std::weak_ptr<gameui::PriceButton> weakDive = dive;
+    window_->updateData = [this, weakBar, weakDive, death, find] {
+        const std::string chance = " " + std::to_string(model_->calculatedLakeChanceValue()) + "%";
+        if (const auto shown = weakBar.lock()) {
+            shown->updateProgress({static_cast<double>(model_->_lakeChanceValue), 0, std::nullopt});
+        }
+        death->setText(LOC("lake.ch_1") + chance);
+        find->setText(LOC("lake.ch_2") + chance);
+        if (const auto button = weakDive.lock(); button && button->price) {
+            button->price->updatePrices(priceList(model_->lakePrice()));
+        }
+    };
+    window_->updateData();
+}
+
+void ConfirmationView::startDive()
+{
+    GameModel* game = GameModel::existing();
+    if (closing_ || !game || !lakePage_) {
+        return;
+    }
+    const ResourceChangeResult charged = game->incMainResources(model_->lakePrice());
+    if (!charged.value) {
+        postMissingResource(charged.resourceType, LOC("main.notEnoughtResource"));
+        return;
+    }
+    showLakeResult(model_->doDive());
+}
+
+void ConfirmationView::showLakeResult(const DiveResult& result)
+{
+    // the dive page goes, its diver's listeners first
+    for (SkeletonObjectPtr& spine : spineObjects) {
+        if (spine) {
+            spine->removeEventListeners();
+        }
+    }
+    spineObjects.clear();
+    window_->updateData = nullptr;
+    lakePage_->removeSelf();
+    lakePage_.reset();
+
+    engine::Group* content = window_->content.get();
+    const float h = window_->windowHeight;
+    engine::GroupPtr page = engine::newGroup(content);
+    page->name = "lakeResult";
+    const PaletteColor colour = result.res == "res_1"   ? pColor.green
+                                : result.res == "res_2" ? pColor.red
+                                                        : pColor.wcaption;
+    ui::createText({.text = LOC("lake." + result.res),
+                    .y = -h / 2 + 80,
+                    .size = 40,
+                    .font = pFont.titleFont,
+                    .color = colour,
+                    .text_align = "center",
+                    .width = 700,
+                    .group = page.get()})
+        ->name = "lakeResultText";
+
+    if (result.res == "res_1") {
+        showFoundComponent(page.get(), result.component);
+        actionButton(page.get(), 0, h / 2 - 85, "lake.plant", "", std::nullopt, [this] {
+            ResultInfo info;
+            info.title = LOC("main.component") + " " + LOC("ship.stockAdded") + "!";
+            postResultEvent("showBattleResult", info);
+            if (window_) {
+                const gameui::WindowPtr open = window_;
+                open->manualOnPressClose();
+            }
+        })->name = "plantButton";
+        return;
+    }
+    const GameObjectPtr diver = model_->_lakeUnit;
+    if (diver) {
+        const Record spine = diver->spineData();
+        SkeletonObjectPtr shown =
+            addSkeleton(page.get(), *diver, 0.15 * engine::getNumber(spine, "spineConfVScale", 1), 0,
+                        static_cast<float>(150 + engine::getNumber(spine, "spineConfOffsetY", 0)));
+        if (shown && result.res == "res_2") {
+            const auto& types = GameUnit::spineAnimationTypes();
+            const auto death = types.find("death");
+            shown->setAnimationByType(
+                death != types.end() ? death->second : SkeletonAnimationType{"death", std::nullopt}, false);
+        }
+    }
+    if (result.res == "res_2" && params_.buttonCallback) {
+        // the opener hears of the death at once; closing later still sends the empty answer
+        params_.buttonCallback({"lakedied"});
+    }
+}
+
+void ConfirmationView::showFoundComponent(engine::Group* page, const GameObjectPtr& component)
+{
+    const auto* found = dynamic_cast<const GameComponent*>(component.get());
+    if (!found) {
+        return;
+    }
+    ui::createImageRect({.image = found->avatarPath(), .width = 166.7f, .height = 166.7f, .group = page, .y = -40})
+        ->name = "lakeComponent";
+    const auto group = component->currentOptions().find("features");
+    if (group == component->currentOptions().end()) {
+        return;
+    }
+    for (const auto& [name, option] : group->second) {
+        if (name == "medal") {
+            continue;
+        }
+        const ResourceType* type = ResourceTypes::type("features", name);
+        const Resource* value = component->getCurrentObjectForOption(type);
+        const double amount = value ? engine::asNumber(value->getValue()) : 0;
+        const std::string number = engine::numberToText(amount);
+        int64_t id = 0;
+        std::from_chars(component->id().data(), component->id().data() + component->id().size(), id);
+        if (id <= 6) {
+            ui::createText({.text = LOC(component->name()) + "\n" + number + " " + LOC("generationw"),
+                            .y = 110,
+                            .size = 30,
+                            .text_align = "center",
+                            .width = 600,
+                            .group = page})
+                ->name = "lakeComponentFeature";
+        } else {
+            const std::string icon = type && type->infoView ? type->infoView->icon : std::string();
+            ui::createImageRect({.image = "GameResources/interface/" + icon + "@2x.png",
+                                 .width = 50,
+                                 .height = 50,
+                                 .group = page,
+                                 .x = -40,
+                                 .y = 100});
+            ui::createText({.text = (amount > 0 ? "+" : "") + number,
+                            .x = -5,
+                            .y = 100,
+                            .size = 34,
+                            .font = pFont.titleFont,
+                            .color = pColor.green,
+                            .align = ui::Align{.x = 0},
+                            .group = page})
+                ->name = "lakeComponentFeature";
+        }
+        return;
     }
 }

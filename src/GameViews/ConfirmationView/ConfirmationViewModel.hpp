@@ -5,6 +5,7 @@
 
 #include "BusinessLayer/GameObjects/GameObject.hpp"
 #include "BusinessLayer/Resource.hpp"
+#include "GameViews/ConfirmationView/ConfirmationWallsLake.hpp"
 #include "Utils/gameui/Confirmation.hpp"
 
 #include <engine/record.hpp>
@@ -37,7 +38,8 @@ struct BattleStripEntry {
     Record entry;
 };
 
-class ConfirmationViewModel {
+// The walls and lake rules are the base's.
+class ConfirmationViewModel : public ConfirmationWallsLake {
 public:
     // new(options): takes what the walls and lake pages keep from the params.
     explicit ConfirmationViewModel(const gameui::ConfirmationParams& params);
@@ -62,14 +64,12 @@ public:
 
     const std::string& category() const { return category_; }
 
+    // The tapped cell's armour.
+    double wallArmor() const override { return _tileData ? _tileData->confirmationArmor() : 0; }
+
     // Kept for the walls and lake pages.
     std::shared_ptr<gameui::ConfirmationTileData> _tileData;
     Record _wallsData = Record::object();
-    double _lakeChanceValue = 50;
-    std::optional<double> _howManyRocketsNeed;
-    std::optional<double> _currentRocketsCount;
-    std::optional<double> _howManyDamage;
-    GameObjectPtr _lakeUnit;
 
 private:
     std::string category_;

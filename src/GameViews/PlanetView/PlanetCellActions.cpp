@@ -10,13 +10,13 @@
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "Utils/Locales.hpp"
+#include "Utils/gameui/Confirmation.hpp"
 #include "Utils/gameui/Effects.hpp"
 
 #include <engine/log.hpp>
 
 namespace {
 
-constexpr const char* kConfirmationView = "GameViews.ConfirmationView";
 constexpr const char* kDialogView = "GameViews.DialogView";
 constexpr const char* kBattleView = "GameViews.BattleView";
 constexpr const char* kPlitkaView = "GameViews.PlitkaView";
@@ -48,6 +48,12 @@ bool flag(const Record& data, const char* name)
 }
 
 } // namespace
+
+PlanetTileDataPtr PlanetView::tileDataPtr(GridPosition position) const
+{
+    const auto found = model_->getTileDataArray().find(positionKey(position));
+    return found == model_->getTileDataArray().end() ? nullptr : found->second;
+}
 
 bool PlanetView::cellActionGate()
 {
@@ -87,18 +93,17 @@ void PlanetView::touchCellForBattle(const PlanetCellTouch& touch)
     }
     const Record battleData = touch.battleData;
     const GridPosition position = touch.tileData->position;
-    gameui::ShowViewParams show;
-    show.view = kConfirmationView;
-    show.isModal = true;
-    show.data.record = Record{{"category", "battle"}, {"battleData", battleData}};
+    gameui::ConfirmationParams confirm;
+    confirm.category = "battle";
+    confirm.battleData = battleData;
     std::weak_ptr<ScreenBase> weakSelf = screenSelf();
-    show.data.buttonCallback = [weakSelf, this, battleData, position](const Record& action) {
-        if (weakSelf.expired() || engine::getString(action, "action") != "battle") {
+    confirm.buttonCallback = [weakSelf, this, battleData, position](const gameui::ConfirmationAction& action) {
+        if (weakSelf.expired() || action.action != "battle") {
             return;
         }
         startCellBattle(battleData, position);
     };
-    gameModelShowView(std::move(show));
+    gameModelShowView(gameui::confirmationView(std::move(confirm)));
 }
 
 void PlanetView::startCellBattle(const Record& battleData, GridPosition position)
@@ -143,22 +148,18 @@ void PlanetView::touchCellForWalls(const PlanetCellTouch& touch)
         return;
     }
     const GridPosition position = cell.position;
-    gameui::ShowViewParams show;
-    show.view = kConfirmationView;
-    show.isModal = true;
-    show.data.record = Record{{"category", "walls"}, {"wallsData", touch.wallsData}};
-    if (const auto found = model_->getTileDataArray().find(positionKey(position));
-        found != model_->getTileDataArray().end()) {
-        show.data.objects["tileData"] = found->second;
-    }
+    gameui::ConfirmationParams confirm;
+    confirm.category = "walls";
+    confirm.wallsData = touch.wallsData;
+    confirm.tileData = tileDataPtr(position);
     std::weak_ptr<ScreenBase> weakSelf = screenSelf();
-    show.data.buttonCallback = [weakSelf, this, position](const Record& action) {
-        if (weakSelf.expired() || engine::getString(action, "action") != "walls") {
+    confirm.buttonCallback = [weakSelf, this, position](const gameui::ConfirmationAction& action) {
+        if (weakSelf.expired() || action.action != "walls") {
             return;
         }
-        hitWall(position, engine::getInt(action, "bombs"), engine::getNumber(action, "damage"));
+        hitWall(position, static_cast<int64_t>(action.bombs.value_or(0)), action.damage.value_or(0));
     };
-    gameModelShowView(std::move(show));
+    gameModelShowView(gameui::confirmationView(std::move(confirm)));
 }
 
 void PlanetView::hitWall(GridPosition position, int64_t bombs, double damage)
@@ -212,22 +213,17 @@ void PlanetView::touchCellForLake(const PlanetCellTouch& touch)
         postResultEvent("showBattleResult", info);
         return;
     }
-    gameui::ShowViewParams show;
-    show.view = kConfirmationView;
-    show.isModal = true;
-    show.data.record = Record{{"category", "lake"}};
-    if (const auto found = model_->getTileDataArray().find(positionKey(touch.tileData->position));
-        found != model_->getTileDataArray().end()) {
-        show.data.objects["tileData"] = found->second;
-    }
+    gameui::ConfirmationParams confirm;
+    confirm.category = "lake";
+    confirm.tileData = tileDataPtr(touch.tileData->position);
     std::weak_ptr<ScreenBase> weakSelf = screenSelf();
-    show.data.buttonCallback = [weakSelf, this](const Record& action) {
-        if (weakSelf.expired() || engine::getString(action, "action") != "lakedied") {
+    confirm.buttonCallback = [weakSelf, this](const gameui::ConfirmationAction& action) {
+        if (weakSelf.expired() || action.action != "lakedied") {
             return;
         }
         model_->doAlertHouseWithDead();
     };
-    gameModelShowView(std::move(show));
+    gameModelShowView(gameui::confirmationView(std::move(confirm)));
 }
 
 void PlanetView::clearQuestCell(const std::any& gameEvent)

@@ -65,6 +65,8 @@ public:
     ui::TextObjectPtr caption{};
     ui::ButtonPtr closeBtn{};
     std::function<void()> onclose{};
+    // Redraws the page the window shows after a change on it (pages that have one set it).
+    std::function<void()> updateData{};
     float windowWidth = 0, windowHeight = 0;
 
     // Visible at once; the named animation plays.

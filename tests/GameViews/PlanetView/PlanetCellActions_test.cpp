@@ -6,6 +6,7 @@
 
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
+#include "Utils/gameui/Confirmation.hpp"
 
 #include <engine/log.hpp>
 #include <engine/random.hpp>
@@ -61,33 +62,7 @@ protected:
         driver.advanceMs(400);
         ASSERT_TRUE(driver.tap("cellButton_" + position));
     }
-    static Record savedCell(const std::string& position)
-    {
-        const std::optional<Record> saved = loadObject(LoadObjectParams("GamePlanetSystem_1"));
-        if (!saved) {
-            return Record();
-        }
-        // the cell's record, wherever the system file keeps it
-        Record found;
-        std::function<void(const Record&)> walk = [&](const Record& record) {
-            if (record.is_object()) {
-                if (engine::getString(record, "position") == position && record.contains("_tileId")) {
-                    found = record;
-                    return;
-                }
-                for (const auto& [key, value] : record.items()) {
-                    walk(value);
-                }
-            } else if (record.is_array()) {
-                for (const Record& value : record) {
-                    walk(value);
-                }
-            }
-        };
-        // the home planet's record
-        walk(engine::field(engine::field(*saved, "capacity"), "2"));
-        return found;
-    }
+    static Record savedCell(const std::string& position) { return planetgame::savedHomeCell(position); }
     static std::shared_ptr<GameEvent> eventGiven(const standin::Opening& opening)
     {
         const auto found = opening.params.objects.find("gameEvent");
@@ -96,6 +71,19 @@ protected:
         }
         const auto* event = std::any_cast<std::shared_ptr<GameEvent>>(&found->second);
         return event ? *event : nullptr;
+    }
+    // What the last confirmation was opened with.
+    static gameui::ConfirmationParams asked()
+    {
+        return gameui::ConfirmationParams::fromSceneParams(standin::openings().back().params);
+    }
+    static gameui::ConfirmationAction walls(double bombs, double damage)
+    {
+        gameui::ConfirmationAction action;
+        action.action = "walls";
+        action.bombs = bombs;
+        action.damage = damage;
+        return action;
     }
     static gameui::ViewResult dialogResult(const Record& flags, const Record& event)
     {
@@ -223,20 +211,20 @@ TEST_F(PlanetCellActions, ABattleCellIsLeftOrFoughtAsTheConfirmationAnswers)
     const size_t before = events.events().size();
     tapCell("5,3");
     ASSERT_EQ(standin::count(kConfirmation), 1u);
-    gameui::SceneParams asked = standin::openings().back().params;
-    EXPECT_EQ(engine::getString(asked.record, "category"), "battle");
-    EXPECT_EQ(engine::field(asked.record, "battleData"), battle);
-    ASSERT_TRUE(asked.buttonCallback);
-    asked.buttonCallback(Record{{"action", "outbattle"}});
-    asked.buttonCallback(Record::object());
+    gameui::ConfirmationParams confirm = asked();
+    EXPECT_EQ(confirm.category, "battle");
+    EXPECT_EQ(confirm.battleData, battle);
+    ASSERT_TRUE(confirm.buttonCallback);
+    confirm.buttonCallback({"outbattle"});
+    confirm.buttonCallback({});
     standin::open(kConfirmation)->finish();
     EXPECT_EQ(events.events().size(), before) << "leaving changes nothing";
     EXPECT_EQ(planetgame::cellAt("5,3")->tileType(), "mountain_1");
 
     tapCell("5,3");
-    asked = standin::openings().back().params;
+    confirm = asked();
     engine::LogCapture log;
-    asked.buttonCallback(Record{{"action", "battle"}});
+    confirm.buttonCallback({"battle"});
     ASSERT_EQ(events.events().size(), before + 1);
     const Record& added = events.events().back()->data();
     EXPECT_EQ(engine::getString(added, "t"), "battle");
@@ -255,11 +243,12 @@ TEST_F(PlanetCellActions, RocketsTakeTheDamageOffTheWallAndTheSecondHitClearsIt)
     enter();
     tapCell("4,1");
     ASSERT_EQ(standin::count(kConfirmation), 1u);
-    gameui::SceneParams asked = standin::openings().back().params;
-    EXPECT_EQ(engine::getString(asked.record, "category"), "walls");
-    EXPECT_EQ(engine::getNumber(engine::field(asked.record, "wallsData"), "armor"), 100);
-    EXPECT_TRUE(asked.objects.count("tileData"));
-    asked.buttonCallback(Record{{"action", "walls"}, {"bombs", 1}, {"damage", 60}});
+    gameui::ConfirmationParams confirm = asked();
+    EXPECT_EQ(confirm.category, "walls");
+    EXPECT_EQ(engine::getNumber(confirm.wallsData, "armor"), 100);
+    ASSERT_TRUE(confirm.tileData);
+    EXPECT_EQ(confirm.tileData->confirmationArmor(), 100);
+    confirm.buttonCallback(walls(1, 60));
     standin::open(kConfirmation)->finish();
     EXPECT_TRUE(driver.find("rocket")) << "the volley flies";
     auto* cellView = dynamic_cast<PlanetCellView*>(scene->view->findByName("cell_4,1"));
@@ -272,8 +261,7 @@ TEST_F(PlanetCellActions, RocketsTakeTheDamageOffTheWallAndTheSecondHitClearsIt)
     EXPECT_EQ(engine::getNumber(engine::field(savedCell("4,1"), "wallsData"), "armor"), 40) << "saved";
 
     tapCell("4,1");
-    asked = standin::openings().back().params;
-    asked.buttonCallback(Record{{"action", "walls"}, {"bombs", 1}, {"damage", 60}});
+    asked().buttonCallback(walls(1, 60));
     standin::open(kConfirmation)->finish();
     driver.advanceMs(3000);
     EXPECT_EQ(planetgame::cellAt("4,1")->tileType(), "grass");
@@ -315,7 +303,9 @@ TEST_F(PlanetCellActions, TheLakeWantsACrewMember)
     crew->push_back(born.front());
     tapCell("1,1");
     ASSERT_EQ(standin::count(kConfirmation), 1u);
-    EXPECT_EQ(engine::getString(standin::openings().back().params.record, "category"), "lake");
+    const gameui::ConfirmationParams confirm = asked();
+    EXPECT_EQ(confirm.category, "lake");
+    EXPECT_EQ(confirm.tileData->confirmationTileType(), "hole_0");
 }
 
 } // namespace

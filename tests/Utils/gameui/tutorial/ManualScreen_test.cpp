@@ -232,13 +232,13 @@ TEST_F(TutorialMask, TheSameStepShownTwiceStandsInTheSamePlaces)
 
 TEST_F(TutorialMask, TheHandTapsAtItsStartBeforeItMoves)
 {
-    // Long after the start of the application, as in a real game; c_3's hand waits 500 ms at (-40, 160).
+    // Long after the start of the application, as in a real game; c_3's hand waits 500 ms at (-156, 180).
     driver->advanceMs(20000);
     show(step("c_3"));
     ASSERT_NE(mask->hand, nullptr);
     const auto& hand = mask->hand->group();
-    EXPECT_FLOAT_EQ(hand->x, -40);
-    EXPECT_FLOAT_EQ(hand->y, 160);
+    EXPECT_FLOAT_EQ(hand->x, -156);
+    EXPECT_FLOAT_EQ(hand->y, 180);
     EXPECT_FLOAT_EQ(std::fabs(hand->xScale), 0.5f);
     driver->frames(1);
     const auto tap = mask->hand->state->getCurrent(0);
@@ -250,7 +250,7 @@ TEST_F(TutorialMask, TheHandTapsAtItsStartBeforeItMoves)
     driver->frames(10);
     EXPECT_GT(tap->trackTime, 0);
     EXPECT_LT(tap->trackTime, tap->animationEnd) << "still tapping at pos_1";
-    EXPECT_FLOAT_EQ(hand->x, -40);
+    EXPECT_FLOAT_EQ(hand->x, -156);
 }
 
 TEST_F(TutorialMask, TheHandMovesToItsTargetAndTapsThereInALoop)

@@ -1,0 +1,154 @@
+// The walls and lake pages of the confirmation screen over the planet with the shipped data, the lake's page after
+// a diver's death, and the planet under the tutorial's mask at the factory's step.
+#include "ScreenFixture.hpp"
+
+#include "support/PlanetGame.hpp"
+
+#include "BusinessLayer/GameObjects/GameModuleStock.hpp"
+#include "GameViews/ConfirmationView.hpp"
+#include "Utils/Constants.hpp"
+
+#include <engine/frame_clock.hpp>
+#include <engine/random.hpp>
+#include <engine/testing.hpp>
+
+namespace {
+
+using namespace screentest;
+
+class WallsLakeScreen : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        engine::runtime::setFrameClock(nullptr);
+        planetgame::clearDocuments();
+        engine::seedRandom(30);
+        setScreenMetrics({});
+        ASSERT_TRUE(planetgame::loadGame());
+        planetgame::ship()->buildings()->allBuildings().clear();
+        planetgame::setCell("3,2");
+        planetgame::setCell("4,1", "mountain_2", Record{{"wallsData", Record{{"armor", 5000}, {"maxarmor", 5000}}}});
+        planetgame::setCell("1,1", "hole_0");
+        ObjectList* crew = planetgame::ship()->stock()->listNamed("spacesuits");
+        auto born = GameModel::instance().objects->gameUnits({Record::array({Record{{"id", "3"}}}), "spacesuits"});
+        ASSERT_FALSE(born.empty());
+        crew->push_back(born.front());
+        GameModel::instance().mainResources.at("energy").setValue(500);
+        planetgame::showPanels();
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        engine::scenes::removeScene(PlanetView::kPath);
+        GameModel::resetInstance();
+        resetGlobals();
+        ScreenTest::TearDown();
+    }
+    void enter()
+    {
+        scene = planetgame::enterPlanet();
+        ASSERT_TRUE(scene);
+        run(30);
+    }
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            engine::runtime::beginFrame();
+            engine::runtime::stepFrame();
+        }
+    }
+    void tapCell(const std::string& position)
+    {
+        ASSERT_TRUE(driver.tap("cellButton_" + position));
+        run(40);
+    }
+    static Rgba rgba(const PaletteColor& colour)
+    {
+        return {static_cast<uint8_t>(colour[0] * 255), static_cast<uint8_t>(colour[1] * 255),
+                static_cast<uint8_t>(colour[2] * 255), 255};
+    }
+    bool anyNear(const engine::Bounds& box, const Rgba& want, int tolerance = 40) const
+    {
+        for (float x = box.xMin; x < box.xMax; x += 2) {
+            for (float y = box.yMin; y < box.yMax; y += 2) {
+                if (near(pixel(x, y), want, tolerance)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<PlanetView> scene;
+    engine::testing::TestDriver driver;
+};
+
+TEST_F(WallsLakeScreen, TheWallsPageWithItsFullBar)
+{
+    enter();
+    tapCell("4,1");
+    ASSERT_TRUE(driver.find("shootButton"));
+    draw("confirmation_walls");
+    auto* bar = dynamic_cast<gameui::ProgressPanel*>(driver.find("rocketsBar"));
+    ASSERT_TRUE(bar);
+    const engine::Bounds line = bar->percentProgressLine->contentBounds();
+    EXPECT_GT(line.width(), 400) << "five rockets of five fill the bar";
+    // the bar's right end, clear of its caption
+    EXPECT_TRUE(near(pixel(line.xMax - 12, (line.yMin + line.yMax) / 2), rgba(pColor.green), 20));
+    EXPECT_TRUE(driver.isShown("5000-10000)"));
+}
+
+TEST_F(WallsLakeScreen, TheLakePageAndTheDeathPage)
+{
+    enter();
+    tapCell("1,1");
+    ASSERT_TRUE(driver.find("diveButton"));
+    draw("confirmation_lake");
+    EXPECT_TRUE(driver.isShown(LOC("lake.ch_1") + " 40%"));
+    EXPECT_TRUE(driver.isShown(LOC("lake.ch_2") + " 40%"));
+    auto* bar = dynamic_cast<gameui::ProgressPanel*>(driver.find("lakeBar"));
+    ASSERT_TRUE(bar);
+    const engine::Bounds line = bar->percentProgressLine->contentBounds();
+    EXPECT_TRUE(near(pixel(line.xMax - 8, (line.yMin + line.yMax) / 2), rgba(pColor.green), 20)) << "the bar at 50";
+
+    // the deepest dive, with a first draw that kills
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(driver.tap("lakePlus"));
+        run(20);
+    }
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        engine::seedRandom(seed);
+        if (engine::random(1, 100) <= 70) {
+            break;
+        }
+    }
+    engine::seedRandom(seed);
+    ASSERT_TRUE(driver.tap("diveButton"));
+    run(60);
+    auto* text = driver.find("lakeResultText");
+    ASSERT_TRUE(text);
+    draw("confirmation_lake_death");
+    EXPECT_TRUE(anyNear(text->contentBounds(), rgba(pColor.red))) << "the death is told in red";
+    EXPECT_FALSE(driver.find("diveButton"));
+    EXPECT_TRUE(planetgame::ship()->stock()->listNamed("spacesuits")->empty());
+}
+
+TEST_F(WallsLakeScreen, ThePlanetUnderTheFactoryStepsMask)
+{
+    planetgame::setCell("4,3");
+    ASSERT_TRUE(planetgame::addBuilding("house_3", "2,3"));
+    GameModel::instance().tutorial->startGame();
+    GameModel::instance().tutorial->currentId = "c_16";
+    enter();
+    run(40);
+    ASSERT_TRUE(scene->tutorialMask);
+    draw("planet_tutorial_c16");
+    // the hole over cell 4,3 shows the planet as it is, the dark layer beside it halves it
+    const Rgba hole = pixel(667 + 236, 375 + 60 + 70);
+    const Rgba dark = pixel(667 - 236 - 150, 375 + 60 + 70);
+    EXPECT_GT(static_cast<int>(hole[0]) + hole[1] + hole[2], static_cast<int>(dark[0]) + dark[1] + dark[2] + 60);
+}
+
+} // namespace
