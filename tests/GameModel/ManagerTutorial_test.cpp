@@ -193,10 +193,11 @@ TEST_F(ManagerTutorialTest, ShippedScriptLeadsThroughTheScreensSteps)
         }
         visited.push_back(*tutorial.currentId);
     }
-    for (const char* id : {"c_1", "c_3", "c_5", "c_11", "c_12", "c_13", "c_14", "c_16", "c_19", "c_21", "c_23"}) {
+    for (const char* id :
+         {"c_1", "c_3", "c_5", "c_11", "c_12", "c_13", "c_14", "c_16", "c_19", "c_21", "c_23", "c_24"}) {
         EXPECT_NE(std::find(visited.begin(), visited.end(), id), visited.end()) << id;
     }
-    EXPECT_EQ(visited.back(), "c_23") << "the last step waits for the planet screen to end the tutorial";
+    EXPECT_EQ(visited.back(), "c_24") << "the last step waits for the planet screen to end the tutorial";
 }
 
 } // namespace

@@ -801,7 +801,9 @@ void ConfirmationView::showLakeResult(const DiveResult& result)
     const PaletteColor colour = result.res == "res_1"   ? pColor.green
                                 : result.res == "res_2" ? pColor.red
                                                         : pColor.wcaption;
-    ui::createText({.text = LOC("lake." + result.res),
+    // "lake.res_1" to "lake.res_3"
+    const std::string told = "lake." + result.res;
+    ui::createText({.text = LOC(told),
                     .y = -h / 2 + 80,
                     .size = 40,
                     .font = pFont.titleFont,
