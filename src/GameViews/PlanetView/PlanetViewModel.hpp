@@ -285,7 +285,6 @@ private:
     void stopHomeAttackCounter();
 
     engine::TimerScope timers_;
-
 };
 
 // The ship of the loaded game, or nullptr.
