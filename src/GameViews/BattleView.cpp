@@ -319,5 +319,7 @@ void BattleView::closeTutorialMask()
 
 void BattleView::selectShipGun()
 {
-    // The ship's support weapons come with the rules of the ship's turn.
+    if (model_) {
+        model_->selectShipGun();
+    }
 }

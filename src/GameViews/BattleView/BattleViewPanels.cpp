@@ -145,9 +145,19 @@ void BattleView::runPlacementDemonstration()
     engine::transition::to(demonstration_, move);
 }
 
-void BattleView::selectShipWeapon(const std::string&) {}
+void BattleView::selectShipWeapon(const std::string& image)
+{
+    if (model_) {
+        model_->selectShipWeapon(image);
+    }
+}
 
-void BattleView::onActionRobber() {}
+void BattleView::onActionRobber()
+{
+    if (model_) {
+        model_->onActionRobber();
+    }
+}
 
 engine::Group* BattleView::previewLayer()
 {

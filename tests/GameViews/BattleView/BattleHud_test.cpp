@@ -92,6 +92,18 @@ TEST_F(BattleHudTest, TheRoundLabelCountsFromOneAndTheGunNeedsItsPriceInBombs)
     EXPECT_FALSE(hud.queueW.gunButton->enabled());
 }
 
+TEST_F(BattleHudTest, TheGunButtonPicksTheShipsGun)
+{
+    auto scene = open();
+    ASSERT_TRUE(scene);
+    spacegame::setResource("bombs", 1000);
+    scene->showTopPanel({true, 0, 0, -1});
+    driver.frames(1);
+    ASSERT_TRUE(scene->hud->queueW.gunButton->enabled());
+    ASSERT_TRUE(driver.tap("battle.gun"));
+    EXPECT_TRUE(scene->model()->activeTileUnitShip);
+}
+
 TEST_F(BattleHudTest, OnTheFourBareMapsTheGunIsDisabledWhateverTheBombs)
 {
     for (const char* map : {"hangar", "graypomp", "sea", "upiter", "14"}) {

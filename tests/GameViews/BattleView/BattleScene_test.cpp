@@ -517,6 +517,14 @@ TEST_F(BattleSceneTest, TheTutorialsGunStepShowsTwoMasksEachGoingHalfASecondAfte
     auto scene = openHomeBattle();
     ASSERT_TRUE(scene && scene->tutorialMask);
     const auto first = scene->tutorialMask;
+    std::shared_ptr<TileUnit> enemy;
+    for (const auto& unit : scene->model()->getUnits(UnitOwners::enemy)) {
+        if (unit->position == GridPosition{5, 2}) {
+            enemy = unit;
+        }
+    }
+    ASSERT_TRUE(enemy) << "the gun's target stands at 5,2";
+    const HpValues before = enemy->getHp();
     // Taps on the mask, in its hole too, do nothing.
     driver.tapAt(static_cast<float>(centerX - 150), static_cast<float>(centerY));
     EXPECT_EQ(tutorial.currentId, std::optional<std::string>("c_13"));
@@ -528,10 +536,16 @@ TEST_F(BattleSceneTest, TheTutorialsGunStepShowsTwoMasksEachGoingHalfASecondAfte
     EXPECT_NE(scene->tutorialMask, first);
     EXPECT_FALSE(first->parent());
     EXPECT_EQ(tutorial.currentId, std::optional<std::string>("c_14"));
-    // The second goes the same way, with the enemy's cell tapped on each side of its closing.
+    EXPECT_TRUE(scene->model()->activeTileUnitShip) << "the first mask's end picks the ship's gun";
+    // The second goes the same way, with the enemy's cell tapped on each side of its closing: aimed, then fired.
     driver.advanceMs(1600);
     EXPECT_FALSE(scene->tutorialMask);
     EXPECT_FALSE(driver.find("manualScreen"));
+    driver.advanceMs(3000);
+    const HpValues after = enemy->getHp();
+    EXPECT_LT(after.kHpArmor.value_or(0) + after.kHpLife.value_or(0),
+              before.kHpArmor.value_or(0) + before.kHpLife.value_or(0))
+        << "the gun's shot hit the enemy";
 }
 
 TEST_F(BattleSceneTest, StatusMarkersStopAtAStoppingOptionAndShowAToastForOthers)
