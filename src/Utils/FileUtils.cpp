@@ -105,33 +105,20 @@ std::string encodeObject(const Record& record, bool iscleanfile)
 
 namespace {
 
-// The record of a stored text and the JSON text it was read from.
-std::optional<std::pair<Record, std::string>> decodeWithPlain(std::string_view text, bool iscleanfile)
+// The JSON text a stored text holds: the text itself when clean, else what it deciphers to.
+std::optional<std::string> plainOf(std::string_view text, bool iscleanfile)
 {
-    std::optional<std::string> plain;
     if (iscleanfile) {
-        plain = std::string(text);
-    } else {
-        plain = engine::decryptFromBase64(text, engine::dataPassphrase(), true);
+        return std::string(text);
     }
-    if (!plain) {
-        return std::nullopt;
-    }
-    std::optional<Record> record = engine::parseRecord(*plain, {}, true);
-    if (!record) {
-        return std::nullopt;
-    }
-    return std::make_pair(std::move(*record), std::move(*plain));
+    return engine::decryptFromBase64(text, engine::dataPassphrase(), true);
 }
 
 } // namespace
 
 std::optional<Record> decodeObject(std::string_view text, bool iscleanfile)
 {
-    if (iscleanfile) {
-        return engine::parseRecord(text, {}, true);
-    }
-    const std::optional<std::string> plain = engine::decryptFromBase64(text, engine::dataPassphrase(), true);
+    const std::optional<std::string> plain = plainOf(text, iscleanfile);
     if (!plain) {
         return std::nullopt;
     }
@@ -184,16 +171,17 @@ std::optional<Record> loadObject(const LoadObjectParams& params)
     if (!text) {
         return std::nullopt;
     }
-    std::optional<std::pair<Record, std::string>> decoded = decodeWithPlain(*text, params.iscleanfile);
-    if (!decoded) {
+    std::optional<std::string> plain = plainOf(*text, params.iscleanfile);
+    std::optional<Record> record = plain ? engine::parseRecord(*plain, {}, true) : std::nullopt;
+    if (!record) {
         engine::logLine("loadObject: " + (folder / params.fileName).string() + " is damaged and reads as missing");
         return std::nullopt;
     }
     // Only saves are known: the shipped data files are never written.
     if (!params.directory) {
-        rememberFile(folder / params.fileName, std::move(decoded->second), params.iscleanfile);
+        rememberFile(folder / params.fileName, std::move(*plain), params.iscleanfile);
     }
-    return std::move(decoded->first);
+    return record;
 }
 
 bool saveData(std::string_view text, std::string_view fileName, const fs::path& folder)
