@@ -59,9 +59,10 @@ std::optional<FileStamp> fileStamp(const fs::path& path)
     return FileStamp{info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
-void rememberFile(const fs::path& path, std::string plain, bool clean)
+// `stamp` is the file's before it was read, or after it was written: a file changed between the two is never
+// taken for the one known.
+void rememberFile(const fs::path& path, const std::optional<FileStamp>& stamp, std::string plain, bool clean)
 {
-    const std::optional<FileStamp> stamp = fileStamp(path);
     KnownFiles& known = knownFiles();
     const std::lock_guard lock(known.mutex);
     if (!stamp) {
@@ -140,7 +141,7 @@ engine::WriteResult writeObjectFile(const fs::path& path, const Record& record, 
     }
     engine::WriteResult result = engine::writeFileAtomic(path, text);
     if (result) {
-        rememberFile(path, std::move(plain), iscleanfile);
+        rememberFile(path, fileStamp(path), std::move(plain), iscleanfile);
     } else {
         forgetFile(path);
     }
@@ -167,6 +168,9 @@ bool saveObject(const SaveObjectParams& params, const fs::path& folder)
 std::optional<Record> loadObject(const LoadObjectParams& params)
 {
     const fs::path folder = params.directory ? *params.directory : engine::documentsDir();
+    // Only saves are known: the shipped data files are never written.
+    const bool save = !params.directory;
+    const std::optional<FileStamp> stamp = save ? fileStamp(folder / params.fileName) : std::nullopt;
     const std::optional<std::string> text = loadData(params.fileName, folder);
     if (!text) {
         return std::nullopt;
@@ -177,9 +181,8 @@ std::optional<Record> loadObject(const LoadObjectParams& params)
         engine::logLine("loadObject: " + (folder / params.fileName).string() + " is damaged and reads as missing");
         return std::nullopt;
     }
-    // Only saves are known: the shipped data files are never written.
-    if (!params.directory) {
-        rememberFile(folder / params.fileName, std::move(*plain), params.iscleanfile);
+    if (save) {
+        rememberFile(folder / params.fileName, stamp, std::move(*plain), params.iscleanfile);
     }
     return record;
 }
