@@ -102,29 +102,26 @@ DerivedKeys& derivedKeys()
     return keys;
 }
 
-bool deriveKeyIv(std::string_view passphrase, const unsigned char* salt, KeyIv& out)
+KeyIv deriveKeyIv(std::string_view passphrase, const unsigned char* salt)
 {
     const std::string_view saltText(reinterpret_cast<const char*>(salt), kSaltSize);
     // The salt has a fixed size, so salt and pass phrase side by side name one pair.
     std::string cacheKey(saltText);
     cacheKey += passphrase;
     if (const std::optional<KeyIv> known = derivedKeys().find(cacheKey)) {
-        out = *known;
-        return true;
+        return *known;
     }
-    const std::string key = pbkdf2HmacSha256(passphrase, saltText, kCipherIterations, out.size());
-    std::memcpy(out.data(), key.data(), out.size());
-    derivedKeys().add(cacheKey, out);
-    return true;
+    KeyIv keyIv{};
+    const std::string key = pbkdf2HmacSha256(passphrase, saltText, kCipherIterations, keyIv.size());
+    std::memcpy(keyIv.data(), key.data(), keyIv.size());
+    derivedKeys().add(cacheKey, keyIv);
+    return keyIv;
 }
 
 // Runs one whole pass of the cipher; false when OpenSSL refuses (on decryption: wrong key or damaged padding).
 bool run(bool encrypt, std::string_view passphrase, const unsigned char* salt, std::string_view input, std::string& out)
 {
-    KeyIv keyIv{};
-    if (!deriveKeyIv(passphrase, salt, keyIv)) {
-        return false;
-    }
+    const KeyIv keyIv = deriveKeyIv(passphrase, salt);
     CtxPtr ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, keyIv.data(), keyIv.data() + kKeySize,
                                   encrypt ? 1 : 0) != 1) {
