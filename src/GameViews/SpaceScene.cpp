@@ -79,16 +79,6 @@ void driftOnce(const std::weak_ptr<engine::Group>& weak, PlanetSystemMap* map)
                 }});
 }
 
-// A screen opened with the event it shows.
-gameui::ShowViewParams viewWithEvent(const std::string& view, bool isModal, const std::shared_ptr<GameEvent>& event)
-{
-    gameui::ShowViewParams params;
-    params.view = view;
-    params.isModal = isModal;
-    params.data.objects["gameEvent"] = event;
-    return params;
-}
-
 // The result handler's view of the scene and its model.
 class SceneResultHost : public SpaceResultHost {
 public:

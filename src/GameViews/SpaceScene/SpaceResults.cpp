@@ -113,17 +113,6 @@ std::optional<Record> armyOfCurrentPlanet(const SpaceResultHostPtr& host, const 
     return generated->generateArmyParams(options);
 }
 
-gameui::ShowViewParams viewWithEvent(const std::string& view, bool isModal, const std::any& event)
-{
-    gameui::ShowViewParams params;
-    params.view = view;
-    params.isModal = isModal;
-    if (event.has_value()) {
-        params.data.objects["gameEvent"] = event;
-    }
-    return params;
-}
-
 // A battle event made from a template's record, added and started.
 std::shared_ptr<GameEvent> startBattleEvent(const std::string& type, const Record& found)
 {
@@ -414,6 +403,17 @@ SpaceOutcome spaceOutcomeFor(const Resource& transition)
         return SpaceOutcome::asteroid;
     }
     return firstOf(rowsAfterAsteroid(), data).value_or(SpaceOutcome::none);
+}
+
+gameui::ShowViewParams viewWithEvent(const std::string& view, bool isModal, const std::any& event)
+{
+    gameui::ShowViewParams params;
+    params.view = view;
+    params.isModal = isModal;
+    if (event.has_value()) {
+        params.data.objects["gameEvent"] = event;
+    }
+    return params;
 }
 
 void clearSpacePlanet()

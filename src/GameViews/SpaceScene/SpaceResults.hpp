@@ -6,6 +6,7 @@
 #include "BusinessLayer/GameObjects/GalaxyObjects.hpp"
 #include "Utils/gameui/Overlays.hpp"
 
+#include <any>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,10 @@ void handleSpaceResult(const SpaceResultHostPtr& host, const gameui::ViewResult&
 // Opens the battle confirmation for the army of the current planet: "battle" lands to the fight, any other
 // answer leaves the planet.
 void openBattleConfirmation(const SpaceResultHostPtr& host, const Record& army, const Record& battleData);
+
+// A screen opened with the game event it shows (a std::shared_ptr<GameEvent>, as the screens read it), or with
+// none when `event` is empty.
+gameui::ShowViewParams viewWithEvent(const std::string& view, bool isModal, const std::any& event);
 
 // The player stays in the system, at no planet.
 void clearSpacePlanet();
