@@ -218,12 +218,19 @@ void MenuScene::toComic()
     engine::scenes::gotoScene(kComics, options);
 }
 
-void MenuScene::openDialog(const std::string& dialogId, const std::string& conversationId, bool start)
+void MenuScene::openDialog(const std::string& dialogId, const std::string& conversationId, bool start,
+                           const std::string& cellPosition)
 {
     GameModel& model = GameModel::instance();
     Record data = {{"t", "quest"}, {"dialogId", dialogId}, {"conversationId", conversationId}};
+    if (!cellPosition.empty()) {
+        data["cellPosition"] = cellPosition;
+    }
     std::shared_ptr<GameEvent> event =
         model.events ? model.events->newEvent(std::move(data)) : GameEvent::newWithData(std::move(data));
+    if (model.events && !cellPosition.empty()) {
+        model.events->addEvent(event);
+    }
     if (start) {
         // A quest without times does nothing on start; it is neither listed nor saved.
         event->start();

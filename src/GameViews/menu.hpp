@@ -73,13 +73,13 @@ public:
     static std::vector<engine::Record> battlesOfFirstPlanet(const engine::Record* file);
 
 private:
-    void openDialog(const std::string& dialogId, const std::string& conversationId, bool start);
+    // A quest dialogue; with a cell position the quest is added to the game's events.
+    void openDialog(const std::string& dialogId, const std::string& conversationId, bool start,
+                    const std::string& cellPosition = {});
     void toSpaceMap();
     void toComic();
     void logDesign(const std::string& eventId);
     void createDebugButtons();
     void showDebugList(const std::vector<std::string>& captions, std::function<void(size_t)> choose);
     void openDebugBattle(const engine::Record& battle);
-    void openDebugDialog(const std::string& dialogId, const std::string& conversationId,
-                         const std::string& cellPosition);
 };

@@ -178,35 +178,16 @@ void MenuScene::showDebugDialogs()
 {
     GameModel& model = GameModel::instance();
     model.startGame();
-    openDebugDialog("e", "1", "1.1");
+    openDialog("e", "1", true, "1.1");
     std::weak_ptr<MenuScene> weak = std::dynamic_pointer_cast<MenuScene>(screenSelf());
     showDebugList({"0"}, [weak](size_t) {
         if (const auto self = weak.lock()) {
             GameModel& game = GameModel::instance();
             game.removeGameData({true});
             game.startGame();
-            self->openDebugDialog("0", "1", "");
+            self->openDialog("0", "1", true);
         }
     });
-}
-
-void MenuScene::openDebugDialog(const std::string& dialogId, const std::string& conversationId,
-                                const std::string& cellPosition)
-{
-    GameModel& model = GameModel::instance();
-    engine::Record data = {{"t", "quest"}, {"dialogId", dialogId}, {"conversationId", conversationId}};
-    if (!cellPosition.empty()) {
-        data["cellPosition"] = cellPosition;
-    }
-    std::shared_ptr<GameEvent> event =
-        model.events ? model.events->newEvent(std::move(data)) : GameEvent::newWithData(std::move(data));
-    if (model.events && !cellPosition.empty()) {
-        model.events->addEvent(event);
-    }
-    event->start();
-    gameui::ShowViewParams params{.view = "GameViews.DialogView", .isModal = true};
-    params.data.objects["gameEvent"] = event;
-    gameModelShowView(std::move(params));
 }
 
 void MenuScene::openDebugRunner()
