@@ -12,115 +12,85 @@
 #include <engine/headless.hpp>
 #include <engine/scene.hpp>
 
+#include <functional>
+
 namespace {
 
 using engine::Record;
 
-void BM_HomeSystemMapFrame(benchmark::State& state)
+// Draws frames of the home system's map seen from a planet, opened 30 frames before `prepare` sets the frame up;
+// `prepare` answers what it misses (the benchmark is skipped with that) or nullptr.
+void measureMapFrames(benchmark::State& state, const char* picture, const char* planetId,
+                      const std::function<const char*(SpaceScene&)>& prepare)
 {
-    GlBenchWindow window("space_bench.png");
+    GlBenchWindow window(picture);
     if (!window.ok) {
         state.SkipWithError("no GL window");
         return;
     }
     engine::runtime::setFrameClock(nullptr);
     setScreenMetrics({});
-    if (!spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}) ||
+    if (!spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", planetId}}) ||
         !engine::scenes::gotoScene(SpaceScene::kPath)) {
         state.SkipWithError("the space map did not open");
         return;
-    }
-    stepFrames(30);
-    auto scene = std::dynamic_pointer_cast<SpaceScene>(engine::scenes::getScene(SpaceScene::kPath));
-    if (!scene || !scene->map() || scene->map()->spaceBodyViews.size() < 3) {
-        state.SkipWithError("no map");
-        return;
-    }
-    scene->map()->spaceBodyViews[2]->manuallyTapPlanet();
-    stepFrames(30);
-    if (!scene->infoWindow) {
-        state.SkipWithError("no bar");
-        return;
-    }
-    window.measureFrames(state);
-    GameModel::resetInstance();
-}
-BENCHMARK(BM_HomeSystemMapFrame)->Unit(benchmark::kMillisecond);
-
-// The map of the home system, seen from planet 3, ready for a flight's presentation.
-std::shared_ptr<SpaceScene> openMapForFlight(benchmark::State& state)
-{
-    engine::runtime::setFrameClock(nullptr);
-    setScreenMetrics({});
-    if (!spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "3"}}) ||
-        !engine::scenes::gotoScene(SpaceScene::kPath)) {
-        state.SkipWithError("the space map did not open");
-        return nullptr;
     }
     stepFrames(30);
     auto scene = std::dynamic_pointer_cast<SpaceScene>(engine::scenes::getScene(SpaceScene::kPath));
     if (!scene || !scene->map()) {
         state.SkipWithError("no map");
-        return nullptr;
-    }
-    return scene;
-}
-
-// Mid-zoom: 2 s into the presentation of a flight to the home planet (no flight event runs, so it never lands).
-void BM_FlightZoomFrame(benchmark::State& state)
-{
-    GlBenchWindow window("zoom_bench.png");
-    if (!window.ok) {
-        state.SkipWithError("no GL window");
         return;
     }
-    const std::shared_ptr<SpaceScene> scene = openMapForFlight(state);
-    if (!scene) {
-        return;
-    }
-    SpaceBodyPtr home;
-    for (const PlanetBodyViewPtr& planetView : scene->map()->spaceBodyViews) {
-        if (planetView->spaceBodyID == "2") {
-            home = planetView->spaceBody;
-        }
-    }
-    FlyProgressMessage start;
-    start.start = Record::object();
-    start.targetObject = home;
-    scene->spaceSceneModelShowFlyProgress(start);
-    stepFrames(120);
-    if (!scene->map()->targetView || !scene->map()->sfb->isVisible) {
-        state.SkipWithError("no zoom");
+    if (const char* missing = prepare(*scene)) {
+        state.SkipWithError(missing);
         return;
     }
     window.measureFrames(state);
     GameModel::resetInstance();
+}
+
+void BM_HomeSystemMapFrame(benchmark::State& state)
+{
+    measureMapFrames(state, "space_bench.png", "2", [](SpaceScene& scene) -> const char* {
+        if (scene.map()->spaceBodyViews.size() < 3) {
+            return "no map";
+        }
+        scene.map()->spaceBodyViews[2]->manuallyTapPlanet();
+        stepFrames(30);
+        return scene.infoWindow ? nullptr : "no bar";
+    });
+}
+BENCHMARK(BM_HomeSystemMapFrame)->Unit(benchmark::kMillisecond);
+
+// Mid-zoom: 2 s into the presentation of a flight to the home planet (no flight event runs, so it never lands).
+void BM_FlightZoomFrame(benchmark::State& state)
+{
+    measureMapFrames(state, "zoom_bench.png", "3", [](SpaceScene& scene) -> const char* {
+        FlyProgressMessage start;
+        start.start = Record::object();
+        for (const PlanetBodyViewPtr& planetView : scene.map()->spaceBodyViews) {
+            if (planetView->spaceBodyID == "2") {
+                start.targetObject = planetView->spaceBody;
+            }
+        }
+        scene.spaceSceneModelShowFlyProgress(start);
+        stepFrames(120);
+        return scene.map()->targetView && scene.map()->sfb->isVisible ? nullptr : "no zoom";
+    });
 }
 BENCHMARK(BM_FlightZoomFrame)->Unit(benchmark::kMillisecond);
 
 // The jump's tunnel at full strength over the faded map.
 void BM_JumpTunnelFrame(benchmark::State& state)
 {
-    GlBenchWindow window("tunnel_bench.png");
-    if (!window.ok) {
-        state.SkipWithError("no GL window");
-        return;
-    }
-    const std::shared_ptr<SpaceScene> scene = openMapForFlight(state);
-    if (!scene) {
-        return;
-    }
-    FlyProgressMessage start;
-    start.start = Record::object();
-    start.blackhole = true;
-    scene->spaceSceneModelShowFlyProgress(start);
-    stepFrames(40);
-    if (!scene->hyperSpaceBlack) {
-        state.SkipWithError("no tunnel");
-        return;
-    }
-    window.measureFrames(state);
-    GameModel::resetInstance();
+    measureMapFrames(state, "tunnel_bench.png", "3", [](SpaceScene& scene) -> const char* {
+        FlyProgressMessage start;
+        start.start = Record::object();
+        start.blackhole = true;
+        scene.spaceSceneModelShowFlyProgress(start);
+        stepFrames(40);
+        return scene.hyperSpaceBlack ? nullptr : "no tunnel";
+    });
 }
 BENCHMARK(BM_JumpTunnelFrame)->Unit(benchmark::kMillisecond);
 
