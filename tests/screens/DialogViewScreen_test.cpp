@@ -2,6 +2,7 @@
 // question with a lone untitled answer and its rewards, and the green banner after a won intellect test.
 #include "ScreenFixture.hpp"
 
+#include "support/Backdrop.hpp"
 #include "support/DialogGame.hpp"
 
 #include "GameModel/GameModel.hpp"
@@ -10,9 +11,6 @@
 #include "Utils/Constants.hpp"
 #include "Utils/Globals.hpp"
 #include "Utils/Locales.hpp"
-
-#include <engine/registry.hpp>
-#include <engine/scene.hpp>
 
 namespace {
 
@@ -28,14 +26,7 @@ protected:
         engine::runtime::setFrameClock(nullptr);
         ASSERT_TRUE(dialoggame::startGame());
         setScreenMetrics({});
-        engine::modules::registerModule("Tests.Backdrop", [] {
-            auto scene = std::make_shared<gameui::SceneScreen>();
-            scene->onCreate = [raw = scene.get()](const engine::SceneEvent&) {
-                engine::newRect(raw->view.get(), 667, 375, 1334, 750)->setFillColor(0.35f, 0.3f, 0.5f);
-            };
-            return std::static_pointer_cast<engine::Module>(scene);
-        });
-        ASSERT_TRUE(engine::scenes::gotoScene("Tests.Backdrop"));
+        ASSERT_TRUE(testsupport::gotoBackdrop());
         run(2);
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 // bombing game face down, and the crew's death screen.
 #include "ScreenFixture.hpp"
 
+#include "support/Backdrop.hpp"
 #include "support/SpaceGame.hpp"
 
 #include "GameViews/Apartments/DiedView.hpp"
@@ -28,14 +29,7 @@ protected:
         setScreenMetrics({});
         engine::modules::registerModule(PlitkaView::kPath, [] { return std::make_shared<PlitkaView>(); });
         engine::modules::registerModule(DiedView::kPath, [] { return std::make_shared<DiedView>(); });
-        engine::modules::registerModule("Tests.Backdrop", [] {
-            auto scene = std::make_shared<gameui::SceneScreen>();
-            scene->onCreate = [raw = scene.get()](const engine::SceneEvent&) {
-                engine::newRect(raw->view.get(), 667, 375, 1334, 750)->setFillColor(0.35f, 0.3f, 0.5f);
-            };
-            return std::static_pointer_cast<engine::Module>(scene);
-        });
-        ASSERT_TRUE(engine::scenes::gotoScene("Tests.Backdrop"));
+        ASSERT_TRUE(testsupport::gotoBackdrop());
         run(2);
         backdrop = std::dynamic_pointer_cast<gameui::SceneScreen>(engine::scenes::currentScene());
         ASSERT_TRUE(backdrop);
