@@ -28,10 +28,7 @@ protected:
             GameModel::instance().tutorial->startGame();
             ASSERT_TRUE(GameModel::instance().tutorial->isActive());
         }
-        spacegame::attachRootGroup();
-        gameui::installKit();
-        gameui::createPanels();
-        gameui::listenForResultEvents();
+        spacegame::showPanels();
         ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
         driver.frames(5);
         ASSERT_TRUE(scene() && scene()->map());

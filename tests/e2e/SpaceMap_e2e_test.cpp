@@ -34,10 +34,7 @@ protected:
         game.saveGalaxy();
         game.events->saveEvents();
         ASSERT_TRUE(std::filesystem::exists(engine::documentsDir() / "Events"));
-        spacegame::attachRootGroup();
-        gameui::installKit();
-        gameui::createPanels();
-        gameui::listenForResultEvents();
+        spacegame::showPanels();
         ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
         driver.frames(5);
     }

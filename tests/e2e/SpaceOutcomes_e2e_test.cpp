@@ -46,10 +46,7 @@ protected:
         engine::modules::registerModule(DiedView::kPath, [] { return std::make_shared<DiedView>(); });
         engine::modules::registerModule(NewGameView::kPath, [] { return std::make_shared<NewGameView>(); });
         engine::modules::registerModule(ConfirmationView::kPath, [] { return std::make_shared<ConfirmationView>(); });
-        spacegame::attachRootGroup();
-        gameui::installKit();
-        gameui::createPanels();
-        gameui::listenForResultEvents();
+        spacegame::showPanels();
         ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
         driver.frames(5);
         ASSERT_TRUE(scene() && scene()->map());

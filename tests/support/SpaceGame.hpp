@@ -19,6 +19,9 @@
 #include "Utils/FileUtils.hpp"
 #include "Utils/Globals.hpp"
 #include "Utils/Locales.hpp"
+#include "Utils/gameui/KitSound.hpp"
+#include "Utils/gameui/Panels.hpp"
+#include "Utils/gameui/ResultPopups.hpp"
 #include "Utils/gameui/SpineLoader.hpp"
 
 #include <engine/files.hpp>
@@ -67,6 +70,16 @@ inline void attachRootGroup()
 {
     GLOBALS.group->insert(0, engine::scenes::stagePtr());
     engine::displayRoot().insert(GLOBALS.group);
+}
+
+// The root group on the display, the kit, the panels and the result pop-ups over every scene, as the start of
+// the game makes them.
+inline void showPanels()
+{
+    attachRootGroup();
+    gameui::installKit();
+    gameui::createPanels();
+    gameui::listenForResultEvents();
 }
 
 inline double resource(const char* name)
