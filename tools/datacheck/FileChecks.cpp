@@ -860,7 +860,8 @@ const Record& shippedPlanetTypes(DataCheckContext& ctx)
     return types[key];
 }
 
-// What stands at a grid position of a set-up: "unit" for a unit of any side, "tile" for a tile, else empty.
+// What stands at a grid position of a set-up: the side of a unit there ("enemies", "unittiles", "gen_army" or
+// "army"), "tiles" for an obstacle, else empty.
 std::string standingAt(const Record& setUp, const std::string& position)
 {
     for (const char* side : {"enemies", "unittiles", "gen_army", "army"}) {
