@@ -26,7 +26,6 @@ const std::string kTextPrefix = "pltk.";
 void PlitkaView::create(const gameui::OverlayOptions& options)
 {
     params_ = options.params;
-    hasParams_ = static_cast<bool>(params_.nextViewCallBack) || !params_.parentView.expired();
     model_ = std::make_unique<PlitkaViewModel>(params_);
 
     auto fade = gameui::createFade({view.get(), pColor.fade});
@@ -195,14 +194,12 @@ void PlitkaView::closeView()
         return;
     }
     const auto keep = shared_from_this();
-    if (hasParams_) {
-        if (const auto parent = params_.parentView.lock()) {
-            parent->configurePanels();
-        }
-        if (params_.nextViewCallBack) {
-            const auto handler = params_.nextViewCallBack;
-            handler(model_->result());
-        }
+    if (const auto parent = params_.parentView.lock()) {
+        parent->configurePanels();
+    }
+    if (params_.nextViewCallBack) {
+        const auto handler = params_.nextViewCallBack;
+        handler(model_->result());
     }
     model_->finishView();
     if (infoWindow) {

@@ -45,7 +45,6 @@ private:
 
     std::unique_ptr<PlitkaViewModel> model_;
     gameui::SceneParams params_{};
-    bool hasParams_ = false;
     std::vector<PlitkaTile> tiles_;
     std::vector<ui::ButtonPtr> buttons_;
 };
