@@ -331,36 +331,12 @@ void TileUnitShip::doPrepareForAttack(TileObject& attackedObject, TileData& targ
     BattleViewModel& battle = model();
     GameWeapon* weapon = getCurrentWeapon();
     attackedObject.preparedForAttack = true;
-    const int radius = static_cast<int>(attackArea()) - 1;
-    const int firing = BattleViewModel::getDistanceFromPointToPoint(position, targetTileData.position);
-    const bool friendlyFire = weapon && weapon->friendlyFire();
-    const bool salvo = isSalvo();
-    std::vector<NeighbourTarget> area;
-    for (TileData* cell : battle.getTilesFromPositionToRange(targetTileData.position, radius)) {
-        TileObject* victim = friendlyFire ? battle.otherUnitInTile(*cell)
-                                          : battle.otherEnemyUnitInTileUnitOwner(*cell, UnitOwners::me, true, true);
-        if (!victim && cell->isDestroyable() &&
-            (friendlyFire || (!salvo && !battle.otherFriendlyUnitInTileUnitOwner(*cell, UnitOwners::me, true, true)))) {
-            victim = cell;
-        }
-        if (!victim) {
-            continue;
-        }
-        cell->updateColorForAction();
-        const int number = BattleViewModel::getDistanceFromPointToPoint(cell->position, targetTileData.position) + 1;
-        AttackInfoParams info;
-        info.show = true;
-        info.damageData = calculateDamage(*victim, number, true, firing);
-        info.toDefender = victim;
+    // A salvo leaves the obstacle cells alone unless its weapon hits everyone.
+    const bool spareCells = isSalvo() && !(weapon && weapon->friendlyFire());
+    prepareBlast(targetTileData, UnitOwners::me, spareCells, [&](AttackInfoParams& info, TileObject&) {
         info.accuracy = 1000;
         battle.contract().showAttackInfo(info);
-        if (cell != &targetTileData) {
-            cell->selectedForNeighbourAttack = true;
-            cell->updateColorForAction();
-            area.push_back({victim, number});
-        }
-    }
-    neighbours = std::move(area);
+    });
 }
 
 void TileUnitShip::doMarkedAttack(TileData& targetTileData)

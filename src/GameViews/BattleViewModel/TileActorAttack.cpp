@@ -116,29 +116,24 @@ void TileActor::calculateBarriers(TileObject& attackedObject, bool show)
     }
 }
 
-void TileActor::doPrepareForAttack(TileObject& attackedObject, TileData& targetTileData)
+void TileActor::prepareBlast(TileData& targetTileData, int side, bool spareCells,
+                             const std::function<void(AttackInfoParams&, TileObject& victim)>& show)
 {
     BattleViewModel& battle = model();
     GameWeapon* weapon = getCurrentWeapon();
-    attackedObject.preparedForAttack = true;
     const int radius = static_cast<int>(attackArea()) - 1;
     const int firing = BattleViewModel::getDistanceFromPointToPoint(position, targetTileData.position);
-    TileActor* turn = battle.selectedActor();
-    if (turn && turn->view) {
-        turn->view->turnToX(attackedObject.position.x);
-    }
     const bool friendlyFire = weapon && weapon->friendlyFire();
-    const bool spareCells = weapon && engine::getBool(weapon->info(), "excludeAttackTileData");
     std::vector<NeighbourTarget> area;
     for (TileData* cell : battle.getTilesFromPositionToRange(targetTileData.position, radius)) {
         TileObject* victim = nullptr;
         if (friendlyFire) {
             victim = battle.otherUnitInTile(*cell);
         } else {
-            victim = battle.otherEnemyUnitInTileUnitOwner(*cell, owner, true, true);
+            victim = battle.otherEnemyUnitInTileUnitOwner(*cell, side, true, true);
         }
         if (!victim && cell->isDestroyable() && !spareCells &&
-            (friendlyFire || !battle.otherFriendlyUnitInTileUnitOwner(*cell, owner, true, true))) {
+            (friendlyFire || !battle.otherFriendlyUnitInTileUnitOwner(*cell, side, true, true))) {
             victim = cell;
         }
         if (!victim) {
@@ -150,15 +145,7 @@ void TileActor::doPrepareForAttack(TileObject& attackedObject, TileData& targetT
         info.show = true;
         info.damageData = calculateDamage(*victim, number, true, firing);
         info.toDefender = victim;
-        info.accuracy = 100;
-        const auto* victimActor = dynamic_cast<const TileActor*>(victim);
-        if (!victimActor || victimActor->owner != owner) {
-            info.critical = criticalPercent(*victim);
-        }
-        battle.contract().showAttackInfo(info);
-        if (victim->hasTileDamageDataOption(options().aiming).value && victim->view && turn) {
-            victim->view->turnToX(turn->position.x);
-        }
+        show(info, *victim);
         if (cell != &targetTileData) {
             cell->selectedForNeighbourAttack = true;
             cell->updateColorForAction();
@@ -166,6 +153,29 @@ void TileActor::doPrepareForAttack(TileObject& attackedObject, TileData& targetT
         }
     }
     neighbours = std::move(area);
+}
+
+void TileActor::doPrepareForAttack(TileObject& attackedObject, TileData& targetTileData)
+{
+    BattleViewModel& battle = model();
+    GameWeapon* weapon = getCurrentWeapon();
+    attackedObject.preparedForAttack = true;
+    TileActor* turn = battle.selectedActor();
+    if (turn && turn->view) {
+        turn->view->turnToX(attackedObject.position.x);
+    }
+    const bool spareCells = weapon && engine::getBool(weapon->info(), "excludeAttackTileData");
+    prepareBlast(targetTileData, owner, spareCells, [&](AttackInfoParams& info, TileObject& victim) {
+        info.accuracy = 100;
+        const auto* victimActor = dynamic_cast<const TileActor*>(&victim);
+        if (!victimActor || victimActor->owner != owner) {
+            info.critical = criticalPercent(victim);
+        }
+        battle.contract().showAttackInfo(info);
+        if (victim.hasTileDamageDataOption(options().aiming).value && victim.view && turn) {
+            victim.view->turnToX(turn->position.x);
+        }
+    });
 }
 
 void TileActor::doMarkedAttack(TileData& targetTileData)

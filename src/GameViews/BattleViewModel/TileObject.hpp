@@ -174,6 +174,11 @@ public:
     virtual void doPrepareForAttack(TileObject& attackedObject, TileData& targetTileData);
     virtual void doMarkedAttack(TileData& targetTileData);
     void doOnNeighbourAttack(std::function<void(bool)> continuation, TileObject& struck);
+    // The preview of the current weapon's blast at the target, fired for `side`: every victim in reach gets its
+    // attack info, which `show` finishes and shows, and the cells beside the target become the prepared area;
+    // the obstacle cells are left alone when `spareCells` is set.
+    void prepareBlast(TileData& targetTileData, int side, bool spareCells,
+                      const std::function<void(AttackInfoParams&, TileObject& victim)>& show);
     // The obstacles and neutral units on the line of fire at the object.
     void calculateBarriers(TileObject& attackedObject, bool show);
 
