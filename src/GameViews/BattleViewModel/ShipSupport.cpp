@@ -44,6 +44,17 @@ TileWeapon* shipSlot(TileUnitShip& ship, size_t slot)
     return slot >= 1 && slot <= ship.tileWeaponStandarts.size() ? ship.tileWeaponStandarts[slot - 1].get() : nullptr;
 }
 
+// A second press of a ship's shot button takes the aim back; the first one aims with that slot.
+void toggleShipAim(BattleViewModel& battle, size_t slot)
+{
+    if (battle.activeTileUnitShip) {
+        battle.clearAllMarks();
+        battle.activeTileUnitShip = false;
+        return;
+    }
+    battle.tileUnitShip->selectUnit({static_cast<int>(slot), std::nullopt});
+}
+
 // The amount a unit gets of one pool: what it lacks, capped by five per generation or a draw of 5 to 15.
 double supportShare(const TileUnit& unit, std::optional<double> current, std::optional<double> maximum)
 {
@@ -141,12 +152,7 @@ bool BattleViewModel::selectShipGun()
     if (!tileUnitShip || busy(*this)) {
         return false;
     }
-    if (activeTileUnitShip) {
-        clearAllMarks();
-        activeTileUnitShip = false;
-        return true;
-    }
-    tileUnitShip->selectUnit({static_cast<int>(kGunSlot), std::nullopt});
+    toggleShipAim(*this, kGunSlot);
     return true;
 }
 
@@ -156,12 +162,7 @@ bool BattleViewModel::selectShipWeapon(const std::string& name)
         return false;
     }
     if (name == "control") {
-        if (activeTileUnitShip) {
-            clearAllMarks();
-            activeTileUnitShip = false;
-            return true;
-        }
-        tileUnitShip->selectUnit({static_cast<int>(kControlSlot), std::nullopt});
+        toggleShipAim(*this, kControlSlot);
         return true;
     }
     if (name != "repair" && name != "hill") {
