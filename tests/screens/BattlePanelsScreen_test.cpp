@@ -1,9 +1,7 @@
 // The battle's panels drawn on offscreen GL with the shipped data: the ship phase's top panel, a turn with the
 // wait button and a three-weapon picker, placement with a unit dragged over a green cell, a win's and a lost home
 // attack's result window, and the hit-point badges with each kind of preview.
-#include "ScreenFixture.hpp"
-
-#include "support/BattleScene.hpp"
+#include "BattleScreenFixture.hpp"
 
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 
@@ -18,41 +16,9 @@ using battle::UnitOwners;
 const Rgba kGreen = {177, 225, 95, 255};
 const Rgba kRed = {255, 64, 32, 255};
 
-class BattlePanelsScreen : public ScreenTest {
+class BattlePanelsScreen : public BattleScreenTest {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        engine::runtime::setFrameClock(nullptr);
-        setScreenMetrics({});
-        engine::seedRandom(35);
-        ASSERT_TRUE(battlescene::startAtHome());
-    }
-    void TearDown() override
-    {
-        engine::scenes::removeScene(BattleView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        ScreenTest::TearDown();
-    }
-    void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            engine::runtime::beginFrame();
-            engine::runtime::stepFrame();
-        }
-    }
-    std::shared_ptr<BattleView> openHome(bool place = true)
-    {
-        auto [setUp, position] = battlescene::homeBattleCell();
-        auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
-        run(2);
-        if (scene && place) {
-            battlescene::placeSquad(*scene);
-        }
-        run(30);
-        return scene;
-    }
+    BattlePanelsScreen() : BattleScreenTest(35) {}
     static std::shared_ptr<TileUnit> ownUnit(BattleView& scene, size_t weapons)
     {
         for (const auto& unit : scene.model()->getUnits(UnitOwners::me)) {
@@ -124,7 +90,7 @@ TEST_F(BattlePanelsScreen, AUnitsTurnWithTheWaitButtonAndAThreeWeaponPicker)
 
 TEST_F(BattlePanelsScreen, PlacementWithAUnitDraggedOverAGreenCell)
 {
-    auto scene = openHome(false);
+    auto scene = openHome({}, false);
     ASSERT_TRUE(scene && scene->arrangeView);
     const auto& row = *scene->arrangeView->arrangeUnitGroups.front();
     const engine::Point from = row.group->localToContent(ArrangeView::kPictureSize / 2 + 4, 80);

@@ -1,8 +1,6 @@
 // The battle scene drawn on offscreen GL with the shipped data: the home planet's battle with its obstacles,
 // units and ship; the map "empty"; marked cells and a selected unit; a beam mid-growth and a unit mid-walk.
-#include "ScreenFixture.hpp"
-
-#include "support/BattleScene.hpp"
+#include "BattleScreenFixture.hpp"
 
 #include <engine/random.hpp>
 
@@ -11,37 +9,9 @@ namespace {
 using namespace screentest;
 using battle::UnitOwners;
 
-class BattleSceneScreen : public ScreenTest {
+class BattleSceneScreen : public BattleScreenTest {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        engine::runtime::setFrameClock(nullptr);
-        setScreenMetrics({});
-        engine::seedRandom(34);
-        ASSERT_TRUE(battlescene::startAtHome());
-    }
-    void TearDown() override
-    {
-        engine::scenes::removeScene(BattleView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        ScreenTest::TearDown();
-    }
-    std::shared_ptr<BattleView> openHome(const std::function<void(engine::Record&)>& change = {})
-    {
-        auto [setUp, position] = battlescene::homeBattleCell();
-        if (change) {
-            change(setUp);
-        }
-        auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
-        run(2);
-        if (scene) {
-            battlescene::placeSquad(*scene);
-        }
-        run(30);
-        return scene;
-    }
+    BattleSceneScreen() : BattleScreenTest(34) {}
     // A plain cell without a unit, nearest the given column and row first.
     static TileData* freeCell(BattleView& scene, std::vector<TileData*>& taken)
     {
