@@ -10,28 +10,13 @@ namespace {
 using battle::UnitOwners;
 
 using battlebench::fillToTwelve;
-
-std::shared_ptr<BattleView> openPlacedHomeBattle()
-{
-    engine::runtime::setFrameClock(nullptr);
-    setScreenMetrics({});
-    if (!battlescene::startAtHome()) {
-        return nullptr;
-    }
-    auto [setUp, position] = battlescene::homeBattleCell();
-    auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
-    if (!scene) {
-        return nullptr;
-    }
-    stepFrames(2);
-    battlescene::placeSquad(*scene);
-    return scene;
-}
+using battlebench::markFour;
+using battlebench::openPlacedHomeBattle;
 
 void BM_BattleShipPhaseWithPanels(benchmark::State& state)
 {
     GlBenchWindow window("battle_panels_bench.png");
-    auto scene = window.ok ? openPlacedHomeBattle() : nullptr;
+    auto scene = window.ok && battlebench::startAtHome() ? openPlacedHomeBattle() : nullptr;
     if (!scene) {
         state.SkipWithError(window.ok ? "the battle did not open" : "no GL window");
         return;
@@ -46,11 +31,7 @@ void BM_BattleShipPhaseWithPanels(benchmark::State& state)
     menu.show = true;
     menu.unit = scene->model()->tileUnitShip.get();
     scene->showActionMenu(menu);
-    const char* options[] = {"aiming", "defense", "aiming", "defense"};
-    for (size_t i = 0; i < 4; ++i) {
-        drawn[i]->addToCurrentTilesDamageData({{"option", options[i]}, {"turns", 3}});
-        scene->presenter()->selectUnitForTilesDamageData(*drawn[i]);
-    }
+    markFour(*scene, drawn);
     // Previews over a splash area: the target's damage with its critical chance and its neighbours' damage.
     const auto preview = [&] {
         for (size_t i = drawn.size() - 5; i < drawn.size(); ++i) {
@@ -86,7 +67,7 @@ BENCHMARK(BM_BattleShipPhaseWithPanels)->Unit(benchmark::kMillisecond);
 void BM_BattleResultWindowTwelveDead(benchmark::State& state)
 {
     GlBenchWindow window("battle_result_bench.png");
-    auto scene = window.ok ? openPlacedHomeBattle() : nullptr;
+    auto scene = window.ok && battlebench::startAtHome() ? openPlacedHomeBattle() : nullptr;
     if (!scene) {
         state.SkipWithError(window.ok ? "the battle did not open" : "no GL window");
         return;

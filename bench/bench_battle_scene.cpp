@@ -10,6 +10,8 @@ namespace {
 using battle::UnitOwners;
 
 using battlebench::fillToTwelve;
+using battlebench::markFour;
+using battlebench::openPlacedHomeBattle;
 
 void BM_BattleBusiestFrame(benchmark::State& state)
 {
@@ -18,30 +20,21 @@ void BM_BattleBusiestFrame(benchmark::State& state)
         state.SkipWithError("no GL window");
         return;
     }
-    engine::runtime::setFrameClock(nullptr);
-    setScreenMetrics({});
-    if (!battlescene::startAtHome()) {
+    if (!battlebench::startAtHome()) {
         state.SkipWithError("no game");
         return;
     }
-    auto [setUp, position] = battlescene::homeBattleCell();
-    auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
+    auto scene = openPlacedHomeBattle();
     if (!scene) {
         state.SkipWithError("the battle did not open");
         return;
     }
-    stepFrames(2);
-    battlescene::placeSquad(*scene);
     const std::vector<std::shared_ptr<TileUnit>> drawn = fillToTwelve(*scene);
     if (drawn.size() < 6) {
         state.SkipWithError("too few units");
         return;
     }
-    const char* options[] = {"aiming", "defense", "aiming", "defense"};
-    for (size_t i = 0; i < 4; ++i) {
-        drawn[i]->addToCurrentTilesDamageData({{"option", options[i]}, {"turns", 3}});
-        scene->presenter()->selectUnitForTilesDamageData(*drawn[i]);
-    }
+    markFour(*scene, drawn);
     // The area attack: a beam at each of four targets and a bang on each, started again when they are over.
     auto attack = [&] {
         const auto& shooter = drawn.front();
