@@ -230,6 +230,8 @@ private:
     void createUnitTiles();
     void createGeneratedArmy();
     void clearBattleCell(const std::string& cellPosition);
+    // Pauses the battle and opens the quest's conversation as a modal dialogue over it.
+    void showQuestDialog(const std::string& dialogId, const std::string& conversationId);
     void researchPomp(const std::string& pompId);
     // The lost home attack's costs: half of most main resources, a tenth of the science, and a production
     // building (replaced by its lower generation).

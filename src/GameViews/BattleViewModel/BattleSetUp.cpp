@@ -518,8 +518,14 @@ bool BattleViewModel::backButtonTapped()
     if ((tileUnitShip && tileUnitShip->bIsInAction) || (_selectedUnit && _selectedUnit->bIsInAction) || _gameFinished) {
         return false;
     }
+    showQuestDialog("1", "18");
+    return true;
+}
+
+void BattleViewModel::showQuestDialog(const std::string& dialogId, const std::string& conversationId)
+{
     _gameIsPaused = true;
-    engine::Record quest = {{"dialogId", "1"}, {"conversationId", "18"}};
+    engine::Record quest = {{"dialogId", dialogId}, {"conversationId", conversationId}};
     if (const EventType* type = ManagerEvents::eventType("quest")) {
         quest["t"] = type->id;
     }
@@ -531,7 +537,6 @@ bool BattleViewModel::backButtonTapped()
     show.isModal = true;
     show.data.objects["gameEvent"] = dialogEvent;
     contract().gameModelShowView(show);
-    return true;
 }
 
 void BattleViewModel::resumeGame()

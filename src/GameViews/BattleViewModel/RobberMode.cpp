@@ -5,7 +5,6 @@
 #include "BusinessLayer/ResourceTypes.hpp"
 #include "BusinessLayer/ResultInfo.hpp"
 #include "GameModel/GameModel.hpp"
-#include "GameModel/ManagerEvents.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameViews/BattleViewModel.hpp"
 #include "GameViews/BattleViewModel/TileData.hpp"
@@ -214,19 +213,7 @@ void BattleViewModel::soundRobberAlarm()
                 destroyRobberContainer(*cell);
             }
         }
-        engine::Record quest = {{"dialogId", "31"}, {"conversationId", "4"}};
-        if (const EventType* type = ManagerEvents::eventType("quest")) {
-            quest["t"] = type->id;
-        }
-        GameModel* game = GameModel::existing();
-        std::shared_ptr<GameEvent> dialogEvent =
-            game && game->events ? game->events->newEvent(std::move(quest)) : GameEvent::newWithData(std::move(quest));
-        _gameIsPaused = true;
-        gameui::ShowViewParams show;
-        show.view = "GameViews.DialogView";
-        show.isModal = true;
-        show.data.objects["gameEvent"] = dialogEvent;
-        contract().gameModelShowView(show);
+        showQuestDialog("31", "4");
     };
     if (left.empty()) {
         ask();
