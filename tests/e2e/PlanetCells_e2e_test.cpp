@@ -2,15 +2,13 @@
 // backend: a quest's dialogue ends and its cell turns to grass that can be built on; rockets bought with bombs
 // break a wall, and too few bombs are refused; the lake wants a crew member and a diver's death leaves none; a
 // battle cell's confirmation is left or accepted for a battle that does not exist yet.
-#include "support/PlanetGame.hpp"
+#include "support/PlanetSceneTest.hpp"
 
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
 #include "GameViews/ConfirmationView.hpp"
 
 #include <engine/log.hpp>
-#include <engine/random.hpp>
-#include <engine/testing.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,44 +16,26 @@ namespace {
 
 using engine::Record;
 
-class PlanetCellsRoad : public ::testing::Test {
+class PlanetCellsRoad : public planetgame::PlanetSceneTest {
 protected:
     void SetUp() override
     {
-        planetgame::clearDocuments();
-        engine::seedRandom(30);
-        ASSERT_TRUE(planetgame::loadGame());
-        planetgame::ship()->buildings()->allBuildings().clear();
+        ASSERT_TRUE(planetgame::loadBareHome(30));
         planetgame::setCell("2,1", "mountain_0", Record{{"questData", Record{{"qType", "1"}, {"questId", "1"}}}});
         planetgame::setCell("4,1", "mountain_2", Record{{"wallsData", Record{{"armor", 5000}, {"maxarmor", 5000}}}});
         planetgame::setCell("1,2", "stones_0", Record{{"wallsData", Record{{"armor", 3000}, {"maxarmor", 3000}}}});
         planetgame::setCell("1,1", "hole_0");
         planetgame::setCell("5,3", "mountain_1", Record{{"battleData", battle()}});
         crew()->clear();
-        planetgame::saveGame();
-        ASSERT_TRUE(planetgame::continueGame());
+        ASSERT_TRUE(planetgame::saveAndContinue());
         planetgame::showPanels();
-        scene = planetgame::enterPlanet();
-        ASSERT_TRUE(scene);
-        driver.advanceMs(400);
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        planetgame::clearDocuments();
+        enter();
     }
     static Record battle()
     {
         return Record{{"text", "ps1_p2_b1"}, {"enemies", Record{{"gray", Record::array({Record{{"id", "1"}}})}}}};
     }
     static ObjectList* crew() { return planetgame::ship()->stock()->listNamed("spacesuits"); }
-    static void setBalance(const std::string& name, double value)
-    {
-        GameModel::instance().mainResources.at(name).setValue(value);
-    }
     void tap(const std::string& name)
     {
         ASSERT_TRUE(driver.tap(name)) << name;
@@ -65,9 +45,6 @@ protected:
     {
         return engine::getString(planetgame::savedHomeCell(position), "_tileId");
     }
-
-    std::shared_ptr<PlanetView> scene;
-    engine::testing::TestDriver driver;
 };
 
 TEST_F(PlanetCellsRoad, AQuestEndsAndItsCellCanBeBuiltOn)
@@ -89,7 +66,7 @@ TEST_F(PlanetCellsRoad, AQuestEndsAndItsCellCanBeBuiltOn)
 
 TEST_F(PlanetCellsRoad, FiveBombsFireFiveRocketsThatBreakTheWall)
 {
-    setBalance("bombs", 5);
+    planetgame::setBalance("bombs", 5);
     tap("cellButton_4,1");
     ASSERT_TRUE(driver.find("shootButton"));
     EXPECT_TRUE(driver.isShown("5000-10000)"));
@@ -104,7 +81,7 @@ TEST_F(PlanetCellsRoad, FiveBombsFireFiveRocketsThatBreakTheWall)
 
 TEST_F(PlanetCellsRoad, TooFewBombsAreRefusedUntilTheCountIsLowered)
 {
-    setBalance("bombs", 1);
+    planetgame::setBalance("bombs", 1);
     tap("cellButton_1,2");
     ASSERT_TRUE(driver.isShown("3000-6000)"));
     tap("shootButton");
@@ -137,21 +114,14 @@ TEST_F(PlanetCellsRoad, TheLakeWantsCrewAndADeadDiverLeavesNone)
     auto born = GameModel::instance().objects->gameUnits({Record::array({Record{{"id", "3"}}}), "spacesuits"});
     ASSERT_FALSE(born.empty());
     crew()->push_back(born.front());
-    setBalance("energy", 500);
+    planetgame::setBalance("energy", 500);
     tap("cellButton_1,1");
     ASSERT_TRUE(driver.find("diveButton"));
     for (int i = 0; i < 10; ++i) {
         tap("lakePlus");
     }
     // a first draw that kills at the deepest dive
-    uint32_t seed = 1;
-    for (;; ++seed) {
-        engine::seedRandom(seed);
-        if (engine::random(1, 100) <= 70) {
-            break;
-        }
-    }
-    engine::seedRandom(seed);
+    planetgame::seedFirstDrawAtMost(70);
     tap("diveButton");
     EXPECT_EQ(planetgame::balance("energy"), 500 - 90);
     EXPECT_TRUE(driver.isShown(LOC("lake.res_2")));

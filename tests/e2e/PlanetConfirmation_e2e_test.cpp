@@ -1,10 +1,7 @@
 // Improving and demolishing on the planet through the information panel and the confirmation screen, on the
 // shipped data: a farm becomes its next level on the same cell with the same identity, a farm at its top level is
 // demolished for bombs and a metal refund, and the ship becomes the next model on its cell.
-#include "support/PlanetGame.hpp"
-
-#include <engine/random.hpp>
-#include <engine/testing.hpp>
+#include "support/PlanetSceneTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,37 +9,22 @@ namespace {
 
 using engine::Record;
 
-class PlanetConfirmationRoad : public ::testing::Test {
+class PlanetConfirmationRoad : public planetgame::PlanetSceneTest {
 protected:
     void start(const std::string& building)
     {
-        planetgame::clearDocuments();
-        engine::seedRandom(29);
-        ASSERT_TRUE(planetgame::loadGame());
-        planetgame::ship()->buildings()->allBuildings().clear();
+        ASSERT_TRUE(planetgame::loadBareHome(29));
         farm = planetgame::addBuilding(building, "1,2");
         ASSERT_TRUE(farm);
         planetgame::setCell("2,2");
-        planetgame::saveGame();
-        ASSERT_TRUE(planetgame::continueGame());
+        ASSERT_TRUE(planetgame::saveAndContinue());
         planetgame::showPanels();
         for (const char* name : {"metals", "energy", "food", "science"}) {
-            GameModel::instance().mainResources.at(name).setValue(900);
+            planetgame::setBalance(name, 900);
         }
-        GameModel::instance().mainResources.at("bombs").setValue(5);
-        scene = planetgame::enterPlanet();
-        ASSERT_TRUE(scene);
-        driver.advanceMs(400);
+        planetgame::setBalance("bombs", 5);
+        enter();
     }
-    void TearDown() override
-    {
-        scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        planetgame::clearDocuments();
-    }
-    void openPanel(const std::string& button) { ASSERT_TRUE(planetgame::openInfoPanel(driver, *scene, button)); }
     static GameObjectPtr buildingAt(const std::string& position)
     {
         for (const GameObjectPtr& building : planetgame::ship()->buildings()->allBuildings()) {
@@ -53,8 +35,6 @@ protected:
         return nullptr;
     }
 
-    engine::testing::TestDriver driver;
-    std::shared_ptr<PlanetView> scene;
     std::shared_ptr<GameBuilding> farm;
 };
 

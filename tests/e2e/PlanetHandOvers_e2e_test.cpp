@@ -1,14 +1,12 @@
 // What the planet hands the screens it opens and what it does with their answers, on the shipped data, with
 // stand-ins registered under the shop's and the house's module paths: the shop's ship swap, the house screen's
 // improvement, and the information panel's generation bar following the production.
-#include "support/PlanetGame.hpp"
+#include "support/PlanetSceneTest.hpp"
 
 #include "Utils/gameui/Confirmation.hpp"
 
 #include <engine/log.hpp>
-#include <engine/random.hpp>
 #include <engine/registry.hpp>
-#include <engine/testing.hpp>
 
 #include <gtest/gtest.h>
 
@@ -30,16 +28,13 @@ public:
     }
 };
 
-class PlanetHandOvers : public ::testing::Test {
+class PlanetHandOvers : public planetgame::PlanetSceneTest {
 protected:
     void SetUp() override
     {
-        planetgame::clearDocuments();
-        engine::seedRandom(33);
         StandIn::opened = {};
         StandIn::openings = 0;
-        ASSERT_TRUE(planetgame::loadGame());
-        planetgame::ship()->buildings()->allBuildings().clear();
+        ASSERT_TRUE(planetgame::loadBareHome(33));
         house = planetgame::addBuilding("house_1", "1,2");
         farm = planetgame::addBuilding("farm_1", "4,2");
         ASSERT_TRUE(house && farm);
@@ -47,19 +42,8 @@ protected:
             engine::modules::registerModule(path, [] { return std::make_shared<StandIn>(); });
         }
         planetgame::showPanels();
-        scene = planetgame::enterPlanet();
-        ASSERT_TRUE(scene);
-        driver.advanceMs(400);
+        enter();
     }
-    void TearDown() override
-    {
-        scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        planetgame::clearDocuments();
-    }
-    void openPanel(const std::string& button) { ASSERT_TRUE(planetgame::openInfoPanel(driver, *scene, button)); }
     static void closeStandIn()
     {
         if (engine::modules::isLoaded("GameViews.ConverterView")) {
@@ -69,8 +53,6 @@ protected:
         }
     }
 
-    engine::testing::TestDriver driver;
-    std::shared_ptr<PlanetView> scene;
     std::shared_ptr<GameBuilding> house, farm;
 };
 

@@ -1,13 +1,11 @@
 // A home attack on the shipped data: with a crew member, a citadel and the generated system once entered, the
 // first tap after 300 ticks of the planet opens the attacker's dialogue instead of the build panel, and its battle
 // answer adds a battle event weakened by the ship's model, which heads for the battle scene.
-#include "support/PlanetGame.hpp"
+#include "support/PlanetSceneTest.hpp"
 
 #include "BusinessLayer/ResourceTypes.hpp"
 
 #include <engine/log.hpp>
-#include <engine/random.hpp>
-#include <engine/testing.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,14 +16,11 @@ namespace {
 
 using engine::Record;
 
-class HomeAttackRoad : public ::testing::Test {
+class HomeAttackRoad : public planetgame::PlanetSceneTest {
 protected:
     void SetUp() override
     {
-        planetgame::clearDocuments();
-        engine::seedRandom(31);
-        ASSERT_TRUE(planetgame::loadGame());
-        planetgame::ship()->buildings()->allBuildings().clear();
+        ASSERT_TRUE(planetgame::loadBareHome(31));
         ASSERT_TRUE(planetgame::addBuilding("citadel_1", "1,1"));
         planetgame::setCell("2,2");
         const auto crew =
@@ -34,17 +29,7 @@ protected:
         planetgame::ship()->stock()->addObjectForOption(crew.front(), ResourceTypes::type("stock", "spacesuits"));
         std::ofstream(engine::documentsDir() / "GamePlanetSystem_0") << "{}";
         planetgame::showPanels();
-        scene = planetgame::enterPlanet();
-        ASSERT_TRUE(scene);
-        driver.advanceMs(400);
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        planetgame::clearDocuments();
+        enter();
     }
     void tick(int times)
     {
@@ -52,9 +37,6 @@ protected:
             scene->model()->_attackToHomeTimer->performTime({});
         }
     }
-
-    engine::testing::TestDriver driver;
-    std::shared_ptr<PlanetView> scene;
 };
 
 TEST_F(HomeAttackRoad, TheTapAfterThreeHundredTicksOpensTheAttackAndItsBattleAnswerHeadsForTheBattle)

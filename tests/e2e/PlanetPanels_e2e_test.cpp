@@ -1,12 +1,9 @@
 // The planet's bottom panels on the shipped data through the screen on the headless backend: a free grass cell
 // opens the build panel, a farm is chosen, previewed, built and paid for once; too little metal shows the pop-up
 // and builds nothing; a building's and the ship's information panels show their buttons.
-#include "support/PlanetGame.hpp"
+#include "support/PlanetSceneTest.hpp"
 
 #include "Utils/gameui/Windows.hpp"
-
-#include <engine/random.hpp>
-#include <engine/testing.hpp>
 
 #include <gtest/gtest.h>
 
@@ -14,36 +11,18 @@ namespace {
 
 using engine::Record;
 
-class PlanetPanelsRoad : public ::testing::Test {
+class PlanetPanelsRoad : public planetgame::PlanetSceneTest {
 protected:
     void SetUp() override
     {
-        planetgame::clearDocuments();
-        engine::seedRandom(28);
-        ASSERT_TRUE(planetgame::loadGame());
-        planetgame::ship()->buildings()->allBuildings().clear();
+        ASSERT_TRUE(planetgame::loadBareHome(28));
         ASSERT_TRUE(planetgame::addBuilding("farm_1", "1,2"));
         planetgame::setCell("2,2");
-        planetgame::saveGame();
-        ASSERT_TRUE(planetgame::continueGame());
+        ASSERT_TRUE(planetgame::saveAndContinue());
         planetgame::showPanels();
-        setBalance("metals", 500);
-        setBalance("energy", 500);
-        scene = planetgame::enterPlanet();
-        ASSERT_TRUE(scene);
-        driver.advanceMs(400);
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        planetgame::clearDocuments();
-    }
-    static void setBalance(const std::string& name, double value)
-    {
-        GameModel::instance().mainResources.at(name).setValue(value);
+        planetgame::setBalance("metals", 500);
+        planetgame::setBalance("energy", 500);
+        enter();
     }
     static size_t buildingsAt(const std::string& position)
     {
@@ -62,9 +41,6 @@ protected:
         ASSERT_TRUE(driver.tap("arrange_farm_1"));
         driver.frames(2);
     }
-
-    std::shared_ptr<PlanetView> scene;
-    engine::testing::TestDriver driver;
 };
 
 TEST_F(PlanetPanelsRoad, AFarmIsPreviewedBuiltAndPaidForOnce)
@@ -97,7 +73,7 @@ TEST_F(PlanetPanelsRoad, AFarmIsPreviewedBuiltAndPaidForOnce)
 
 TEST_F(PlanetPanelsRoad, TooLittleMetalShowsThePopUpAndBuildsNothing)
 {
-    setBalance("metals", 10);
+    planetgame::setBalance("metals", 10);
     openBuildPanelWithFarm();
     ASSERT_TRUE(driver.tap("buildButton"));
     driver.frames(30);

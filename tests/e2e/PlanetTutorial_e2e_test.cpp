@@ -28,13 +28,8 @@ protected:
     {
         planetgame::clearDocuments();
         engine::seedRandom(27);
-        GameModel::resetInstance();
-        resetGlobals();
-        loadLocales("en");
-        gameui::installSkeletonObjectLoader();
         // a new game, landed on the home planet as the space map's tutorial leaves it
-        GameModel& model = GameModel::instance();
-        model.applicationStart();
+        GameModel& model = planetgame::startApplication();
         ASSERT_TRUE(model.isNewGame());
         model.startGame({true});
         ASSERT_TRUE(model.tutorial && model.tutorial->isActive());

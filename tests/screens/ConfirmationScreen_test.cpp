@@ -1,43 +1,22 @@
 // The confirmation screen drawn over the planet with the shipped data: the improve page of a farm, the destroy page
 // of a farm at its top level, and the battle page with its dark green banner and a strip of enemies.
-#include "ScreenFixture.hpp"
-
-#include "support/PlanetGame.hpp"
+#include "PlanetScreenFixture.hpp"
 
 #include "Utils/Constants.hpp"
-
-#include <engine/frame_clock.hpp>
-#include <engine/random.hpp>
-#include <engine/testing.hpp>
 
 namespace {
 
 using namespace screentest;
 
-class ConfirmationScreen : public ScreenTest {
+class ConfirmationScreen : public PlanetScreenTest {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        engine::runtime::setFrameClock(nullptr);
-        planetgame::clearDocuments();
-        engine::seedRandom(28);
-        setScreenMetrics({});
-        ASSERT_TRUE(planetgame::loadGame());
-        planetgame::ship()->buildings()->allBuildings().clear();
+        PlanetScreenTest::SetUp();
+        ASSERT_TRUE(planetgame::loadBareHome(28));
         planetgame::setCell("3,2");
         planetgame::showPanels();
-        scene = planetgame::enterPlanet();
-        ASSERT_TRUE(scene);
-        run(30);
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        ScreenTest::TearDown();
+        enter();
     }
     void open(gameui::ConfirmationParams params)
     {
@@ -53,25 +32,6 @@ protected:
         params.tileUnit = std::make_shared<planetgame::TileUnitOf>(unit);
         open(std::move(params));
     }
-    // Some pixel of the box is near the colour.
-    bool anyNear(float x0, float y0, float x1, float y1, const Rgba& want, int tolerance = 40) const
-    {
-        for (float x = x0; x < x1; x += 2) {
-            for (float y = y0; y < y1; y += 2) {
-                if (near(pixel(x, y), want, tolerance)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-    static Rgba rgba(const PaletteColor& colour)
-    {
-        return {static_cast<uint8_t>(colour[0] * 255), static_cast<uint8_t>(colour[1] * 255),
-                static_cast<uint8_t>(colour[2] * 255), 255};
-    }
-    std::shared_ptr<PlanetView> scene;
-    engine::testing::TestDriver driver;
 };
 
 TEST_F(ConfirmationScreen, TheImprovePageOfAFarm)
@@ -82,7 +42,7 @@ TEST_F(ConfirmationScreen, TheImprovePageOfAFarm)
     auto* title = driver.find("improveTitle");
     ASSERT_TRUE(title);
     const engine::Bounds bounds = title->contentBounds();
-    EXPECT_TRUE(anyNear(bounds.xMin, bounds.yMin, bounds.xMax, bounds.yMax, rgba(pColor.green)));
+    EXPECT_TRUE(anyNear(bounds, rgba(pColor.green)));
     EXPECT_TRUE(driver.find("improveButton"));
     EXPECT_TRUE(driver.find("nextLevelInfo"));
 }
@@ -94,7 +54,7 @@ TEST_F(ConfirmationScreen, TheDestroyPageOfAFarmAtItsTopLevel)
     auto* title = driver.find("destroyTitle");
     ASSERT_TRUE(title);
     const engine::Bounds bounds = title->contentBounds();
-    EXPECT_TRUE(anyNear(bounds.xMin, bounds.yMin, bounds.xMax, bounds.yMax, rgba(pColor.red)));
+    EXPECT_TRUE(anyNear(bounds, rgba(pColor.red)));
     // the burst in the window's middle is bright
     const Rgba burst = pixel(centerX, centerY + 0.05 * screenH - 70);
     EXPECT_GT(burst[0], 200);

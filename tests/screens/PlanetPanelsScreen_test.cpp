@@ -1,50 +1,27 @@
 // The planet's bottom panels drawn with the shipped data: the build panel with a farm previewed half transparent
 // on its yellow cell, and the information panel of a farm with an empty store.
-#include "ScreenFixture.hpp"
-
-#include "support/PlanetGame.hpp"
+#include "PlanetScreenFixture.hpp"
 
 #include "GameViews/PlanetView/PlanetGrid.hpp"
 #include "Utils/Constants.hpp"
-
-#include <engine/frame_clock.hpp>
-#include <engine/random.hpp>
-#include <engine/testing.hpp>
 
 namespace {
 
 using namespace screentest;
 
-class PlanetPanelsScreen : public ScreenTest {
+class PlanetPanelsScreen : public PlanetScreenTest {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        engine::runtime::setFrameClock(nullptr);
-        planetgame::clearDocuments();
-        engine::seedRandom(28);
-        setScreenMetrics({});
-        ASSERT_TRUE(planetgame::loadGame());
-        planetgame::ship()->buildings()->allBuildings().clear();
+        PlanetScreenTest::SetUp();
+        ASSERT_TRUE(planetgame::loadBareHome(28));
         planetgame::setCell("2,3");
         farm = planetgame::addBuilding("farm_1", "4,3");
         ASSERT_TRUE(farm);
         planetgame::showPanels();
-        scene = planetgame::enterPlanet();
-        ASSERT_TRUE(scene);
-        run(30);
+        enter();
     }
-    void TearDown() override
-    {
-        scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        ScreenTest::TearDown();
-    }
-    engine::testing::TestDriver driver;
     std::shared_ptr<GameBuilding> farm;
-    std::shared_ptr<PlanetView> scene;
 };
 
 TEST_F(PlanetPanelsScreen, TheBuildPanelWithAFarmPreviewedOnItsCell)

@@ -1,32 +1,21 @@
 // The walls and lake pages of the confirmation screen over the planet with the shipped data, the lake's page after
 // a diver's death, and the planet under the tutorial's mask at the factory's step.
-#include "ScreenFixture.hpp"
-
-#include "support/PlanetGame.hpp"
+#include "PlanetScreenFixture.hpp"
 
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
 #include "GameViews/ConfirmationView.hpp"
 #include "Utils/Constants.hpp"
 
-#include <engine/frame_clock.hpp>
-#include <engine/random.hpp>
-#include <engine/testing.hpp>
-
 namespace {
 
 using namespace screentest;
 
-class WallsLakeScreen : public ScreenTest {
+class WallsLakeScreen : public PlanetScreenTest {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        engine::runtime::setFrameClock(nullptr);
-        planetgame::clearDocuments();
-        engine::seedRandom(30);
-        setScreenMetrics({});
-        ASSERT_TRUE(planetgame::loadGame());
-        planetgame::ship()->buildings()->allBuildings().clear();
+        PlanetScreenTest::SetUp();
+        ASSERT_TRUE(planetgame::loadBareHome(30));
         planetgame::setCell("3,2");
         planetgame::setCell("4,1", "mountain_2", Record{{"wallsData", Record{{"armor", 5000}, {"maxarmor", 5000}}}});
         planetgame::setCell("1,1", "hole_0");
@@ -34,54 +23,14 @@ protected:
         auto born = GameModel::instance().objects->gameUnits({Record::array({Record{{"id", "3"}}}), "spacesuits"});
         ASSERT_FALSE(born.empty());
         crew->push_back(born.front());
-        GameModel::instance().mainResources.at("energy").setValue(500);
+        planetgame::setBalance("energy", 500);
         planetgame::showPanels();
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        ScreenTest::TearDown();
-    }
-    void enter()
-    {
-        scene = planetgame::enterPlanet();
-        ASSERT_TRUE(scene);
-        run(30);
-    }
-    void run(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            engine::runtime::beginFrame();
-            engine::runtime::stepFrame();
-        }
     }
     void tapCell(const std::string& position)
     {
         ASSERT_TRUE(driver.tap("cellButton_" + position));
         run(40);
     }
-    static Rgba rgba(const PaletteColor& colour)
-    {
-        return {static_cast<uint8_t>(colour[0] * 255), static_cast<uint8_t>(colour[1] * 255),
-                static_cast<uint8_t>(colour[2] * 255), 255};
-    }
-    bool anyNear(const engine::Bounds& box, const Rgba& want, int tolerance = 40) const
-    {
-        for (float x = box.xMin; x < box.xMax; x += 2) {
-            for (float y = box.yMin; y < box.yMax; y += 2) {
-                if (near(pixel(x, y), want, tolerance)) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
-    std::shared_ptr<PlanetView> scene;
-    engine::testing::TestDriver driver;
 };
 
 TEST_F(WallsLakeScreen, TheWallsPageWithItsFullBar)
@@ -117,14 +66,7 @@ TEST_F(WallsLakeScreen, TheLakePageAndTheDeathPage)
         ASSERT_TRUE(driver.tap("lakePlus"));
         run(20);
     }
-    uint32_t seed = 1;
-    for (;; ++seed) {
-        engine::seedRandom(seed);
-        if (engine::random(1, 100) <= 70) {
-            break;
-        }
-    }
-    engine::seedRandom(seed);
+    planetgame::seedFirstDrawAtMost(70);
     ASSERT_TRUE(driver.tap("diveButton"));
     run(60);
     auto* text = driver.find("lakeResultText");

@@ -29,10 +29,12 @@
 #include "Utils/gameui/SpineLoader.hpp"
 
 #include <engine/files.hpp>
+#include <engine/random.hpp>
 #include <engine/registry.hpp>
 #include <engine/scene.hpp>
 #include <engine/testing.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,6 +52,14 @@ inline const Record& homePlanet()
     return location;
 }
 
+// The planet scene and the screens it opens over itself, under their module paths.
+inline void registerPlanetScreens()
+{
+    engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
+    engine::modules::registerModule(DialogView::kPath, [] { return std::make_shared<DialogView>(); });
+    engine::modules::registerModule(ConfirmationView::kPath, [] { return std::make_shared<ConfirmationView>(); });
+}
+
 // A fresh model holding the saved game (or the start data), with the player at `location`; false when the
 // shipped ships or galaxy cannot be read.
 inline bool loadGame(const Record& location = homePlanet())
@@ -65,14 +75,13 @@ inline bool loadGame(const Record& location = homePlanet())
         model.setSpaceLocation(location);
     }
     model.updateGalaxy();
-    engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
-    engine::modules::registerModule(DialogView::kPath, [] { return std::make_shared<DialogView>(); });
-    engine::modules::registerModule(ConfirmationView::kPath, [] { return std::make_shared<ConfirmationView>(); });
+    registerPlanetScreens();
     return true;
 }
 
-// The saved game resumed through the model's own start, as the main menu's "continue" resumes it.
-inline bool continueGame()
+// A fresh model through the model's own start, as a new run of the application starts it: the saves of the
+// documents folder read, no game started yet.
+inline GameModel& startApplication()
 {
     GameModel::resetInstance();
     resetGlobals();
@@ -80,11 +89,34 @@ inline bool continueGame()
     gameui::installSkeletonObjectLoader();
     GameModel& model = GameModel::instance();
     model.applicationStart();
+    return model;
+}
+
+// The saved game resumed through the model's own start, as the main menu's "continue" resumes it.
+inline bool continueGame()
+{
+    GameModel& model = startApplication();
     model.startGame();
-    engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
-    engine::modules::registerModule(DialogView::kPath, [] { return std::make_shared<DialogView>(); });
-    engine::modules::registerModule(ConfirmationView::kPath, [] { return std::make_shared<ConfirmationView>(); });
+    registerPlanetScreens();
     return model.getShip() != nullptr && !model.isNewGame();
+}
+
+inline std::shared_ptr<GameShip> ship()
+{
+    return std::dynamic_pointer_cast<GameShip>(GameModel::instance().getShip());
+}
+
+// A fresh game on the shipped start data (the documents folder emptied, the random generator seeded) whose home
+// planet holds no buildings; false when the shipped ships or galaxy cannot be read.
+inline bool loadBareHome(uint64_t seed)
+{
+    clearDocuments();
+    engine::seedRandom(seed);
+    if (!loadGame()) {
+        return false;
+    }
+    ship()->buildings()->allBuildings().clear();
+    return true;
 }
 
 // A building or the ship as a cell's tile unit hands it to the confirmation screen.
@@ -108,11 +140,6 @@ inline bool openInfoPanel(engine::testing::TestDriver& driver, PlanetView& scene
         driver.advanceMs(400);
     }
     return scene.buildingInfoView != nullptr;
-}
-
-inline std::shared_ptr<GameShip> ship()
-{
-    return std::dynamic_pointer_cast<GameShip>(GameModel::instance().getShip());
 }
 
 // The current planet's cell at "x,y", or nullptr.
@@ -184,11 +211,37 @@ inline void saveGame()
     model.events->saveEvents();
 }
 
+// The game saved and resumed by a new run, as the main menu's "continue" resumes it.
+inline bool saveAndContinue()
+{
+    saveGame();
+    return continueGame();
+}
+
 inline double balance(const std::string& name)
 {
     const auto& resources = GameModel::instance().mainResources;
     const auto found = resources.find(name);
     return found == resources.end() ? 0 : engine::asNumber(found->second.getValue());
+}
+
+inline void setBalance(const std::string& name, double value)
+{
+    GameModel::instance().mainResources.at(name).setValue(value);
+}
+
+// Seeds the random generator so that its next draw between 1 and 100 is `limit` or less.
+inline void seedFirstDrawAtMost(int64_t limit)
+{
+    uint64_t seed = 1;
+    while (true) {
+        engine::seedRandom(seed);
+        if (engine::random(1, 100) <= limit) {
+            break;
+        }
+        ++seed;
+    }
+    engine::seedRandom(seed);
 }
 
 // The first record in `record` (itself included, then depth first) that `wanted` accepts; null when none does.
@@ -231,6 +284,14 @@ inline std::shared_ptr<PlanetView> enterPlanet(const gameui::SceneParams& params
         return nullptr;
     }
     return std::dynamic_pointer_cast<PlanetView>(engine::scenes::getScene(PlanetView::kPath));
+}
+
+// The planet scene removed and the model and globals dropped, as a play leaves them.
+inline void endGame()
+{
+    engine::scenes::removeScene(PlanetView::kPath);
+    GameModel::resetInstance();
+    resetGlobals();
 }
 
 } // namespace planetgame

@@ -1,7 +1,7 @@
 // The confirmation screen over the planet on the shipped data: the order in which the opener hears the answer
 // and the result, the destroy and improve prices charged all or nothing, the improve page of a citadel and of the
 // ship, the battle page's strip and its two buttons, and the bad input that leaves a page empty.
-#include "support/PlanetGame.hpp"
+#include "support/PlanetSceneTest.hpp"
 
 #include "BusinessLayer/GameObjects/GameShipBase.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
@@ -9,9 +9,7 @@
 #include "Utils/gameui/Windows.hpp"
 
 #include <engine/log.hpp>
-#include <engine/random.hpp>
 #include <engine/scroll.hpp>
-#include <engine/testing.hpp>
 #include <engine/utf8.hpp>
 
 #include <gtest/gtest.h>
@@ -28,32 +26,19 @@ bool logged(const engine::LogCapture& log, const std::string& piece)
                        [&](const std::string& line) { return line.find(piece) != std::string::npos; });
 }
 
-class ConfirmationTest : public ::testing::Test {
+class ConfirmationTest : public planetgame::PlanetSceneTest {
 protected:
     void SetUp() override
     {
-        planetgame::clearDocuments();
-        engine::seedRandom(7);
-        ASSERT_TRUE(planetgame::loadGame());
-        planetgame::ship()->buildings()->allBuildings().clear();
+        ASSERT_TRUE(planetgame::loadBareHome(7));
         planetgame::setCell("3,2");
         planetgame::showPanels();
-        scene = planetgame::enterPlanet();
-        ASSERT_TRUE(scene);
-        driver.advanceMs(400);
+        enter();
     }
     void TearDown() override
     {
         screen.reset();
-        scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-        planetgame::clearDocuments();
-    }
-    static void setBalance(const std::string& name, double value)
-    {
-        GameModel::instance().mainResources.at(name).setValue(value);
+        PlanetSceneTest::TearDown();
     }
     std::shared_ptr<ConfirmationView> open(gameui::ConfirmationParams params)
     {
@@ -104,8 +89,6 @@ protected:
         return values;
     }
 
-    engine::testing::TestDriver driver;
-    std::shared_ptr<PlanetView> scene;
     std::shared_ptr<ConfirmationView> screen;
     std::vector<std::string> heard;
     gameui::ConfirmationAction last;
@@ -174,8 +157,8 @@ TEST_F(ConfirmationTest, DestroyingChargesTheBombsAndRefundsMetalsUpToTheCapacit
     for (const Case& c :
          {Case{0, 100, false, 0, 100}, Case{1, 100, true, 0, 120}, Case{1, capacity, true, 0, capacity}}) {
         heard.clear();
-        setBalance("bombs", c.bombs);
-        setBalance("metals", c.metals);
+        planetgame::setBalance("bombs", c.bombs);
+        planetgame::setBalance("metals", c.metals);
         ASSERT_TRUE(openFor("destroy", farm));
         ASSERT_TRUE(driver.tap("destroyButton"));
         driver.frames(30);
@@ -197,8 +180,8 @@ TEST_F(ConfirmationTest, DestroyingChargesTheBombsAndRefundsMetalsUpToTheCapacit
 TEST_F(ConfirmationTest, AnImprovementIsChargedWholeOrNotAtAll)
 {
     const GameObjectPtr farm = building("farm_1");
-    setBalance("metals", 500);
-    setBalance("energy", 10);
+    planetgame::setBalance("metals", 500);
+    planetgame::setBalance("energy", 10);
     ASSERT_TRUE(openFor("improve", farm));
     EXPECT_TRUE(driver.isShown("1 " + LOC("gen")));
     EXPECT_TRUE(driver.isShown("2 " + LOC("gen")));
@@ -209,7 +192,7 @@ TEST_F(ConfirmationTest, AnImprovementIsChargedWholeOrNotAtAll)
     EXPECT_TRUE(heard.empty());
     EXPECT_TRUE(screen->isOpen());
 
-    setBalance("energy", 100);
+    planetgame::setBalance("energy", 100);
     // past the button's press lock
     driver.advanceMs(400);
     GLOBALS.debugMode = true;
