@@ -9,29 +9,17 @@
 #include "Utils/gameui/Confirmation.hpp"
 
 #include <engine/frame_clock.hpp>
-#include <engine/random.hpp>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void frames(int n)
-{
-    for (int i = 0; i < n; ++i) {
-        engine::runtime::beginFrame();
-        engine::runtime::stepFrame();
-    }
-}
-
 bool openBattlePage()
 {
-    planetgame::clearDocuments();
-    engine::seedRandom(28);
     setScreenMetrics({});
-    if (!planetgame::loadGame()) {
+    if (!planetgame::loadBareHome(28)) {
         return false;
     }
-    planetgame::ship()->buildings()->allBuildings().clear();
     planetgame::addBuilding("citadel_1", "1,1");
     planetgame::addBuilding("farm_1", "2,1");
     planetgame::addBuilding("plant_1", "4,1");
@@ -41,7 +29,7 @@ bool openBattlePage()
     if (!scene) {
         return false;
     }
-    frames(20);
+    stepFrames(20);
     const Record three = Record::array({Record{{"id", "1"}}, Record{{"id", "2"}}, Record{{"id", "1"}}});
     gameui::ConfirmationParams params;
     params.category = "battle";
@@ -64,15 +52,10 @@ void BM_PlanetFrameWithTheBattlePageOfSixEnemies(benchmark::State& bench)
         bench.SkipWithError("the battle page could not be opened over the shipped home planet");
         return;
     }
-    frames(30);
+    stepFrames(30);
     window.presentAndFinish();
-    for (auto _ : bench) {
-        frames(1);
-        window.presentAndFinish();
-    }
-    engine::scenes::removeScene(PlanetView::kPath);
-    GameModel::resetInstance();
-    resetGlobals();
+    window.measureFrames(bench);
+    planetgame::endGame();
 }
 BENCHMARK(BM_PlanetFrameWithTheBattlePageOfSixEnemies)->Unit(benchmark::kMillisecond);
 

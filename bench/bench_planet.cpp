@@ -9,30 +9,18 @@
 #include "Utils/Constants.hpp"
 
 #include <engine/frame_clock.hpp>
-#include <engine/random.hpp>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void frames(int n)
-{
-    for (int i = 0; i < n; ++i) {
-        engine::runtime::beginFrame();
-        engine::runtime::stepFrame();
-    }
-}
-
 // Every cell but the ship's takes a building; the farms, plants and stations show green, red and empty bubbles.
 bool buildHomePlanet()
 {
-    planetgame::clearDocuments();
-    engine::seedRandom(26);
     setScreenMetrics({});
-    if (!planetgame::loadGame()) {
+    if (!planetgame::loadBareHome(26)) {
         return false;
     }
-    planetgame::ship()->buildings()->allBuildings().clear();
     const char* kinds[] = {"citadel_1", "factory_1", "house_1", "house_1", "energy_1", "energy_1", "energy_1",
                            "farm_1",    "farm_1",    "farm_1",  "farm_1",  "plant_1",  "plant_1",  "plant_1"};
     size_t next = 0;
@@ -75,15 +63,10 @@ void BM_PlanetFrameWithFourteenBuildings(benchmark::State& bench)
         bench.SkipWithError("the home planet could not be built from the shipped data");
         return;
     }
-    frames(30);
+    stepFrames(30);
     window.presentAndFinish();
-    for (auto _ : bench) {
-        frames(1);
-        window.presentAndFinish();
-    }
-    engine::scenes::removeScene(PlanetView::kPath);
-    GameModel::resetInstance();
-    resetGlobals();
+    window.measureFrames(bench);
+    planetgame::endGame();
 }
 BENCHMARK(BM_PlanetFrameWithFourteenBuildings)->Unit(benchmark::kMillisecond);
 

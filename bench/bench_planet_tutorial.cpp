@@ -10,29 +10,17 @@
 #include "Utils/gameui/Effects.hpp"
 
 #include <engine/frame_clock.hpp>
-#include <engine/random.hpp>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void frames(int n)
-{
-    for (int i = 0; i < n; ++i) {
-        engine::runtime::beginFrame();
-        engine::runtime::stepFrame();
-    }
-}
-
 std::shared_ptr<PlanetView> buildTutorialPlanet()
 {
-    planetgame::clearDocuments();
-    engine::seedRandom(30);
     setScreenMetrics({});
-    if (!planetgame::loadGame()) {
+    if (!planetgame::loadBareHome(30)) {
         return nullptr;
     }
-    planetgame::ship()->buildings()->allBuildings().clear();
     if (!planetgame::addBuilding("house_3", "2,3") || !planetgame::addBuilding("farm_1", "1,2")) {
         return nullptr;
     }
@@ -73,20 +61,16 @@ void BM_PlanetUnderTutorialMaskWithRocketVolley(benchmark::State& bench)
         volley.oncomplete = [flying](engine::DisplayObject*) { *flying = false; };
         gameui::createRocketVolley(volley);
     };
-    frames(40);
+    stepFrames(40);
     fire();
-    frames(10);
+    stepFrames(10);
     window.presentAndFinish();
-    for (auto _ : bench) {
+    window.measureFrames(bench, [&](int64_t) {
         if (!*flying) {
             fire();
         }
-        frames(1);
-        window.presentAndFinish();
-    }
-    engine::scenes::removeScene(PlanetView::kPath);
-    GameModel::resetInstance();
-    resetGlobals();
+    });
+    planetgame::endGame();
 }
 BENCHMARK(BM_PlanetUnderTutorialMaskWithRocketVolley)->Unit(benchmark::kMillisecond);
 
