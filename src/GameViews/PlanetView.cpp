@@ -8,7 +8,6 @@
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/ResultInfo.hpp"
 #include "GameModel/GameModel.hpp"
-#include "GameModel/ManagerEvents.hpp"
 #include "GameViews/PlanetView/PlanetGrid.hpp"
 #include "GameViews/PlanetView/PlanetProduction.hpp"
 #include "Utils/Constants.hpp"
@@ -688,15 +687,19 @@ void PlanetView::startHomeAttackBattle()
     const std::string cut = engine::numberToText(engine::asNumber(Record(ship->id()), 1) * 10);
     Record setUp = model_->generateBattleAttackToHomeEvent(enemy);
     setUp["receivedBattleData"] = Record{{"enemy_armor_-" + cut, true}, {"enemy_life_-" + cut, true}};
-    const std::shared_ptr<GameEvent> event = game->events->newEvent(Record{{"t", "battle"}, {"params", setUp}});
-    game->events->addEvent(event);
-    event->start();
-    gameui::ShowViewParams show;
-    show.view = "GameViews.BattleView";
-    show.isModal = false;
+    const std::shared_ptr<GameEvent> event = addStartedEvent(Record{{"t", "battle"}, {"params", setUp}});
+    gameui::ShowViewParams show = eventScreen("GameViews.BattleView", false, event);
     show.time = 200;
-    show.data.objects["gameEvent"] = event;
     gameModelShowView(std::move(show));
+}
+
+gameui::ShowViewParams PlanetView::eventScreen(const char* view, bool modal, std::any gameEvent)
+{
+    gameui::ShowViewParams show;
+    show.view = view;
+    show.isModal = modal;
+    show.data.objects["gameEvent"] = std::move(gameEvent);
+    return show;
 }
 
 void PlanetView::openGameEvent(const gameui::SceneParams& params)
@@ -707,17 +710,10 @@ void PlanetView::openGameEvent(const gameui::SceneParams& params)
     }
     const std::string type = eventTypeOf(found->second);
     if (type == "quest") {
-        gameui::ShowViewParams show;
-        show.view = "GameViews.DialogView";
-        show.isModal = true;
-        show.data.objects["gameEvent"] = found->second;
-        gameModelShowView(std::move(show));
+        gameModelShowView(eventScreen("GameViews.DialogView", true, found->second));
     } else if (type == "battle") {
-        gameui::ShowViewParams show;
-        show.view = "GameViews.BattleView";
-        show.isModal = false;
+        gameui::ShowViewParams show = eventScreen("GameViews.BattleView", false, found->second);
         show.time = 0;
-        show.data.objects["gameEvent"] = found->second;
         gameModelShowView(std::move(show));
     }
 }

@@ -195,6 +195,10 @@ private:
     void startHomeAttackBattle();
     // Closes the panels; true when a home attack starts now and takes the tap.
     bool cellActionGate();
+    // A new event of the record, added to the events (which saves them) and started; nullptr without a model.
+    static std::shared_ptr<GameEvent> addStartedEvent(Record data);
+    // The request that opens the screen of the module path over the planet with the event it plays.
+    static gameui::ShowViewParams eventScreen(const char* view, bool modal, std::any gameEvent);
     // The cell record of the position as the model holds it, or nullptr.
     PlanetTileDataPtr tileDataPtr(GridPosition position) const;
     void onDialogResult(const gameui::ViewResult& result);

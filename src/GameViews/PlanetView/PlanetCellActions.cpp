@@ -29,8 +29,14 @@ std::shared_ptr<GameEvent> gameEventOf(const std::any& held)
     return nullptr;
 }
 
-// Added to the events (which saves them) and started.
-std::shared_ptr<GameEvent> addStartedEvent(Record data)
+bool flag(const Record& data, const char* name)
+{
+    return engine::getBool(data, name);
+}
+
+} // namespace
+
+std::shared_ptr<GameEvent> PlanetView::addStartedEvent(Record data)
 {
     GameModel* game = GameModel::existing();
     if (!game || !game->events) {
@@ -41,13 +47,6 @@ std::shared_ptr<GameEvent> addStartedEvent(Record data)
     event->start();
     return event;
 }
-
-bool flag(const Record& data, const char* name)
-{
-    return engine::getBool(data, name);
-}
-
-} // namespace
 
 PlanetTileDataPtr PlanetView::tileDataPtr(GridPosition position) const
 {
@@ -79,11 +78,7 @@ void PlanetView::touchCellForQuest(const PlanetCellTouch& touch)
     if (!event) {
         return;
     }
-    gameui::ShowViewParams show;
-    show.view = kDialogView;
-    show.isModal = true;
-    show.data.objects["gameEvent"] = event;
-    gameModelShowView(std::move(show));
+    gameModelShowView(eventScreen(kDialogView, true, event));
 }
 
 void PlanetView::touchCellForBattle(const PlanetCellTouch& touch)
@@ -113,11 +108,7 @@ void PlanetView::startCellBattle(const Record& battleData, GridPosition position
     if (!event) {
         return;
     }
-    gameui::ShowViewParams show;
-    show.view = kBattleView;
-    show.isModal = false;
-    show.data.objects["gameEvent"] = event;
-    gameModelShowView(std::move(show));
+    gameModelShowView(eventScreen(kBattleView, false, event));
 }
 
 void PlanetView::clearCellAndSave(PlanetTileData& cell)
@@ -248,10 +239,7 @@ void PlanetView::onDialogResult(const gameui::ViewResult& result)
     }
     const Record& data = *result.transitionData->_data;
     if (flag(data, "plitka")) {
-        gameui::ShowViewParams show;
-        show.view = kPlitkaView;
-        show.isModal = true;
-        show.data.objects["gameEvent"] = result.gameEvent;
+        gameui::ShowViewParams show = eventScreen(kPlitkaView, true, result.gameEvent);
         show.data.record["convertion"] = true;
         gameModelShowView(std::move(show));
         clearQuestCell(result.gameEvent);

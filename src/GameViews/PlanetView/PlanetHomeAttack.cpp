@@ -107,6 +107,23 @@ std::optional<int64_t> entryCount(const Record& entry, const std::string& templa
     return std::nullopt;
 }
 
+// The entry's count of units, each drawn from its units onto a free position taken out, appended to `placed`;
+// fewer when the free positions run out.
+void placeEntryUnits(const Record& entry, const std::string& templateName, std::vector<std::string>& free,
+                     Record& placed)
+{
+    const std::optional<int64_t> count = entryCount(entry, templateName);
+    const Record units = engine::getArray(entry, "units");
+    for (int64_t i = 0; count && i < *count && !units.empty(); ++i) {
+        const std::optional<std::string> position = drawPosition(free);
+        if (!position) {
+            break;
+        }
+        const auto pick = static_cast<size_t>(engine::random(1, static_cast<int64_t>(units.size())) - 1);
+        placed.push_back(placedEntry(units[pick], *position));
+    }
+}
+
 } // namespace
 
 // ---- the set-ups
@@ -209,30 +226,12 @@ std::optional<Record> PlanetViewModel::generateNelegalEvent(const std::string& k
         if (!list.is_array()) {
             list = Record::array();
         }
-        const std::optional<int64_t> count = entryCount(entry, name);
-        const Record units = engine::getArray(entry, "units");
-        for (int64_t i = 0; count && i < *count && !units.empty(); ++i) {
-            const std::optional<std::string> position = drawPosition(free);
-            if (!position) {
-                break;
-            }
-            const auto pick = static_cast<size_t>(engine::random(1, static_cast<int64_t>(units.size())) - 1);
-            list.push_back(placedEntry(units[pick], *position));
-        }
+        placeEntryUnits(entry, name, free, list);
     }
     if (const Record tiles = engine::getArray(*battle, "randTilesToRandPositions"); !tiles.empty()) {
         free.insert(free.end(), tilePositions().begin(), tilePositions().end());
         for (const Record& entry : tiles) {
-            const std::optional<int64_t> count = entryCount(entry, name);
-            const Record units = engine::getArray(entry, "units");
-            for (int64_t i = 0; count && i < *count && !units.empty(); ++i) {
-                const std::optional<std::string> position = drawPosition(free);
-                if (!position) {
-                    break;
-                }
-                const auto pick = static_cast<size_t>(engine::random(1, static_cast<int64_t>(units.size())) - 1);
-                setUp["tiles"].push_back(placedEntry(units[pick], *position));
-            }
+            placeEntryUnits(entry, name, free, setUp["tiles"]);
         }
     }
     setUp["text"] = isHomePlanet() ? engine::field(*battle, "text") : Record("battle.nelegal_other");
