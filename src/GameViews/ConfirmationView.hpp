@@ -8,6 +8,7 @@
 #include "GameViews/ConfirmationView/ConfirmationViewModel.hpp"
 #include "Utils/gameui/Confirmation.hpp"
 #include "Utils/gameui/Overlays.hpp"
+#include "Utils/gameui/Progress.hpp"
 #include "Utils/gameui/SkeletonObject.hpp"
 
 #include <engine/display.hpp>
@@ -58,6 +59,10 @@ private:
     void buildBattlePage();
     void buildWallsPage();
     void buildLakePage();
+    // The walls and lake pages' bar, named "<prefix>Bar" with its signs "<prefix>Plus" and "<prefix>Minus": a
+    // press hands `step` whether it was the "+" and then refreshes the page.
+    gameui::ProgressPanelPtr addStepBar(engine::Group* group, float y, gameui::ProgressCaption caption,
+                                        const std::string& prefix, std::function<void(bool)> step);
     // The walls page's shot: one bomb a rocket, or the message that there are too few.
     void shootRockets();
     // The lake page's dive: the energy, then the dive and its result page.

@@ -563,6 +563,30 @@ std::string rangeText(const RocketsRange& range)
 
 } // namespace
 
+gameui::ProgressPanelPtr ConfirmationView::addStepBar(engine::Group* group, float y, gameui::ProgressCaption caption,
+                                                      const std::string& prefix, std::function<void(bool)> step)
+{
+    gameui::ProgressPanelParams bar;
+    bar.width = 0.82f * window_->windowWidth;
+    bar.height = 50;
+    bar.progressLineHeight = 50;
+    bar.y = y;
+    bar.group = group;
+    bar.hideBackground = true;
+    bar.hideProgressText = true;
+    bar.caption = std::move(caption);
+    bar.plusMinusPressed = [this, step = std::move(step)](bool plus) {
+        step(plus);
+        if (window_ && window_->updateData) {
+            window_->updateData();
+        }
+    };
+    gameui::ProgressPanelPtr progress = gameui::createProgressPanel(bar);
+    progress->name = prefix + "Bar";
+    nameSigns(*progress, prefix);
+    return progress;
+}
+
 void ConfirmationView::buildWallsPage()
 {
     engine::Group* content = window_->content.get();
@@ -595,27 +619,14 @@ void ConfirmationView::buildWallsPage()
                     .group = content})
         ->name = "wallsArmor";
 
-    gameui::ProgressPanelParams bar;
-    bar.width = 0.82f * w;
-    bar.height = 50;
-    bar.progressLineHeight = 50;
-    bar.y = top + 88 + 60;
-    bar.group = content;
-    bar.hideBackground = true;
-    bar.hideProgressText = true;
-    bar.caption = gameui::ProgressCaption{.text = ConfirmationWallsLake::rocketsCaption(plan), .color = pColor.black};
-    bar.plusMinusPressed = [this](bool plus) {
-        model_->incPowerValue(plus ? 1 : -1);
-        if (window_ && window_->updateData) {
-            window_->updateData();
-        }
-    };
-    gameui::ProgressPanelPtr progress = gameui::createProgressPanel(bar);
-    progress->name = "rocketsBar";
-    nameSigns(*progress, "rockets");
+    const float barY = top + 88 + 60;
+    gameui::ProgressPanelPtr progress =
+        addStepBar(content, barY,
+                   gameui::ProgressCaption{.text = ConfirmationWallsLake::rocketsCaption(plan), .color = pColor.black},
+                   "rockets", [this](bool plus) { model_->incPowerValue(plus ? 1 : -1); });
     progress->updateProgress({plan.progress, 0, std::nullopt});
 
-    const float descY = bar.y + 70;
+    const float descY = barY + 70;
     ui::createText({.text = LOC("rocker.wallsdesc"),
                     .y = descY,
                     .size = 26,
@@ -704,26 +715,12 @@ void ConfirmationView::buildLakePage()
                     .width = w - 205 - 150,
                     .group = page});
 
-    gameui::ProgressPanelParams bar;
-    bar.width = 0.82f * w;
-    bar.height = 50;
-    bar.progressLineHeight = 50;
-    bar.y = top + 55 + 60;
-    bar.group = page;
-    bar.hideBackground = true;
-    bar.hideProgressText = true;
-    bar.caption = gameui::ProgressCaption{.text = "     " + LOC("lake.prog"), .color = pColor.green};
-    bar.plusMinusPressed = [this](bool plus) {
-        model_->incLakeChanceValue(plus ? 5 : -5);
-        if (window_ && window_->updateData) {
-            window_->updateData();
-        }
-    };
-    gameui::ProgressPanelPtr progress = gameui::createProgressPanel(bar);
-    progress->name = "lakeBar";
-    nameSigns(*progress, "lake");
+    const float barY = top + 55 + 60;
+    gameui::ProgressPanelPtr progress =
+        addStepBar(page, barY, gameui::ProgressCaption{.text = "     " + LOC("lake.prog"), .color = pColor.green},
+                   "lake", [this](bool plus) { model_->incLakeChanceValue(plus ? 5 : -5); });
 
-    const float diverY = bar.y + 150;
+    const float diverY = barY + 150;
     if (const GameObjectPtr diver = model_->lakeGetUnit()) {
         const Record spine = diver->spineData();
         addSkeleton(page, *diver, 0.12 * engine::getNumber(spine, "spineConfVScale", 1), -w / 4,
