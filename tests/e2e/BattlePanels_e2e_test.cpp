@@ -48,39 +48,7 @@ protected:
         driver.frames(2);
         return scene;
     }
-    static engine::Point centreOf(const engine::DisplayObject& object)
-    {
-        const engine::Bounds b = object.contentBounds();
-        return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-    }
-    // Drags every row's unit onto the first cell offered to it.
-    void dragSquad(BattleView& scene)
-    {
-        while (scene.arrangeView) {
-            std::shared_ptr<ArrangeView::Row> open;
-            for (const auto& row : scene.arrangeView->arrangeUnitGroups) {
-                if (!row->unit->position.onGrid()) {
-                    open = row;
-                    break;
-                }
-            }
-            ASSERT_TRUE(open);
-            const engine::Point from = open->group->localToContent(ArrangeView::kPictureSize / 2 + 4, 80);
-            driver.touch(engine::TouchPhase::began, from.x, from.y);
-            TileData* target = nullptr;
-            for (TileData* cell : scene.model()->cellsInOrder()) {
-                if (cell->selectedForPlayerArrange && !target) {
-                    target = cell;
-                }
-            }
-            ASSERT_TRUE(target);
-            const engine::Point to = centreOf(*scene.gridView(*target)->background);
-            driver.touch(engine::TouchPhase::moved, (from.x + to.x) / 2, (from.y + to.y) / 2);
-            driver.touch(engine::TouchPhase::moved, to.x, to.y);
-            driver.touch(engine::TouchPhase::ended, to.x, to.y);
-            ASSERT_TRUE(open->unit->position.onGrid());
-        }
-    }
+    void dragSquad(BattleView& scene) { ASSERT_TRUE(battlescene::dragSquad(scene, driver)); }
     // Plays by taps until the battle is over and its result window is open.
     bool playUntilResult(BattleView& scene)
     {
@@ -88,18 +56,6 @@ protected:
         driver.advanceMs(1000);
         return over && scene.gameResultView;
     }
-    void weaken(BattleView& scene, int owner)
-    {
-        for (const auto& unit : scene.model()->getUnits(owner)) {
-            HpValues hp = unit->getHp();
-            if (hp.kHpArmor) {
-                hp.kHpArmor = 0;
-            }
-            hp.kHpLife = 1;
-            unit->setHp(hp);
-        }
-    }
-
     engine::testing::TestDriver driver;
     std::string cellPosition;
 };
@@ -111,7 +67,7 @@ TEST_F(BattlePanelsRoad, APlanetBattleIsDraggedPlayedAndWonTheCellClearedTheDead
     ASSERT_TRUE(scene->hud->queueW.backButton);
     dragSquad(*scene);
     EXPECT_FALSE(scene->arrangeView);
-    weaken(*scene, UnitOwners::enemy);
+    battlescene::weaken(*scene, UnitOwners::enemy);
     ASSERT_TRUE(playUntilResult(*scene));
     driver.advanceMs(300);
     EXPECT_TRUE(driver.isShown(LOC("battle.win")));
@@ -179,7 +135,7 @@ TEST_F(BattlePanelsRoad, TheTutorialPlacesOneUnitTheRestAreDraggedAndTheEndLeave
     EXPECT_EQ(first->unit->position, (GridPosition{2, 3}));
     dragSquad(*scene);
     EXPECT_FALSE(scene->arrangeView);
-    weaken(*scene, UnitOwners::enemy);
+    battlescene::weaken(*scene, UnitOwners::enemy);
     ASSERT_TRUE(playUntilResult(*scene));
     EXPECT_EQ(model.tutorial->currentId, "c_16");
 }

@@ -1,11 +1,13 @@
 // The first game's tutorial on the home planet, on the shipped data through the screen on the headless backend:
-// the house, the battle it leads to, the free factory on the cleared cell and the last steps, after which the
-// side panel shows and the saved ship holds everything built meanwhile. The house and factory windows do not
-// exist yet: stand-ins answer for them.
+// the house, the battle it leads to played through its own steps, the free factory on the cell the battle cleared
+// and the last steps, after which the side panel shows and the saved ship holds everything built meanwhile. The house
+// and factory windows do not exist yet: stand-ins answer for them.
+#include "ShownBattle.hpp"
 #include "support/PlanetGame.hpp"
 #include "support/StandInScreen.hpp"
 
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
+#include "app/ScreenRegistry.hpp"
 
 #include <engine/files.hpp>
 #include <engine/log.hpp>
@@ -37,6 +39,7 @@ protected:
         model.updateGalaxy();
         model.tutorial->currentId = "c_3";
         engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
+        registerBattleScreens();
         standin::reset();
         standin::registerStandIn("GameViews.ConverterView");
         standin::registerStandIn("GameViews.FactoryView");
@@ -44,6 +47,7 @@ protected:
     }
     void TearDown() override
     {
+        engine::scenes::removeScene("GameViews.BattleView");
         engine::scenes::removeScene(PlanetView::kPath);
         standin::reset();
         GameModel::resetInstance();
@@ -91,10 +95,10 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     driver.advanceMs(400);
     ASSERT_TRUE(scene->tutorialMask) << "the planet shows the battle's step";
 
-    // the battle, which does not exist yet
+    // the battle: the tutorial places the first unit, the rest are dragged, the ship's gun fires at the enemy,
+    // the ship's step is handed to the player, and the won battle leaves the factory's step
     ManagerEvents& events = *GameModel::instance().events;
     const size_t before = events.events().size();
-    engine::LogCapture log;
     tap(kHouseHoleX, kCellHoleY);
     EXPECT_EQ(events.events().size(), before) << "only the battle's hole starts it";
     tap(kBattleHoleX, kCellHoleY);
@@ -104,20 +108,34 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     EXPECT_EQ(engine::getString(battle, "t"), "battle");
     EXPECT_EQ(engine::field(battle, "params"), tutorialBattle);
     EXPECT_EQ(engine::getString(engine::field(battle, "initParams"), "cellPosition"), "4,3");
-    bool unknown = false;
-    for (const std::string& line : log.lines()) {
-        unknown = unknown || line.find("GameViews.BattleView") != std::string::npos;
-    }
-    EXPECT_TRUE(unknown);
-
-    // the battle won: the cell cleared, the planet shown again at the factory's step
     scene.reset();
-    engine::scenes::removeScene(PlanetView::kPath);
-    driver.frames(2);
-    planetgame::cellAt("4,3")->clearCell();
-    tutorial().currentId = "c_16";
+    ASSERT_TRUE(shownbattle::await(driver));
+    ASSERT_TRUE(shownbattle::placing());
+    driver.advanceMs(1600);
+    EXPECT_EQ(shownbattle::firstRowPosition(), (std::pair{2, 3})) << "the tutorial places the first unit";
+    ASSERT_TRUE(shownbattle::dragSquad(driver));
+    const std::optional<double> untouched = shownbattle::poolsAt(5, 2);
+    ASSERT_TRUE(untouched) << "the tutorial's enemy stands on 5,2";
+    for (int i = 0; i < 40 && tutorial().currentId != "c_15"; ++i) {
+        driver.advanceMs(250);
+    }
+    EXPECT_LT(shownbattle::poolsAt(5, 2).value_or(0), *untouched) << "the ship's gun hit the enemy";
+    ASSERT_EQ(tutorial().currentId, "c_15") << "the ship's step is handed over";
+    ASSERT_TRUE(driver.find("battleTutorialMask"));
+    ASSERT_TRUE(driver.tap("manual.rect_15"));
+    driver.advanceMs(400);
+    EXPECT_FALSE(driver.find("battleTutorialMask"));
+    shownbattle::weaken(false);
+    ASSERT_TRUE(shownbattle::playToTheEnd(driver));
+    driver.advanceMs(1000);
+    EXPECT_EQ(tutorial().currentId, "c_16");
+    ASSERT_TRUE(shownbattle::closeResult(driver));
+    for (int i = 0; i < 20 && engine::scenes::currentSceneName() != PlanetView::kPath; ++i) {
+        driver.advanceMs(250);
+    }
+    EXPECT_FALSE(engine::hasField(planetgame::cellAt("4,3")->customParams(), "battleData")) << "the cell is won";
     const double metals = planetgame::balance("metals");
-    scene = planetgame::enterPlanet();
+    scene = std::dynamic_pointer_cast<PlanetView>(engine::scenes::getScene(PlanetView::kPath));
     ASSERT_TRUE(scene);
     driver.advanceMs(800);
     tap(kBattleHoleX, kCellHoleY);

@@ -77,20 +77,7 @@ protected:
     engine::testing::TestDriver driver;
 };
 
-// A generated system (seeded) with a planet whose people talk before a fight.
-std::string talkingEnemyPlanet()
-{
-    static const std::set<std::string> talking = {"gray", "soldiers", "spacesuits", "pandalorec", "zavr"};
-    const auto cursor = GameModel::instance().getGalaxy();
-    for (const auto& [id, planet] : cursor && cursor->planets ? *cursor->planets : SpaceBodyMap{}) {
-        auto* generated = dynamic_cast<GeneratedPlanet*>(planet.get());
-        if (generated && generated->enemy() && talking.count(*generated->enemy()) &&
-            engine::getString(generated->customParams(), "planetType") != "gasGigant") {
-            return id;
-        }
-    }
-    return "";
-}
+using spacegame::talkingEnemyPlanet;
 
 TEST_F(SpaceOutcomesPlay, BombsBeforeTheFightForAGeneratedPlanet)
 {

@@ -1,18 +1,134 @@
 #pragma once
-// A battle on the scene played by the test driver's taps to its end.
+// A battle on the scene played by the test driver's taps and drags: the squad dragged from the placement list
+// onto the grid (the list scrolled by a drag where a row is out of sight), and the turns played to the end.
 
 #include "support/BattleScene.hpp"
 
 #include <engine/testing.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace battlescene {
 
+inline engine::Point centreOf(const engine::DisplayObject& object)
+{
+    const engine::Bounds b = object.contentBounds();
+    return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+}
+
+// Drags the placement list by a row's stats (a press there picks nothing up) until `wanted` stands well inside
+// the list; false when no drag brings it there.
+inline bool scrollListTo(ArrangeView& list, engine::testing::TestDriver& driver, const engine::DisplayObject& wanted)
+{
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const engine::Bounds shown = list.scrollView->contentBounds();
+        const float y = centreOf(wanted).y;
+        if (y > shown.yMin + 70 && y < shown.yMax - 70) {
+            return true;
+        }
+        const engine::DisplayObject* handle = nullptr;
+        for (size_t k = 1; k <= list.arrangeUnitGroups.size() && !handle; ++k) {
+            const engine::DisplayObject* stats = driver.find("arrangeStats_" + std::to_string(k));
+            const float at = stats ? centreOf(*stats).y : 0;
+            if (stats && at > shown.yMin + 80 && at < shown.yMax - 80) {
+                handle = stats;
+            }
+        }
+        if (!handle) {
+            return false;
+        }
+        const engine::Point from = centreOf(*handle);
+        const float way = std::clamp((shown.yMin + shown.yMax) / 2 - y, -200.f, 200.f);
+        driver.drag(from.x, from.y, from.x, from.y + way, 8);
+        driver.advanceMs(1500);
+    }
+    return false;
+}
+
+// Drags every row's unit onto the first cell offered to it, scrolling the list to rows out of sight; false when
+// a row cannot be reached or its drop does not place it.
+inline bool dragSquad(BattleView& scene, engine::testing::TestDriver& driver)
+{
+    while (scene.arrangeView) {
+        const std::shared_ptr<ArrangeView> list = scene.arrangeView;
+        std::shared_ptr<ArrangeView::Row> open;
+        for (const auto& row : list->arrangeUnitGroups) {
+            if (!row->unit->position.onGrid()) {
+                open = row;
+                break;
+            }
+        }
+        if (!open || !scrollListTo(*list, driver, *open->hitArea)) {
+            return false;
+        }
+        const engine::Point from = open->group->localToContent(ArrangeView::kPictureSize / 2 + 4, 80);
+        driver.touch(engine::TouchPhase::began, from.x, from.y);
+        TileData* target = nullptr;
+        for (TileData* cell : scene.model()->cellsInOrder()) {
+            if (cell->selectedForPlayerArrange && !target) {
+                target = cell;
+            }
+        }
+        if (!target) {
+            driver.touch(engine::TouchPhase::ended, from.x, from.y);
+            return false;
+        }
+        const engine::Point to = centreOf(*scene.gridView(*target)->background);
+        driver.touch(engine::TouchPhase::moved, (from.x + to.x) / 2, (from.y + to.y) / 2);
+        driver.touch(engine::TouchPhase::moved, to.x, to.y);
+        driver.touch(engine::TouchPhase::ended, to.x, to.y);
+        if (!open->unit->position.onGrid()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every unit of the side down to one life point and no armour.
+inline void weaken(BattleView& scene, int owner)
+{
+    for (const auto& unit : scene.model()->getUnits(owner)) {
+        HpValues hp = unit->getHp();
+        if (hp.kHpArmor) {
+            hp.kHpArmor = 0;
+        }
+        hp.kHpLife = 1;
+        unit->setHp(hp);
+    }
+}
+
+// Waits for the battle scene to be the shown one; nullptr when it does not come.
+inline std::shared_ptr<BattleView> awaitBattle(engine::testing::TestDriver& driver)
+{
+    for (int i = 0; i < 40 && engine::scenes::currentSceneName() != BattleView::kPath; ++i) {
+        driver.advanceMs(250);
+    }
+    driver.advanceMs(300);
+    return engine::scenes::currentSceneName() == BattleView::kPath
+               ? std::dynamic_pointer_cast<BattleView>(engine::scenes::getScene(BattleView::kPath))
+               : nullptr;
+}
+
+// Taps the result window's cross once the window is open; false when it never opens.
+inline bool closeResult(BattleView& scene, engine::testing::TestDriver& driver)
+{
+    driver.advanceMs(1000);
+    if (!scene.gameResultView || !driver.tap("battle.resultClose")) {
+        return false;
+    }
+    driver.advanceMs(1200);
+    return true;
+}
+
+// How the player's side plays: shooting at what it reaches, or only waiting for the other side.
+enum class Play { attack, waitOnly };
+
 // Plays the player's side by taps until the battle is over: a marked target, else the marked cell nearest an
 // enemy, else the wait button; the rules play the other sides. False when it does not end in time.
-inline bool playToTheEnd(BattleView& scene, engine::testing::TestDriver& driver)
+inline bool playToTheEnd(BattleView& scene, engine::testing::TestDriver& driver, Play play = Play::attack)
 {
     BattleViewModel& battle = *scene.model();
     for (int step = 0; step < 400 && !battle._gameFinished; ++step) {
@@ -31,7 +147,7 @@ inline bool playToTheEnd(BattleView& scene, engine::testing::TestDriver& driver)
         TileData* target = nullptr;
         TileData* nearest = nullptr;
         int nearestDistance = 1000;
-        for (TileData* cell : battle.cellsInOrder()) {
+        for (TileData* cell : play == Play::attack ? battle.cellsInOrder() : std::vector<TileData*>{}) {
             if (cell->selectedForAttack) {
                 target = cell;
                 break;

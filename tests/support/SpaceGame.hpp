@@ -16,6 +16,7 @@
 #include "GameViews/DialogView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
+#include "GenGalaxy/GeneratedPlanet.hpp"
 #include "Utils/FileUtils.hpp"
 #include "Utils/Globals.hpp"
 #include "Utils/Locales.hpp"
@@ -30,6 +31,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace spacegame {
 
@@ -80,6 +83,21 @@ inline void showPanels()
     gameui::installKit();
     gameui::createPanels();
     gameui::listenForResultEvents();
+}
+
+// The current generated system's first planet whose people talk before a fight (no gas giant), or "".
+inline std::string talkingEnemyPlanet()
+{
+    static const std::set<std::string> talking = {"gray", "soldiers", "spacesuits", "pandalorec", "zavr"};
+    const auto cursor = GameModel::instance().getGalaxy();
+    for (const auto& [id, planet] : cursor && cursor->planets ? *cursor->planets : SpaceBodyMap{}) {
+        auto* generated = dynamic_cast<GeneratedPlanet*>(planet.get());
+        if (generated && generated->enemy() && talking.count(*generated->enemy()) &&
+            engine::getString(generated->customParams(), "planetType") != "gasGigant") {
+            return id;
+        }
+    }
+    return "";
 }
 
 inline double resource(const char* name)

@@ -316,19 +316,23 @@ TEST(DataCheckBattles, ASetUpNamesKnownTilesUnitsOfItsFamiliesCellsOfTheGridAndA
     }
 }
 
-TEST(DataCheckBattles, TheTutorialBattleKeepsTheFirstUnitsCellFreeAndAnEnemyWhereTheGunFires)
+TEST(DataCheckBattles, TheTutorialBattleKeepsTheFirstUnitsCellFreeAnEnemyWhereTheGunFiresAndOneMore)
 {
     struct Case {
         const char* setUp;
         size_t problems;
     } cases[] = {
-        {R"({"enemies": {"gray": [{"id": "1", "params": {"position": "5,2"}}]}, "tiles": []})", 0},
+        {R"({"enemies": {"gray": [{"id": "1", "params": {"position": "5,2"}}, {"id": "1", "params": {"position": "6,4"}}]},
+             "tiles": []})",
+         0},
+        // a lone enemy, which the tutorial's gun shot destroys before the player's first turn
+        {R"({"enemies": {"gray": [{"id": "1", "params": {"position": "5,2"}}]}, "tiles": []})", 1},
         // the enemy one row off, and an obstacle on the first unit's cell
-        {R"({"enemies": {"gray": [{"id": "1", "params": {"position": "5,3"}}]},
+        {R"({"enemies": {"gray": [{"id": "1", "params": {"position": "5,3"}}, {"id": "1", "params": {"position": "6,4"}}]},
              "tiles": [{"id": "mountain_0", "params": {"position": "2,3"}}]})",
          2},
-        // a neutral unit where the gun fires is no enemy
-        {R"({"unittiles": {"tiles": [{"id": "1", "params": {"position": "5,2"}}]}})", 1},
+        // a neutral unit where the gun fires is no enemy (and none is left after the shot)
+        {R"({"unittiles": {"tiles": [{"id": "1", "params": {"position": "5,2"}}]}})", 2},
     };
     for (const Case& c : cases) {
         tools::DataCheckContext ctx(DataCheckOptions{engine::resourceDir(), {}, {}, false});

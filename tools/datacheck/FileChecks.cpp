@@ -894,6 +894,15 @@ void checkTutorialBattle(const Record& setUp, const std::string& where, const st
     if (standingAt(setUp, "5,2") != "enemies") {
         ctx.problem(file, where + " has no enemy on 5,2, where the tutorial fires the ship's gun");
     }
+    // The tutorial's gun shot breaks any armour and takes the excess off life: a lone enemy ends the fight before
+    // the player's first turn, whose tutorial steps then never show.
+    size_t enemies = 0;
+    for (const auto& [family, list] : engine::getRecord(setUp, "enemies").items()) {
+        enemies += list.is_array() ? list.size() : 0;
+    }
+    if (enemies < 2) {
+        ctx.problem(file, where + " has no enemy left once the tutorial's gun has fired; the turn's steps never show");
+    }
 }
 
 void checkBattleSetUp(const Record& setUp, const std::string& where, const std::string& file, DataCheckContext& ctx)

@@ -85,19 +85,21 @@ PlanetLocTitles GameGalaxy::planetLocTitles(const std::string& viewId) const
 std::optional<PlanetType> GameGalaxy::planetTypeForId(const std::string& id) const
 {
     const std::shared_ptr<GalaxyObjects> cursor = _cursor.lock();
+    const auto* galaxy = dynamic_cast<const BaseGalaxy*>(_baseObject.get());
     if (cursor && cursor->planetSystem && cursor->planetSystem->isGenerated()) {
-        Record view = Record::object();
         if (cursor->planets) {
             for (const auto& [planetId, planet] : *cursor->planets) {
                 const Record* record = planet ? engine::findField(planet->customParams(), "planetView") : nullptr;
                 if (record && engine::getString(*record, "defaultFile") == id) {
-                    view = *record;
-                    break;
+                    return PlanetType(id, *record);
                 }
             }
         }
-        return PlanetType(id, std::move(view));
+        // A battle map no planet of the system shows: the catalogue's type of that id keeps its art.
+        if (std::optional<PlanetType> catalogue = galaxy ? galaxy->planetTypeForId(id) : std::nullopt) {
+            return catalogue;
+        }
+        return PlanetType(id, Record::object());
     }
-    const auto* galaxy = dynamic_cast<const BaseGalaxy*>(_baseObject.get());
     return galaxy ? galaxy->planetTypeForId(id) : std::nullopt;
 }

@@ -17,6 +17,7 @@
 
 #include <engine/log.hpp>
 #include <engine/random.hpp>
+#include <engine/scene.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -389,17 +390,14 @@ void BattleViewModel::leaveBattle(BattleExit exit)
         gameui::ShowViewParams show;
         show.view = "GameViews.ShuttleLandingView";
         show.isModal = false;
-        std::weak_ptr<BattleViewContract> scene = view_;
-        show.data.objects["showLaunchAnimation"] = std::function<void()>([toSpace, scene] {
+        // The take-off ends long after the battle scene has gone: the space map opens without it.
+        show.data.showLaunchAnimation = [toSpace] {
             toSpace();
-            if (const auto contract = scene.lock()) {
-                gameui::ShowViewParams space;
-                space.view = "GameViews.SpaceScene";
-                space.isModal = false;
-                space.time = 200;
-                contract->gameModelShowView(space);
-            }
-        });
+            engine::SceneOptions options;
+            options.effect = "fade";
+            options.time = 200;
+            engine::scenes::gotoScene("GameViews.SpaceScene", options);
+        };
         contract().gameModelShowView(show);
         return;
     }

@@ -245,6 +245,10 @@ TEST(SpaceBodies, PlanetTypesInTheGeneratedSystemComeFromItsPlanets)
     EXPECT_FALSE(generated.hasClouds());
     const PlanetType hangar = *live->planetTypeForId("hangar");
     EXPECT_EQ(hangar.battleBg(), "GameResources/planets/hangar_battle-bg@2x.jpg");
+    // A battle map that no planet of the system shows keeps the catalogue type's art.
+    cursor->planets = SpaceBodyMap{{"1", std::make_shared<GeneratedLike>(Record{{"defaultFile", "14"}})}};
+    EXPECT_EQ(live->planetTypeForId("7")->battleBg(), "GameResources/planets/terra_battle-bg@2x.jpg");
+    EXPECT_EQ(live->planetTypeForId("99")->battleBg(), "GameResources/planets/99_battle-bg@2x.jpg");
     cursor.reset();
     EXPECT_TRUE(live->planetTypeForId("7")->hasClouds());
 }
