@@ -40,6 +40,21 @@ size_t crewInStock()
 
 class NextScene : public gameui::SceneScreen {};
 
+// Wins the placed battle by taps, the enemy weakened and the squad shielded against its moves, and taps the
+// result's cross.
+void winByTaps(BattleView& scene, engine::testing::TestDriver& driver)
+{
+    battlescene::weaken(scene, UnitOwners::enemy);
+    for (const auto& unit : scene.model()->getUnits(UnitOwners::me)) {
+        unit->addToCurrentTilesDamageData({{"option", "protected"}, {"turns", 99}});
+    }
+    ASSERT_TRUE(battlescene::playToTheEnd(scene, driver));
+    driver.advanceMs(1000);
+    ASSERT_TRUE(scene.gameResultView);
+    EXPECT_TRUE(driver.isShown(LOC("battle.win")));
+    ASSERT_TRUE(closeResult(scene, driver));
+}
+
 // The home planet's battle cell with a squad of six, more than the placement list shows at once.
 class PanicWithLosses : public ::testing::Test {
 protected:
@@ -135,20 +150,6 @@ protected:
         resetGlobals();
     }
     static Record location() { return GameModel::instance().spaceLocation(); }
-    // Plays the battle on the scene to its win and taps the result's cross.
-    void winBattle(BattleView& scene)
-    {
-        ASSERT_TRUE(battlescene::dragSquad(scene, driver));
-        battlescene::weaken(scene, UnitOwners::enemy);
-        for (const auto& unit : scene.model()->getUnits(UnitOwners::me)) {
-            unit->addToCurrentTilesDamageData({{"option", "protected"}, {"turns", 99}});
-        }
-        ASSERT_TRUE(battlescene::playToTheEnd(scene, driver));
-        driver.advanceMs(1000);
-        ASSERT_TRUE(scene.gameResultView);
-        EXPECT_TRUE(driver.isShown(LOC("battle.win")));
-        ASSERT_TRUE(closeResult(scene, driver));
-    }
     engine::testing::TestDriver driver;
     std::string target;
 };
@@ -171,7 +172,8 @@ TEST_F(GeneratedPlanetBattle, ALandingBattleWonTakesOffBackToTheSpaceMap)
     ASSERT_TRUE(scene->planetType);
     EXPECT_TRUE(engine::imageSize(scene->planetType->battleBg())) << "the battle's ground is drawn";
 
-    winBattle(*scene);
+    ASSERT_TRUE(battlescene::dragSquad(*scene, driver));
+    ASSERT_NO_FATAL_FAILURE(winByTaps(*scene, driver));
     scene.reset();
     EXPECT_EQ(engine::scenes::currentSceneName(), ShuttleLandingView::kPath) << "the take-off";
     for (int i = 0; i < 40 && engine::scenes::currentSceneName() != SpaceScene::kPath; ++i) {
@@ -209,14 +211,7 @@ TEST_F(GeneratedPlanetBattle, ABoardingInTheHangarHasNoShipAndIsWonBackToTheSpac
         driver.advanceMs(250);
     }
     EXPECT_FALSE(scene->hud->queueW.gunButton->enabled()) << "no gun in the hangar";
-    battlescene::weaken(*scene, UnitOwners::enemy);
-    for (const auto& unit : scene->model()->getUnits(UnitOwners::me)) {
-        unit->addToCurrentTilesDamageData({{"option", "protected"}, {"turns", 99}});
-    }
-    ASSERT_TRUE(battlescene::playToTheEnd(*scene, driver));
-    driver.advanceMs(1000);
-    EXPECT_TRUE(driver.isShown(LOC("battle.win")));
-    ASSERT_TRUE(closeResult(*scene, driver));
+    ASSERT_NO_FATAL_FAILURE(winByTaps(*scene, driver));
     scene.reset();
     EXPECT_EQ(engine::scenes::currentSceneName(), SpaceScene::kPath);
     EXPECT_FALSE(location().contains("planetId")) << "no planet in the location";
@@ -277,14 +272,7 @@ TEST_F(PumpResumed, APumpBattleLeftMidFightIsContinuedFromTheMenuAndWonToSpace)
         EXPECT_EQ(positions[unit->uniqId()], unit->position) << unit->uniqId() << " stands where the fight began";
         EXPECT_TRUE(scene->unitView(*unit)) << unit->uniqId();
     }
-    battlescene::weaken(*scene, UnitOwners::enemy);
-    for (const auto& unit : scene->model()->getUnits(UnitOwners::me)) {
-        unit->addToCurrentTilesDamageData({{"option", "protected"}, {"turns", 99}});
-    }
-    ASSERT_TRUE(battlescene::playToTheEnd(*scene, driver));
-    driver.advanceMs(1000);
-    EXPECT_TRUE(driver.isShown(LOC("battle.win")));
-    ASSERT_TRUE(closeResult(*scene, driver));
+    ASSERT_NO_FATAL_FAILURE(winByTaps(*scene, driver));
     scene.reset();
     EXPECT_EQ(engine::scenes::currentSceneName(), SpaceScene::kPath);
     EXPECT_FALSE(model().spaceLocation().contains("planetId"));

@@ -1,9 +1,12 @@
 // A home attack on the shipped data: with a crew member, a citadel and the generated system once entered, the
 // first tap after 300 ticks of the planet opens the attacker's dialogue instead of the build panel, and its battle
-// answer adds a battle event weakened by the ship's model, which heads for the battle scene.
+// answer adds a battle event weakened by the ship's model, which heads for the battle scene. There a weak squad
+// only waits, the attackers' own moves finish it, and the window of the lost home leads back to the home planet.
+#include "ShownBattle.hpp"
 #include "support/PlanetSceneTest.hpp"
 
 #include "BusinessLayer/ResourceTypes.hpp"
+#include "app/ScreenRegistry.hpp"
 
 #include <engine/log.hpp>
 
@@ -71,6 +74,32 @@ TEST_F(HomeAttackRoad, TheTapAfterThreeHundredTicksOpensTheAttackAndItsBattleAns
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
         return line.find("GameViews.BattleView") != std::string::npos;
     })) << testing::PrintToString(log.lines());
+}
+
+TEST_F(HomeAttackRoad, AWeakSquadLosesTheHomeAttackAndIsBackOnTheHomePlanet)
+{
+    registerBattleScreens();
+    tick(300);
+    scene.reset();
+    ASSERT_TRUE(driver.tap("cellButton_2,2"));
+    driver.advanceMs(1500);
+    ASSERT_TRUE(driver.tap("answer_2")) << "the attacker's battle answer";
+    ASSERT_TRUE(shownbattle::await(driver));
+    ASSERT_TRUE(shownbattle::placing());
+    EXPECT_FALSE(shownbattle::hasBackButton()) << "no way back from a home attack";
+    const double metals = planetgame::balance("metals");
+    ASSERT_TRUE(shownbattle::dragSquad(driver));
+    shownbattle::weaken(true);
+    ASSERT_TRUE(shownbattle::playToTheEnd(driver, true)) << "the attackers' own moves finish the squad";
+    driver.advanceMs(1000);
+    ASSERT_TRUE(shownbattle::resultWindowOpen());
+    EXPECT_TRUE(driver.isShown(LOC("battle.homelose")));
+    EXPECT_LT(planetgame::balance("metals"), metals) << "the attackers take half";
+    ASSERT_TRUE(shownbattle::closeResult(driver));
+    EXPECT_EQ(engine::scenes::currentSceneName(), PlanetView::kPath);
+    EXPECT_EQ(engine::getId(GameModel::instance().spaceLocation(), "planetSystemId"), "1");
+    EXPECT_EQ(engine::getId(GameModel::instance().spaceLocation(), "planetId"), "2");
+    engine::scenes::removeScene("GameViews.BattleView");
 }
 
 } // namespace

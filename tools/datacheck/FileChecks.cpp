@@ -897,7 +897,8 @@ void checkTutorialBattle(const Record& setUp, const std::string& where, const st
     // The tutorial's gun shot breaks any armour and takes the excess off life: a lone enemy ends the fight before
     // the player's first turn, whose tutorial steps then never show.
     size_t enemies = 0;
-    for (const auto& [family, list] : engine::getRecord(setUp, "enemies").items()) {
+    const Record units = engine::getRecord(setUp, "enemies");
+    for (const auto& [family, list] : units.items()) {
         enemies += list.is_array() ? list.size() : 0;
     }
     if (enemies < 2) {
