@@ -248,6 +248,29 @@ TEST_F(ArtgenTest, RemakesOnlyWhatChangedAndDropsRemovedEntries)
     EXPECT_EQ(read(dir_ / "res/GameResources/a.png"), firstA);
 }
 
+TEST_F(ArtgenTest, ATransparentDetailCutsAHole)
+{
+    // On a clear ground (as icons are drawn) a hole over a whole detail leaves nothing, half over it half the detail
+    const std::string ground =
+        R"("size": [8, 8], "shape": "rect", "fill": "#00000000", "fill2": "#00000000", "outlineWidth": 0, "label": "")";
+    const std::string detail = R"({"rect": [2, 2, 4, 4], "fill": "#ff0000"})";
+    const auto entry = [&](const std::string& name, const std::string& hole) {
+        return R"({"path": "GameResources/)" + name + R"(.png", )" + ground + R"(, "decor": [)" + detail + hole + "]}";
+    };
+    manifest(R"([{"path": "GameResources/empty.png", "size": [8, 8], "shape": "none"}, )" + entry("solid", "") + ", " +
+             entry("cut", R"(, {"rect": [2, 2, 4, 4], "fill": "#00000000"})") + ", " +
+             entry("half", R"(, {"rect": [2, 2, 2, 4], "fill": "#00000000"})") + "]");
+    const ToolRun r = artgen();
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string empty = read(dir_ / "res/GameResources/empty.png");
+    const std::string solid = read(dir_ / "res/GameResources/solid.png");
+    const std::string half = read(dir_ / "res/GameResources/half.png");
+    EXPECT_EQ(read(dir_ / "res/GameResources/cut.png"), empty);
+    EXPECT_NE(solid, empty);
+    EXPECT_NE(half, empty);
+    EXPECT_NE(half, solid);
+}
+
 TEST_F(ArtgenTest, SlicesCutOneDrawingIntoItsPieces)
 {
     manifest(R"([{"path": "GameResources/i/arrow.png", "size": [16, 16], "shape": "arrow", "flipX": true,

@@ -436,7 +436,10 @@ void drawRecipe(cairo_t* cr, const Record& recipe, const std::string& path, int 
             cairo_new_path(cr);
             shapePath(cr, engine::getString(item, "shape", "rect"), rect[0].get<double>() * scale,
                       rect[1].get<double>() * scale, rect[2].get<double>() * scale, rect[3].get<double>() * scale);
-            setColour(cr, colourField(item, "fill", scaled(fill, 0.6)));
+            const Colour colour = colourField(item, "fill", scaled(fill, 0.6));
+            // a fully transparent detail cuts a hole, so a one-colour silhouette keeps its gaps when tinted
+            cairo_set_operator(cr, colour.a == 0 ? CAIRO_OPERATOR_CLEAR : CAIRO_OPERATOR_OVER);
+            setColour(cr, colour);
             cairo_fill(cr);
         }
         cairo_restore(cr);

@@ -717,7 +717,7 @@ void ConfirmationView::buildLakePage()
 
     const float barY = top + 55 + 60;
     gameui::ProgressPanelPtr progress =
-        addStepBar(page, barY, gameui::ProgressCaption{.text = "     " + LOC("lake.prog"), .color = pColor.green},
+        addStepBar(page, barY, gameui::ProgressCaption{.text = "     " + LOC("lake.prog"), .color = pColor.black},
                    "lake", [this](bool plus) { model_->incLakeChanceValue(plus ? 5 : -5); });
 
     const float diverY = barY + 150;
@@ -744,8 +744,8 @@ void ConfirmationView::buildLakePage()
                                              .group = page});
     find->name = "lakeFindChance";
 
-    std::shared_ptr<gameui::PriceButton> dive =
-        actionButton(page, 0, h / 2 - 85, "lake.start", "", priceList(model_->lakePrice()), [this] { startDive(); });
+    std::shared_ptr<gameui::PriceButton> dive = actionButton(page, 0, h / 2 - 85, "lake.start", "icon-dive",
+                                                             priceList(model_->lakePrice()), [this] { startDive(); });
     dive->name = "diveButton";
 
     std::weak_ptr<gameui::ProgressPanel> weakBar = progress;
