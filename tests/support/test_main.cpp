@@ -5,7 +5,10 @@
 // - LeakSanitizer ignores what SDL and Mesa keep until exit (never our own code);
 // - Mesa's software renderer draws on the calling thread and keeps no shader-cache thread, so no driver thread
 //   is alive when LeakSanitizer stops the process at exit (its tracer can crash on threads that are parked in
-//   the driver, failing a test that passed).
+//   the driver, failing a test that passed);
+// - AddressSanitizer keeps no record of the thread-local blocks of loaded libraries: a library unloaded and a slot
+//   reused leave a stale record that the exit's leak check reads and crashes on. Our own thread-locals live in the
+//   program's static block, which the check still scans.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +35,11 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libdbus\n"
            "leak:libX11\n"
            "leak:libxcb\n";
+}
+
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
 }
 
 extern "C" const char* __ubsan_default_options()
