@@ -100,15 +100,18 @@ void BattleViewModel::laterInTurn(TileUnit& unit, double delay, std::function<vo
 void BattleViewModel::armWatchdog(TileUnit& unit)
 {
     std::weak_ptr<TileUnit> self = unit.weak_from_this();
-    enemyUnitDoneActionTimer = timers.performWithDelay(kWatchdogMs, [self](const engine::TimerEvent&) {
+    const uint64_t selection = selectionCount();
+    enemyUnitDoneActionTimer = timers.performWithDelay(kWatchdogMs, [self, selection](const engine::TimerEvent&) {
         const auto stuck = self.lock();
         if (!stuck) {
             return;
         }
         BattleViewModel& battle = stuck->model();
         battle.enemyUnitDoneActionTimer = {};
-        // Neutral units are covered too: their decision can break off like any other.
-        if (battle.enemyUnitDoneAction || battle.selectedActor() != stuck.get() || battle._gameFinished ||
+        // The watchdog belongs to its decision: a later selection, even of the same unit in the next round, has its
+        // own. Neutral units are covered too: their decision can break off like any other.
+        if (battle.selectionCount() != selection || battle.enemyUnitDoneAction ||
+            battle.selectedActor() != stuck.get() || battle._gameFinished ||
             (stuck->owner != UnitOwners::enemy && stuck->owner != UnitOwners::unittiles)) {
             return;
         }

@@ -372,6 +372,23 @@ TEST_F(EnemyMoves, TheWatchdogEndsADecisionThatBrokeOffAfterEightSeconds)
     EXPECT_TRUE(shooter->attackedThisTurn);
 }
 
+TEST_F(EnemyMoves, AWatchdogBelongsToItsDecisionAndSparesTheUnitsNextTurn)
+{
+    crew({1, 3});
+    auto shooter = enemy({5, 3}, 0, {"23"});
+    engine::LogCapture log;
+    play(*shooter);
+    ASSERT_TRUE(shooter->attackedThisTurn);
+    ASSERT_NE(battle->_selectedUnit, shooter) << "the shot ended the turn";
+    // A short next round begins with the same unit, whose decision waits past the first turn's watchdog.
+    shooter->startTurn();
+    battle->_selectedUnit = shooter;
+    shooter->selectUnit({1, 9000});
+    run(8900);
+    EXPECT_EQ(battle->_selectedUnit, shooter);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
 TEST_F(EnemyMoves, EveryTurnEndsWhateverTheUnitLacks)
 {
     struct Case {
