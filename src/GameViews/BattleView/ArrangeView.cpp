@@ -75,12 +75,10 @@ engine::GroupPtr ArrangeView::createArrangeInfoView(GameObject& object, const st
             continue;
         }
         if (option->name == "hill") {
-            GameWeapon* second = unit ? unit->weaponStandart(2) : nullptr;
-            if (!second) {
-                engine::logLine("BattleView: unit " + object.id() + " lists a hill stat without a second weapon");
-                continue;
+            // The heal is the second weapon's; a crew member without one (the start crew) shows no heal.
+            if (GameWeapon* second = unit ? unit->weaponStandart(2) : nullptr) {
+                entries.push_back({second, damage});
             }
-            entries.push_back({second, damage});
             continue;
         }
         entries.push_back({object.selfUpdateObjectForType(option), option});
