@@ -1,6 +1,7 @@
 #pragma once
 // A battle on the scene played by the test driver's taps and drags: the squad dragged from the placement list
-// onto the grid (the list scrolled by a drag where a row is out of sight), and the turns played to the end.
+// onto the grid (the list scrolled by a drag where a row is out of sight), and the turns played to the end or to
+// a given point.
 
 #include "support/BattleScene.hpp"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -126,12 +128,23 @@ inline bool closeResult(BattleView& scene, engine::testing::TestDriver& driver)
 // How the player's side plays: shooting at what it reaches, or only waiting for the other side.
 enum class Play { attack, waitOnly };
 
-// Plays the player's side by taps until the battle is over: a marked target, else the marked cell nearest an
-// enemy, else the wait button; the rules play the other sides. False when it does not end in time.
-inline bool playToTheEnd(BattleView& scene, engine::testing::TestDriver& driver, Play play = Play::attack)
+// Plays the player's side by taps until `done` holds or the battle is over: a marked target, else the marked cell
+// nearest an enemy, else the wait button; the rules play the other sides. `longestTurnMs`, when given, gets the
+// longest virtual time one selection lasted. False when neither comes in time.
+inline bool playUntil(BattleView& scene, engine::testing::TestDriver& driver, const std::function<bool()>& done,
+                      double* longestTurnMs = nullptr, Play play = Play::attack)
 {
     BattleViewModel& battle = *scene.model();
-    for (int step = 0; step < 400 && !battle._gameFinished; ++step) {
+    uint64_t selection = battle.selectionCount();
+    double selectedAt = driver.timeMs();
+    for (int step = 0; step < 400 && !battle._gameFinished && !done(); ++step) {
+        if (battle.selectionCount() != selection) {
+            selection = battle.selectionCount();
+            selectedAt = driver.timeMs();
+        }
+        if (longestTurnMs) {
+            *longestTurnMs = std::max(*longestTurnMs, driver.timeMs() - selectedAt);
+        }
         TileActor* actor = battle.selectedActor();
         // The ship's phase holds the round's first unit until it is skipped.
         if (battle.activeMolly && actor && !actor->bIsInAction &&
@@ -175,7 +188,15 @@ inline bool playToTheEnd(BattleView& scene, engine::testing::TestDriver& driver,
         }
         driver.advanceMs(3000);
     }
-    return battle._gameFinished;
+    return battle._gameFinished || done();
+}
+
+// Plays as playUntil until the battle is over.
+inline bool playToTheEnd(BattleView& scene, engine::testing::TestDriver& driver, Play play = Play::attack)
+{
+    return playUntil(
+               scene, driver, [] { return false; }, nullptr, play) &&
+           scene.model()->_gameFinished;
 }
 
 } // namespace battlescene
