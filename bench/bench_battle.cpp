@@ -1,7 +1,9 @@
 // The battle's searches and a whole battle on the shipped catalogue, headless: the movement search of every unit of
-// a 12-unit battle among obstacles, an attack marking with the line of fire, and a seeded battle fought to its end
-// through a presenter that calls every completion at once.
+// a 12-unit battle among obstacles, an attack marking with the line of fire, a seeded battle fought to its end
+// through a presenter that calls every completion at once, one automatic decision, and twenty rounds of two
+// automatic sides.
 #include "BusinessLayer/GameObjects/GameShip.hpp"
+#include "BusinessLayer/ResourceTypes.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerEvents.hpp"
 #include "GameModel/ManagerObjects.hpp"
@@ -9,9 +11,11 @@
 #include "Utils/Globals.hpp"
 
 #include <engine/random.hpp>
+#include <engine/timer.hpp>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -162,5 +166,88 @@ void BM_WholeSeededBattle(benchmark::State& state)
     GameModel::resetInstance();
 }
 BENCHMARK(BM_WholeSeededBattle)->Unit(benchmark::kMillisecond);
+
+// One decision of an enemy that finds nobody in its first reach: marking, both reaches, the target sort, the path
+// and its cut.
+void BM_EnemyDecisionStep(benchmark::State& state)
+{
+    if (!startModel()) {
+        state.SkipWithError("the start ship cannot be built");
+        return;
+    }
+    auto battle = openBattle();
+    std::shared_ptr<TileUnit> enemy;
+    for (const auto& unit : battle->getUnits(UnitOwners::enemy)) {
+        if (unit->position == GridPosition{6, 2}) {
+            enemy = unit;
+        }
+    }
+    if (!enemy) {
+        state.SkipWithError("no enemy at 6,2");
+        return;
+    }
+    enemy->unit->setCurrentValueForOption(Record(1), ResourceTypes::type("features", "speed"));
+    battle->_selectedUnit = enemy;
+    for (auto _ : state) {
+        enemy->movedThisTurn = false;
+        enemy->attackedThisTurn = false;
+        battle->enemyDecisionStep(*enemy, 0);
+        benchmark::DoNotOptimize(enemy->steps.movementPath.size());
+        state.PauseTiming();
+        engine::timer::cancelAll();
+        battle->clearAllMarks();
+        state.ResumeTiming();
+    }
+    if (enemy->steps.movementPath.empty()) {
+        state.SkipWithError("the enemy found no way");
+    }
+    battle.reset();
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_EnemyDecisionStep)->Unit(benchmark::kMicrosecond);
+
+// Twenty rounds in which both sides decide by the enemy's rules, in as many seeded battles as it takes (one side
+// falls after about ten); every completion comes at once and the clock jumps from wait to wait.
+void BM_TwentyAutomaticRounds(benchmark::State& state)
+{
+    if (!startModel()) {
+        state.SkipWithError("the start ship cannot be built");
+        return;
+    }
+    int64_t battles = 0;
+    double now = 0;
+    for (auto _ : state) {
+        int64_t played = 0;
+        for (uint64_t seed = 11; played < 20; ++seed) {
+            engine::seedRandom(seed);
+            engine::timer::cancelAll();
+            auto battle = openBattle();
+            battle->beginGame();
+            for (int guard = 0; guard < 20000 && !battle->_gameFinished && played + battle->_turns < 20; ++guard) {
+                auto* unit = dynamic_cast<TileUnit*>(battle->selectedActor());
+                if (!unit) {
+                    break;
+                }
+                if (unit->owner == UnitOwners::me && !unit->bIsInAction) {
+                    const uint64_t selection = battle->selectionCount();
+                    battle->enemyDecisionStep(*unit, 0);
+                    if (battle->selectionCount() == selection && battle->selectedActor() == unit &&
+                        !unit->bIsInAction && unit->movedThisTurn && unit->attackedThisTurn) {
+                        battle->unselectUnit();
+                    }
+                }
+                now += 1000;
+                engine::timer::runDue(now);
+            }
+            played += std::max<int64_t>(1, battle->_turns);
+            ++battles;
+            benchmark::DoNotOptimize(battle->_gameFinished);
+        }
+    }
+    engine::timer::cancelAll();
+    state.counters["battles"] = benchmark::Counter(static_cast<double>(battles), benchmark::Counter::kAvgIterations);
+    GameModel::resetInstance();
+}
+BENCHMARK(BM_TwentyAutomaticRounds)->Unit(benchmark::kMillisecond);
 
 } // namespace
