@@ -217,7 +217,8 @@ TEST_F(GeneratedPlanetBattle, ABoardingInTheHangarHasNoShipAndIsWonBackToTheSpac
     EXPECT_FALSE(location().contains("planetId")) << "no planet in the location";
 }
 
-// A pump battle begun at the gas giant, left with the program, and continued from the main menu the next time.
+// A pump battle reached by a flight to the gas giant, left with the program, and continued from the main menu the
+// next time.
 class PumpResumed : public launch::LaunchTest {
 protected:
     static GameModel& model() { return GameModel::instance(); }
@@ -231,16 +232,20 @@ TEST_F(PumpResumed, APumpBattleLeftMidFightIsContinuedFromTheMenuAndWonToSpace)
     for (const char* id : {"1", "2"}) {
         battlescene::addToStock(battletest::liveUnit("spacesuits", id));
     }
-    // The gas giant's offer answered with the fight: the player at its pump, the battle listed and begun.
-    model().setSpaceLocation(Record{{"planetSystemId", "1"}, {"planetId", "1"}, {"holeIds", true}, {"holeId", "1"}});
-    model().updateGalaxy();
-    ASSERT_TRUE(model().getGalaxy()->pomp);
-    const auto event = battletest::battleEvent(
-        Record{{"map", "14"},
-               {"enemies", {{"zavr", Record::array({{{"id", "1"}, {"params", {{"position", "4,3"}}}}})}}}},
-        Record{{"pompId", "1"}, {"planetId", "1"}, {"pompVisits", 1}});
-    event->start();
-    ASSERT_TRUE(battlescene::open(event));
+    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+    driver.advanceMs(700);
+    // The first tap of the game on the gas giant opens its bar; the trip ends in the pump battle's offer.
+    ASSERT_TRUE(driver.tap("planetTap_1"));
+    driver.frames(30);
+    ASSERT_TRUE(driver.tap("tripButton")) << "the gas giant's bar shows";
+    engine::seedRandom(1);
+    driver.advanceMs(4200);
+    driver.frames(30);
+    ASSERT_TRUE(driver.tap("toBattleButton")) << "the pump battle is offered";
+    driver.frames(10);
+    const Record at = model().spaceLocation();
+    EXPECT_EQ(engine::getId(at, "planetId"), "1");
+    EXPECT_FALSE(engine::getId(at, "holeId").empty()) << "the player is at a pump";
     auto scene = awaitBattle(driver);
     ASSERT_TRUE(scene && scene->arrangeView);
     ASSERT_TRUE(battlescene::dragSquad(*scene, driver));

@@ -225,6 +225,23 @@ TEST_F(DataCheckCases, BuildingsAreBuiltAndCheckedForTheirArtTextsLevelsAndProdu
     }
 }
 
+// A planet tap fires the first usable research template whatever its conditions, so the dialogue it opens ships;
+// one kept for a dialogue outcome's key has count 0.
+TEST_F(DataCheckCases, APlanetTapTemplateOpeningAnUnshippedDialogue)
+{
+    const auto circs = [this](int count) {
+        Record templ = Record::parse(R"({"circs": [{"eventKey": "news"}],
+                                         "results": [{"eventParams": {"t": "quest", "dialogId": "2"}}]})");
+        templ["count"] = count;
+        writeEnciphered(
+            "initData/CircsEvents.json",
+            Record{{"galaxy", {{"1", {{"planetSystems", {{"1", {{"researchPlanet", Record::array({templ})}}}}}}}}}});
+    };
+    run([&] { circs(1); }, {"initData/CircsEvents.json", "1.researchPlanet[1]", "Dialog_2.json", "not shipped"});
+    const tools::DataCheckReport keyOnly = check([&] { circs(0); });
+    EXPECT_TRUE(keyOnly.ok()) << joined(keyOnly);
+}
+
 TEST_F(DataCheckCases, DamagedEncipheredFile)
 {
     run([&] { raw_["initData/Units/Soldiers_v3.json"] = "U2FsdGVkX1+not really a cipher text\n"; },

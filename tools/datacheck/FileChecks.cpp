@@ -1260,12 +1260,21 @@ void checkCircsEvents(const Record& record, const std::string& file, DataCheckCo
                 if (engine::getArray(templates[i], "results").empty()) {
                     ctx.problem(file, where + " has no results");
                 }
+                const Record& count = engine::field(templates[i], "count");
+                // A planet tap fires the first usable template of its type whatever its conditions.
+                const bool answersTaps = type == "researchPlanet" && (count.is_null() || engine::asNumber(count) > 0);
                 for (const Record& result : engine::getArray(templates[i], "results")) {
                     const Record params = engine::getRecord(result, "eventParams");
                     if (params.empty()) {
                         ctx.problem(file, where + " has a result without eventParams");
                     }
                     checkBattleSetUp(params, where, file, ctx);
+                    const std::string dialogId = engine::getId(params, "dialogId");
+                    const std::string dialogue = "initData/Dialogs/Dialog_" + dialogId + ".json";
+                    if (answersTaps && !dialogId.empty() && !std::filesystem::exists(ctx.options().resDir / dialogue)) {
+                        ctx.problem(file, where + " answers the next planet tap with " + dialogue +
+                                              ", which is not shipped (count 0 keeps it for its key alone)");
+                    }
                 }
             }
         }
