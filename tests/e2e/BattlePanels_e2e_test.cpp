@@ -2,6 +2,7 @@
 // the grid, the turns played until the result window, and its cross leading on. A planet battle won, the pause
 // dialogue's answers, and the placement of the tutorial.
 #include "support/BattlePlay.hpp"
+#include "support/BattleRoad.hpp"
 
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
 #include "GameModel/ManagerTutorial.hpp"
@@ -18,24 +19,9 @@ namespace {
 
 using battle::UnitOwners;
 
-class NextScene : public gameui::SceneScreen {};
-
-class BattlePanelsRoad : public ::testing::Test {
+class BattlePanelsRoad : public battlescene::SceneRoad {
 protected:
-    void SetUp() override
-    {
-        engine::seedRandom(3535);
-        ASSERT_TRUE(battlescene::startAtHome());
-        for (const char* path : {"GameViews.PlanetView", "GameViews.SpaceScene"}) {
-            engine::modules::registerModule(path, [] { return std::make_shared<NextScene>(); });
-        }
-    }
-    void TearDown() override
-    {
-        engine::scenes::removeScene(BattleView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-    }
+    BattlePanelsRoad() : SceneRoad(3535, {"GameViews.PlanetView", "GameViews.SpaceScene"}) {}
     std::shared_ptr<BattleView> openHome(const engine::Record& changes = engine::Record::object())
     {
         auto [setUp, position] = battlescene::homeBattleCell();

@@ -3,6 +3,7 @@
 // the hangar, a generated planet's battle left by the take-off, and a pump battle left mid-fight and continued
 // from the main menu.
 #include "support/BattlePlay.hpp"
+#include "support/BattleRoad.hpp"
 #include "support/Launch.hpp"
 #include "support/SpaceGame.hpp"
 
@@ -38,8 +39,6 @@ size_t crewInStock()
     return crew ? crew->size() : 0;
 }
 
-class NextScene : public gameui::SceneScreen {};
-
 // Wins the placed battle by taps, the enemy weakened and the squad shielded against its moves, and taps the
 // result's cross.
 void winByTaps(BattleView& scene, engine::testing::TestDriver& driver)
@@ -56,28 +55,26 @@ void winByTaps(BattleView& scene, engine::testing::TestDriver& driver)
 }
 
 // The home planet's battle cell with a squad of six, more than the placement list shows at once.
-class PanicWithLosses : public ::testing::Test {
+class PanicWithLosses : public battlescene::SceneRoad {
 protected:
+    PanicWithLosses() : SceneRoad(3536) {}
     void SetUp() override
     {
-        engine::seedRandom(3536);
-        ASSERT_TRUE(battlescene::startAtHome());
+        SceneRoad::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         for (const char* id : {"3", "4", "5", "6"}) {
             const GameObjectPtr crew = battletest::liveUnit("spacesuits", id);
             ASSERT_TRUE(crew) << id;
             battlescene::addToStock(crew);
         }
-        engine::modules::registerModule("GameViews.PlanetView", [] { return std::make_shared<NextScene>(); });
     }
     void TearDown() override
     {
-        for (const char* path : {BattleView::kPath, "GameViews.PlanetView"}) {
-            engine::scenes::removeScene(path);
-        }
-        GameModel::resetInstance();
-        resetGlobals();
+        engine::scenes::removeScene("GameViews.PlanetView");
+        SceneRoad::TearDown();
     }
-    engine::testing::TestDriver driver;
 };
 
 TEST_F(PanicWithLosses, TheListIsScrolledToTheLastRowsAndThePanicLosesSomeOfTheSquad)

@@ -4,6 +4,7 @@
 // with a ship's shot and a repair paid for, won and left by the take-off; a battle lost to the enemy's moves
 // that sends the player home.
 #include "support/BattlePlay.hpp"
+#include "support/BattleRoad.hpp"
 
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
 #include "GenGalaxy/GeneratedPlanet.hpp"
@@ -28,7 +29,7 @@ namespace {
 using battle::UnitOwners;
 using engine::Record;
 
-class NextScene : public gameui::SceneScreen {};
+using battlescene::NextScene;
 
 // A battle set-up of the shipped content and where it comes from.
 struct ShippedSetUp {
@@ -171,22 +172,9 @@ std::vector<ShippedSetUp> shippedSetUps()
 
 using spacegame::resource;
 
-class BattleRulesRoad : public ::testing::Test {
+class BattleRulesRoad : public battlescene::SceneRoad {
 protected:
-    void SetUp() override
-    {
-        engine::seedRandom(4711);
-        ASSERT_TRUE(battlescene::startAtHome());
-        for (const char* path : {"GameViews.PlanetView", "GameViews.SpaceScene"}) {
-            engine::modules::registerModule(path, [] { return std::make_shared<NextScene>(); });
-        }
-    }
-    void TearDown() override
-    {
-        engine::scenes::removeScene(BattleView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-    }
+    BattleRulesRoad() : SceneRoad(4711, {"GameViews.PlanetView", "GameViews.SpaceScene"}) {}
     std::shared_ptr<BattleView> openPlaced(const Record& setUp)
     {
         auto scene = battlescene::open(battlescene::battleEvent(setUp));

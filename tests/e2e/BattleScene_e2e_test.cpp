@@ -3,6 +3,7 @@
 // their ends, and the way out to the next scene; then the same battle reopened from its saved start, drawn
 // whole without placement. And whole battles played by taps to their end and out through the result.
 #include "support/BattlePlay.hpp"
+#include "support/BattleRoad.hpp"
 
 #include <engine/random.hpp>
 #include <engine/scene.hpp>
@@ -15,7 +16,7 @@ namespace {
 
 using battle::UnitOwners;
 
-class NextScene : public gameui::SceneScreen {};
+using battlescene::NextScene;
 
 // The scene's presenter, keeping the result the battle ends with (its window comes with the panels).
 class ResultKeeper : public BattlePresenter {
@@ -31,21 +32,9 @@ public:
 
 using battlescene::playToTheEnd;
 
-class BattleSceneRoad : public ::testing::Test {
+class BattleSceneRoad : public battlescene::SceneRoad {
 protected:
-    void SetUp() override
-    {
-        engine::seedRandom(3434);
-        ASSERT_TRUE(battlescene::startAtHome());
-        engine::modules::registerModule("GameViews.PlanetView", [] { return std::make_shared<NextScene>(); });
-    }
-    void TearDown() override
-    {
-        engine::scenes::removeScene(BattleView::kPath);
-        GameModel::resetInstance();
-        resetGlobals();
-    }
-    engine::testing::TestDriver driver;
+    BattleSceneRoad() : SceneRoad(3434) {}
 };
 
 TEST_F(BattleSceneRoad, AHomeBattleIsPlacedBegunPlayedAndLeftThenReopensFromItsStart)
