@@ -50,6 +50,13 @@ void postResultEvent(const std::string& eventName, const ResultInfo& info)
     engine::runtime::dispatchEvent(eventName, resultInfoRecord(info), info);
 }
 
+void postResultTitle(const std::string& eventName, const std::string& title)
+{
+    ResultInfo info;
+    info.title = title;
+    postResultEvent(eventName, info);
+}
+
 void postMissingResource(const ResourceType* type, const std::string& title)
 {
     ResultInfo info;

@@ -53,6 +53,8 @@ engine::Record achievementInfoRecord(const AchievementInfo& info);
 // Posts a result event of that name: the record form as its info, the ResultInfo (AchievementInfo) itself as its
 // typed value.
 void postResultEvent(const std::string& eventName, const ResultInfo& info);
+// A result event of that name that shows only its title.
+void postResultTitle(const std::string& eventName, const std::string& title);
 void postAchievement(const AchievementInfo& info);
 // The "showBattleViewResult" pop-up of a price that cannot be paid: the title and the resource that runs short
 // (shown without an amount; left out when there is none).

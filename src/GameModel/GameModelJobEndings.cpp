@@ -162,9 +162,7 @@ void GameModel::doEndDemountConverterEventData(Record& data)
                 continue;
             }
             stock->addObjectForOption(component, ResourceTypes::type("stock", "components"));
-            ResultInfo info;
-            info.title = LOC("main.component") + " " + LOC("ship.stockAdded") + "!";
-            postResultEvent("showBattleResult", info);
+            postResultTitle("showBattleResult", LOC("main.component") + " " + LOC("ship.stockAdded") + "!");
         }
     }
     stock->removeObject(*trophy, "trophies");

@@ -545,9 +545,7 @@ void PlanetView::touchCellForBuildingInfo(const PlanetCellTouch& touch)
     if (answer == CollectAnswer::panel) {
         showBuildingInfoView(true, tileUnit, touch.tileData);
     } else if (answer == CollectAnswer::full) {
-        ResultInfo info;
-        info.title = LOC("alert.incmaks");
-        postResultEvent("showBattleResult", info);
+        postResultTitle("showBattleResult", LOC("alert.incmaks"));
         showBuildingInfoView(true, tileUnit, touch.tileData);
     }
     if (tileUnit->isShip) {

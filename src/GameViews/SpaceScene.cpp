@@ -668,9 +668,7 @@ void SpaceScene::arriveAt(const SpaceBodyPtr& planet)
         }
         const Record orbit = generatedPlanet->toOrbitEventData();
         if (orbit.contains("alertEmptyEnemy")) {
-            ResultInfo info;
-            info.title = LOC(engine::getString(orbit, "alertEmptyEnemy"));
-            postResultEvent("showBattleResult", info);
+            postResultTitle("showBattleResult", LOC(engine::getString(orbit, "alertEmptyEnemy")));
             leavePlanet();
         } else if (orbit.contains("confirmationView")) {
             const Record army = generatedPlanet->generateArmyParams();

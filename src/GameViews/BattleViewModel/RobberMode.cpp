@@ -175,17 +175,13 @@ void BattleViewModel::storeRobberLoot(const RobberLoot& loot)
     GameModel* game = GameModel::existing();
     if (loot.container && stock) {
         stock->addObjectForOption(loot.container, ResourceTypes::type("stock", "containers"));
-        ResultInfo info;
-        info.title = LOC("main.container") + " " + LOC("ship.stockAdded");
-        postResultEvent("showBattleViewResult", info);
+        postResultTitle("showBattleViewResult", LOC("main.container") + " " + LOC("ship.stockAdded"));
     }
     if (!loot.reagents.empty() && stock) {
         for (const GameObjectPtr& reagent : loot.reagents) {
             stock->addObjectForOption(reagent, ResourceTypes::type("stock", "reagents"));
         }
-        ResultInfo info;
-        info.title = LOC("shop-reagents-bought_dscrp");
-        postResultEvent("showBattleViewResult", info);
+        postResultTitle("showBattleViewResult", LOC("shop-reagents-bought_dscrp"));
     }
     if (!loot.resources.empty() && game) {
         game->incMainResources(IncMainResourcesParams{loot.resources, {}});

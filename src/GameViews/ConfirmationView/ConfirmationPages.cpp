@@ -441,9 +441,7 @@ void ConfirmationView::buildBattlePage()
                 sendAndClose({.action = "battle"});
                 return;
             }
-            ResultInfo info;
-            info.title = LOC("alert.noarmy");
-            postResultEvent("showBattleResult", info);
+            postResultTitle("showBattleResult", LOC("alert.noarmy"));
         },
         400)
         ->name = "toBattleButton";
@@ -676,9 +674,7 @@ void ConfirmationView::shootRockets()
     }
     const int64_t count = *model_->_currentRocketsCount;
     if (!game->incMainResources(model_->wallsPrice()).value) {
-        ResultInfo info;
-        info.title = LOC("bombs.notenought");
-        postResultEvent("showBattleResult", info);
+        postResultTitle("showBattleResult", LOC("bombs.notenought"));
         return;
     }
     gameui::ConfirmationAction action;
@@ -813,9 +809,7 @@ void ConfirmationView::showLakeResult(const DiveResult& result)
     if (result.res == "res_1") {
         showFoundComponent(page.get(), result.component);
         actionButton(page.get(), 0, h / 2 - 85, "lake.plant", "", std::nullopt, [this] {
-            ResultInfo info;
-            info.title = LOC("main.component") + " " + LOC("ship.stockAdded") + "!";
-            postResultEvent("showBattleResult", info);
+            postResultTitle("showBattleResult", LOC("main.component") + " " + LOC("ship.stockAdded") + "!");
             if (window_) {
                 const gameui::WindowPtr open = window_;
                 open->manualOnPressClose();

@@ -199,9 +199,7 @@ void PlanetView::touchCellForLake(const PlanetCellTouch& touch)
     GameModuleStock* stock = ship ? ship->stock() : nullptr;
     ObjectList* crew = stock ? stock->listNamed("spacesuits") : nullptr;
     if (!crew || crew->empty()) {
-        ResultInfo info;
-        info.title = LOC("alert.noarmy");
-        postResultEvent("showBattleResult", info);
+        postResultTitle("showBattleResult", LOC("alert.noarmy"));
         return;
     }
     gameui::ConfirmationParams confirm;
