@@ -48,10 +48,8 @@ protected:
     void TearDown() override
     {
         engine::scenes::removeScene("GameViews.BattleView");
-        engine::scenes::removeScene(PlanetView::kPath);
         standin::reset();
-        GameModel::resetInstance();
-        resetGlobals();
+        planetgame::endGame();
         planetgame::clearDocuments();
     }
     static ManagerTutorial& tutorial() { return *GameModel::instance().tutorial; }

@@ -42,10 +42,8 @@ protected:
     void TearDown() override
     {
         scene.reset();
-        engine::scenes::removeScene(PlanetView::kPath);
         standin::reset();
-        GameModel::resetInstance();
-        resetGlobals();
+        planetgame::endGame();
         planetgame::clearDocuments();
     }
     static ManagerTutorial& tutorial() { return *GameModel::instance().tutorial; }
