@@ -242,6 +242,26 @@ TEST_F(DataCheckCases, APlanetTapTemplateOpeningAnUnshippedDialogue)
     EXPECT_TRUE(keyOnly.ok()) << joined(keyOnly);
 }
 
+// The settings' language choice offers only languages that every text file holds.
+TEST_F(DataCheckCases, TheLanguageChoiceOffersALanguageTheTextsLack)
+{
+    const auto offering = [this](const char* flag) {
+        Record answer =
+            Record::parse(R"({"id": 1, "titleData": {"key": "1"}, "results": {"transitions": [{"data": {}}]}})");
+        answer["results"]["transitions"][0]["data"][flag] = true;
+        Record dialog = Record::parse(R"({"id": 1, "conversations": [{"id": "19",
+                                          "questions": [{"id": 1, "titleData": {"key": "1"}}], "answers": []}]})");
+        dialog["conversations"][0]["answers"].push_back(answer);
+        writeEnciphered("initData/Dialogs/Dialog_1.json", dialog);
+    };
+    run([&] { offering("settingsLanguageToPolish"); },
+        {"initData/Dialogs/Dialog_1.json", "offers \"pl\"", "initData/Locales/Interface.json"});
+    run([&] { offering("settingsLanguageToPolish"); },
+        {"initData/Dialogs/Dialog_1.json", "offers \"pl\"", "initData/Locales/Dialogs/Dialog_1.json"});
+    const tools::DataCheckReport german = check([&] { offering("settingsLanguageToDeutsch"); });
+    EXPECT_EQ(joined(german).find("offers"), std::string::npos) << joined(german);
+}
+
 TEST_F(DataCheckCases, DamagedEncipheredFile)
 {
     run([&] { raw_["initData/Units/Soldiers_v3.json"] = "U2FsdGVkX1+not really a cipher text\n"; },
