@@ -16,8 +16,8 @@
 namespace {
 
 constexpr const char* kDialogView = "GameViews.DialogView";
-constexpr float kButtonW = 480;
-constexpr float kColumn = 260;
+constexpr float kButtonW = 500;
+constexpr float kColumn = 270;
 constexpr float kRow = 135;
 
 const char* onOff(bool on)
@@ -71,7 +71,7 @@ void OptionsView::create(const gameui::OverlayOptions& options)
         made->name = name;
         return made;
     };
-    const float top = 25 - kRow;
+    const float top = 45 - kRow;
     soundButton = button("optionsSound", -kColumn, top, optionsSwitchCaption(audio::IS_SOUND, "options.sound"),
                          act(&OptionsView::switchSound));
     musicButton = button("optionsMusic", -kColumn, top + kRow, optionsSwitchCaption(audio::IS_MUSIC, "options.music"),
