@@ -23,6 +23,7 @@
 #include "Utils/gameui/SupportMail.hpp"
 #include "Utils/ui.hpp"
 
+#include <engine/cipher.hpp>
 #include <engine/platform.hpp>
 
 #include <fstream>
@@ -318,6 +319,53 @@ TEST_F(SettingsPlay, BadStoredValuesAndAnUnwritableFolderCostNoStart)
     }
     engine::prefs::reload();
     EXPECT_EQ(stored("is_sound_on"), "-");
+}
+
+// The language dialogue damaged, or without its conversation: it closes by itself with one line, and the
+// settings stay as they were.
+TEST_F(SettingsPlay, ALanguageDialogueThatCannotOpenLeavesTheSettingsAsTheyWere)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorlune-res-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const std::filesystem::path res = pattern;
+    std::filesystem::copy(engine::resourceDir(), res, std::filesystem::copy_options::recursive);
+    const std::filesystem::path dialogue = res / "initData/Dialogs/Dialog_1.json";
+    const auto plain = engine::decryptFromBase64(engine::readFile(dialogue).value_or(""));
+    ASSERT_TRUE(plain);
+    Record withoutChoice = Record::parse(*plain);
+    auto& conversations = withoutChoice["conversations"];
+    conversations.erase(std::remove_if(conversations.begin(), conversations.end(),
+                                       [](const Record& c) { return engine::getId(c, "id") == "19"; }),
+                        conversations.end());
+    const std::pair<const char*, std::string> files[] = {
+        {"damaged", "no dialogue"},
+        {"without the choice", engine::encryptToBase64(withoutChoice.dump())},
+    };
+    ScopedEnv folder("VORLUNE_RES_DIR", res.c_str());
+    bool first = true;
+    for (const auto& [what, text] : files) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(engine::writeFileAtomic(dialogue, text).ok);
+        if (first) {
+            launch();
+        } else {
+            relaunch(10);
+        }
+        first = false;
+        openSettings();
+        engine::LogCapture lines;
+        ASSERT_TRUE(driver.tap("optionsLanguage"));
+        driver.advanceMs(1100);
+        EXPECT_FALSE(dialogOpen());
+        EXPECT_GE(lines.lines().size(), 1u);
+        ASSERT_TRUE(settings());
+        EXPECT_EQ(model().currentActiveViewData.view, OptionsView::kPanelKey);
+        EXPECT_EQ(stored("lang"), "-");
+        EXPECT_EQ(localesLanguage, "en");
+        ASSERT_TRUE(driver.tap("optionsClose"));
+        driver.frames(3);
+    }
+    std::filesystem::remove_all(res);
 }
 
 } // namespace

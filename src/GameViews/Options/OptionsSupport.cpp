@@ -13,23 +13,13 @@ constexpr float kPanelH = 250;
 
 void OptionsSupport::create(const gameui::OverlayOptions& options)
 {
-    params_ = options.params;
-    gameui::createFade({view.get(), pColor.fade})->show();
-
-    gameui::WindowParams frame;
-    frame.width = static_cast<float>(0.9 * screenW);
-    frame.height = static_cast<float>(0.9 * screenH);
-    frame.x = static_cast<float>(centerX);
-    frame.y = static_cast<float>(centerY);
-    frame.group = view.get();
-    frame.onclose = [this] { closeScreen(); };
-    window_ = gameui::createDefaultWindow(frame);
+    buildPage(options, std::nullopt, false);
     window_->name = "supportWindow";
     window_->closeBtn->name = "supportClose";
 
     engine::Group* content = window_->content.get();
-    const float width = frame.width - 80;
-    const float top = -frame.height / 2;
+    const float width = window_->windowWidth - 80;
+    const float top = -window_->windowHeight / 2;
     ui::createText({.text = ui::upper(LOC("options.developers")) + ":",
                     .y = top + 70,
                     .size = 35,
@@ -61,33 +51,4 @@ void OptionsSupport::create(const gameui::OverlayOptions& options)
     mail->name = "supportMail";
     // The cross stands above everything on the page.
     window_->showClose();
-}
-
-void OptionsSupport::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
-void OptionsSupport::configurePanels()
-{
-    window = window_;
-    configurePanelsAs(kPanelKey);
-}
-
-void OptionsSupport::closeScreen()
-{
-    if (closing_) {
-        return;
-    }
-    closing_ = true;
-    const auto keep = shared_from_this();
-    if (const std::shared_ptr<gameui::ScreenBase> parent = params_.parentView.lock()) {
-        parent->configurePanels();
-    }
-    if (window_) {
-        window_->closeWindow();
-    }
-    close();
 }

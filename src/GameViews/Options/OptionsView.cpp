@@ -34,19 +34,7 @@ std::string optionsSwitchCaption(bool isOn, const std::string& what)
 
 void OptionsView::create(const gameui::OverlayOptions& options)
 {
-    params_ = options.params;
-    gameui::createFade({view.get(), pColor.fade})->show();
-
-    gameui::WindowParams frame;
-    frame.width = static_cast<float>(0.9 * screenW);
-    frame.height = static_cast<float>(0.9 * screenH);
-    frame.x = static_cast<float>(centerX);
-    frame.y = static_cast<float>(centerY);
-    frame.group = view.get();
-    frame.caption = gameui::WindowCaption{.text = ui::upper(LOC("menu.sett"))};
-    frame.hide = true;
-    frame.onclose = [this] { closeScreen(); };
-    window_ = gameui::createDefaultWindow(frame);
+    buildPage(options, gameui::WindowCaption{.text = ui::upper(LOC("menu.sett"))}, true);
     window_->name = "optionsWindow";
     window_->closeBtn->name = "optionsClose";
     window_->show({.animate = "popfrom", .time = 500, .transition = engine::Easing::inQuad});
@@ -82,19 +70,6 @@ void OptionsView::create(const gameui::OverlayOptions& options)
            [](ui::Button*) { engine::native().openUrl(privacyPolicyUrl); });
 }
 
-void OptionsView::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
-void OptionsView::configurePanels()
-{
-    window = window_;
-    configurePanelsAs(kPanelKey);
-}
-
 void OptionsView::switchSound()
 {
     audio::IS_SOUND = !audio::IS_SOUND;
@@ -126,22 +101,6 @@ void OptionsView::openLanguages()
 void OptionsView::openSupport()
 {
     gameModelShowView({.view = OptionsSupport::kPath, .isModal = true});
-}
-
-void OptionsView::closeScreen()
-{
-    if (closing_) {
-        return;
-    }
-    closing_ = true;
-    const auto keep = shared_from_this();
-    if (const std::shared_ptr<gameui::ScreenBase> parent = params_.parentView.lock()) {
-        parent->configurePanels();
-    }
-    if (window_) {
-        window_->closeWindow();
-    }
-    close();
 }
 
 void OptionsView::onViewResult(const gameui::ViewResult& result)

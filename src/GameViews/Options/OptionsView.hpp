@@ -2,8 +2,7 @@
 // The settings: a window over the main menu that switches sound and music, changes the language of every text
 // through a dialogue, and leads to the support page and the privacy policy.
 
-#include "Utils/gameui/Overlays.hpp"
-#include "Utils/gameui/Windows.hpp"
+#include "GameViews/Options/OptionsPage.hpp"
 
 #include <engine/display.hpp>
 
@@ -15,14 +14,14 @@
 // switches, the text of `what`.
 std::string optionsSwitchCaption(bool isOn, const std::string& what);
 
-class OptionsView : public gameui::OverlayView {
+class OptionsView : public OptionsPage {
 public:
     static constexpr const char* kPath = "GameViews.Options.OptionsView";
     static constexpr const char* kPanelKey = "GameViews.OptionsView";
 
+    OptionsView() : OptionsPage(kPanelKey) {}
+
     void create(const gameui::OverlayOptions& options) override;
-    void oncreate(const gameui::OverlayOptions& options) override;
-    void configurePanels() override;
     void onViewResult(const gameui::ViewResult& result) override;
 
     // The switches: flip, store "is_sound_on" / "is_music_on" as "on" or "off", relabel.
@@ -36,12 +35,6 @@ public:
     ui::ButtonPtr soundButton{}, musicButton{};
 
 private:
-    // The opener's panels, the window and the overlay; the opener hears nothing.
-    void closeScreen();
     // The new language, with the opener told last.
     void changeLanguage(const std::string& code);
-
-    gameui::SceneParams params_{};
-    gameui::WindowPtr window_{};
-    bool closing_ = false;
 };
