@@ -1,39 +1,24 @@
 // The settings over the main menu in English and, after the language switch, in Russian, and the support page,
 // drawn on offscreen GL with the shipped art.
-#include "ScreenFixture.hpp"
+#include "MenuScreenFixture.hpp"
 
-#include "GameModel/GameModel.hpp"
 #include "GameViews/Options/OptionsSupport.hpp"
 #include "GameViews/Options/OptionsView.hpp"
-#include "GameViews/menu.hpp"
-#include "Utils/Constants.hpp"
-#include "Utils/Globals.hpp"
-#include "Utils/Locales.hpp"
 
 #include <engine/prefs.hpp>
-#include <engine/registry.hpp>
-#include <engine/scene.hpp>
 
 namespace {
 
 using namespace screentest;
 
-class OptionsScreen : public ScreenTest {
+class OptionsScreen : public MenuScreen {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        engine::runtime::setFrameClock(nullptr);
-        GameModel::resetInstance();
-        resetGlobals();
-        setScreenMetrics({});
-        setLanguage("en");
-        GameModel::instance().applicationStart();
-        engine::modules::registerModule(MenuScene::kPath, [] { return std::make_shared<MenuScene>(); });
+        MenuScreen::SetUp();
         engine::modules::registerModule(OptionsView::kPath, [] { return std::make_shared<OptionsView>(); });
         engine::modules::registerModule(OptionsSupport::kPath, [] { return std::make_shared<OptionsSupport>(); });
-        ASSERT_TRUE(engine::scenes::gotoScene(MenuScene::kPath));
-        run(40);
+        openScene(MenuScene::kPath);
         menu = std::dynamic_pointer_cast<MenuScene>(engine::scenes::currentScene());
         ASSERT_TRUE(menu);
     }
@@ -41,15 +26,7 @@ protected:
     {
         menu.reset();
         engine::prefs::remove("app", "lang");
-        GameModel::resetInstance();
-        resetGlobals();
-        setLanguage("en");
-        ScreenTest::TearDown();
-    }
-    static void setLanguage(const std::string& code)
-    {
-        localesLanguage = code;
-        loadLocales(code);
+        MenuScreen::TearDown();
     }
     static std::shared_ptr<OptionsView> settings()
     {
