@@ -197,7 +197,8 @@ void ShopEntriesColumn::addScrollItems(const std::string& category, const Record
             picture.image = shopImage("shop-machinery-" + image);
             picture.width = 125;
             picture.height = 150;
-            picture.y -= 30;
+            // Raised clear of the strip, yet inside the tile: the machinery pictures fill their files to the top.
+            picture.y -= 5;
         }
         ui::createImageRect(picture);
         addTapButton(*this, *tile, columnWidth, height);
