@@ -11,6 +11,7 @@
 #include "GameViews/Options/OptionsView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "GameViews/PlitkaView.hpp"
+#include "GameViews/Shop/ShopDetailView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
@@ -45,5 +46,6 @@ void registerScreens()
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
     engine::modules::registerModule(OptionsView::kPath, screen<OptionsView>);
     engine::modules::registerModule(OptionsSupport::kPath, screen<OptionsSupport>);
+    engine::modules::registerModule(ShopDetailView::kPath, screen<ShopDetailView>);
     registerBattleScreens();
 }
