@@ -2,6 +2,8 @@
 //     engine::modules::registerModule("GameViews.SpaceScene", screen<SpaceScene>);
 #include "app/ScreenRegistry.hpp"
 
+#include "GameViews/AlertView.hpp"
+#include "GameViews/Apartments/BooksView.hpp"
 #include "GameViews/Apartments/DiedView.hpp"
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/ConfirmationView.hpp"
@@ -12,6 +14,7 @@
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
+#include "GameViews/VideoTempView.hpp"
 #include "GameViews/menu.hpp"
 
 #include <engine/registry.hpp>
@@ -41,5 +44,8 @@ void registerScreens()
     engine::modules::registerModule(PlitkaView::kPath, screen<PlitkaView>);
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
+    engine::modules::registerModule(BooksView::kPath, screen<BooksView>);
+    engine::modules::registerModule(AlertView::kPath, screen<AlertView>);
+    engine::modules::registerModule(VideoTempView::kPath, screen<VideoTempView>);
     registerBattleScreens();
 }
