@@ -23,6 +23,14 @@ using launch::LaunchTest;
 
 class MenuBooks : public LaunchTest {
 protected:
+    void TearDown() override
+    {
+        // the next test reads its texts in English again
+        engine::prefs::remove("app", "lang");
+        localesLanguage = "en";
+        loadLocales("en");
+        LaunchTest::TearDown();
+    }
     static GameModel& model() { return GameModel::instance(); }
     std::shared_ptr<MenuScene> menu() const
     {
@@ -57,17 +65,6 @@ protected:
         driver.advanceMs(400);
         ASSERT_TRUE(reader());
         EXPECT_FALSE(engine::modules::isLoaded(DialogView::kPath));
-    }
-    static std::map<std::string, Record> saves()
-    {
-        std::map<std::string, Record> out;
-        for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir())) {
-            const std::string name = entry.path().filename().string();
-            if (auto record = loadObject(LoadObjectParams(name))) {
-                out[name] = *record;
-            }
-        }
-        return out;
     }
     bool panelShown() const
     {
@@ -162,7 +159,6 @@ TEST_F(MenuBooks, AfterTheSwitchToRussianTheManualIsRussianWithItsOwnPictures)
     EXPECT_EQ(books->selected(), std::optional<size_t>(4));
     EXPECT_EQ(books->pagePicture->path, "GameResources/books/manual_5_ru.jpg");
     EXPECT_NE(books->pageText->getText().find("6 на 5"), std::string::npos);
-    localesLanguage = "en";
 }
 
 TEST_F(MenuBooks, TheBackKeyOverTheManualAsksToLeave)
