@@ -7,8 +7,11 @@
 #include "GameViews/ConfirmationView.hpp"
 #include "GameViews/DialogView.hpp"
 #include "GameViews/NewGameView.hpp"
+#include "GameViews/Options/OptionsSupport.hpp"
+#include "GameViews/Options/OptionsView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "GameViews/PlitkaView.hpp"
+#include "GameViews/Shop/ShopDetailView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
@@ -41,5 +44,8 @@ void registerScreens()
     engine::modules::registerModule(PlitkaView::kPath, screen<PlitkaView>);
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
+    engine::modules::registerModule(OptionsView::kPath, screen<OptionsView>);
+    engine::modules::registerModule(OptionsSupport::kPath, screen<OptionsSupport>);
+    engine::modules::registerModule(ShopDetailView::kPath, screen<ShopDetailView>);
     registerBattleScreens();
 }

@@ -284,7 +284,7 @@ TEST_F(StartMenu, ALanguageChangeRelabelsTheMenu)
     driver.frames(1);
     EXPECT_TRUE(driver.isShown(ui::upper(LOC("menu.newGame"))));
     EXPECT_TRUE(driver.isShown(LOC("menu.privacypolicytext")));
-    EXPECT_TRUE(askedFor("GameViews.Options.OptionsView")) << "the settings are asked for again";
+    EXPECT_TRUE(engine::modules::isLoaded("GameViews.Options.OptionsView")) << "the settings are open again";
     localesLanguage = "en";
     loadLocales("en");
 }

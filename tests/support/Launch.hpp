@@ -9,6 +9,7 @@
 #include "app/Lifecycle.hpp"
 #include "app/ScreenRegistry.hpp"
 
+#include <engine/audio.hpp>
 #include <engine/clock.hpp>
 #include <engine/files.hpp>
 #include <engine/log.hpp>
@@ -40,6 +41,8 @@ protected:
             engine::prefs::remove("app", key);
         }
         engine::setWallClock([this] { return kEpoch + closed + static_cast<int64_t>(driver.timeMs() / 1000); });
+        // No track of an earlier test still plays on the silent audio.
+        engine::setAudio(nullptr);
         log.emplace();
     }
     void TearDown() override
