@@ -18,8 +18,16 @@
 #include <engine/transition.hpp>
 
 #include <cmath>
+#include <set>
 
 namespace {
+
+// Only the tutorial's own battle moves it on: its steps run from "c_12" to "c_15".
+bool inTutorialBattle(const ManagerTutorial& tutorial)
+{
+    static const std::set<std::string> battleSteps = {"c_12", "c_13", "c_14", "c_15"};
+    return tutorial.currentId && battleSteps.count(*tutorial.currentId) != 0;
+}
 
 const char* const kBodySlots[] = {"body", "belly", "belt", "left_shoulder"};
 const char* const kStoppingOptions[] = {"all", "selftesla", "cloud", "radiation", "selfsting", "selfflame"};
@@ -703,7 +711,7 @@ void BattlePresenter::battleDidFinishGameWithParams(const BattleResultParams& pa
     hide.show = false;
     scene_->showActionMenu(hide);
     GameModel& game = GameModel::instance();
-    if (game.tutorial && game.tutorial->isActive()) {
+    if (game.tutorial && game.tutorial->isActive() && inTutorialBattle(*game.tutorial)) {
         game.tutorial->currentId = "c_16";
         if (game.analytics) {
             game.analytics->logGA({"design", Record{{"eventId", "tutor:step7"}}});
