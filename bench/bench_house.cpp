@@ -1,7 +1,8 @@
-// The house window: one frame of the home planet with the house over it, twelve animated crew members in its crew
-// column and an embryo's birth panel with its two figures, advanced and drawn through the GL renderer (the CPU
-// column is the game thread, the time column the whole frame with the rasteriser). Run by hand with
-// VORLUNE_RES_DIR pointing at the build's res/ folder.
+// The house window: one frame of the home planet with the house over it, eleven animated crew members in its crew
+// column (the largest army a citadel leaves room for a birth in) and an embryo's birth panel with its newborn's
+// figure, twelve skeletons in all, advanced and drawn through the GL renderer (the CPU column is the game thread, the
+// time column the whole frame with the rasteriser). Run by hand with VORLUNE_RES_DIR pointing at the build's res/
+// folder.
 #include "GlBenchWindow.hpp"
 
 #include "support/PlanetGame.hpp"
@@ -23,10 +24,10 @@ bool openHouseWithTwelveCrew()
         return false;
     }
     engine::modules::registerModule(ConverterView::kPath, [] { return std::make_shared<ConverterView>(); });
-    planetgame::addBuilding("citadel_1", "1,1");
+    planetgame::addBuilding("citadel_3", "1,1");
     const std::shared_ptr<GameBuilding> house = planetgame::addBuilding("house_1", "2,3");
     GameModuleStock& stock = *planetgame::ship()->stock();
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 11; ++i) {
         auto built = GameModel::instance().objects->gameUnits({Record::array({Record{{"id", "1"}}}), "spacesuits"});
         if (built.empty()) {
             return false;
@@ -47,7 +48,7 @@ bool openHouseWithTwelveCrew()
     params.parentView = scene->screenSelf();
     const auto window =
         std::dynamic_pointer_cast<ConverterView>(gameui::showOverlay(ConverterView::kPath, {true, params}));
-    if (!window || window->crewEntries().size() < 13) {
+    if (!window || window->crewEntries().size() < 12) {
         return false;
     }
     // the embryo first in the column: its birth panel with both figures
@@ -55,7 +56,7 @@ bool openHouseWithTwelveCrew()
     return window->model()->_container != nullptr;
 }
 
-void BM_PlanetFrameWithTheHouseOfTwelveCrewAndABirth(benchmark::State& bench)
+void BM_PlanetFrameWithTheHouseOfElevenCrewAndABirth(benchmark::State& bench)
 {
     GlBenchWindow window("house_birth.png");
     if (!window.ok) {
@@ -72,6 +73,6 @@ void BM_PlanetFrameWithTheHouseOfTwelveCrewAndABirth(benchmark::State& bench)
     window.measureFrames(bench);
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetFrameWithTheHouseOfTwelveCrewAndABirth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithTheHouseOfElevenCrewAndABirth)->Unit(benchmark::kMillisecond);
 
 } // namespace

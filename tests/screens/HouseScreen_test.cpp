@@ -171,4 +171,27 @@ TEST_F(HouseScreen, AFullArmyShowsTheYellowMessage)
     EXPECT_FALSE(window->panel()->actionButton()->isVisible);
 }
 
+TEST_F(HouseScreen, TheBirthsTutorialStepLeavesTheBirthButtonInItsHole)
+{
+    GameModel::instance().tutorial->startGame();
+    GameModel::instance().tutorial->currentId = "c_9";
+    parts("2", 2);
+    auto window = open();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(driver.tap("houseEntry_1"));
+    run(30);
+    for (const char* tile : {"houseImplantTap_1", "houseImplantTap_1", "houseImplantTap_2"}) {
+        ASSERT_TRUE(driver.tap(tile));
+        run(25);
+    }
+    ASSERT_TRUE(window->tutorialMask) << "three implants show the birth's step";
+    run(60);
+    draw("house_tutorial_birth");
+    // the birth button shines through its hole; the slots beside it lie under the dark layer
+    const engine::Bounds action = bounds("houseAction");
+    const engine::Bounds slot = bounds("houseSlot_2");
+    EXPECT_GT(brightness(pixel(action.xMax - 20, (action.yMin + action.yMax) / 2 - 30)), 350);
+    EXPECT_LT(brightness(pixel(slot.xMin + 4, (slot.yMin + slot.yMax) / 2)), 120);
+}
+
 } // namespace
