@@ -539,6 +539,7 @@ void ConverterView::removeUpgradePage()
     if (upgradePage_) {
         upgradePage_->removeSelf();
         upgradePage_.reset();
+        upgradeButton_.reset();
     }
 }
 
@@ -675,7 +676,8 @@ void ConverterView::showUpgradePage()
     button.button.iconParams = gameui::IconParams{.icon = "icon-update"};
     button.priceData = price;
     button.onPress = [this](ui::Button*) { upgradeHouse(true); };
-    gameui::createPriceButton(button)->name = "houseUpgradeButton";
+    upgradeButton_ = gameui::createPriceButton(button);
+    upgradeButton_->name = "houseUpgradeButton";
 }
 
 void ConverterView::upgradeHouse(bool paid)
@@ -796,6 +798,28 @@ void ConverterView::showTutorialStep(const TutorialStep& step, bool transparent,
                 onHand();
             }
         };
+    }
+    // each hole lies on what it asks for, wherever the window laid it out
+    auto target = [&params](const char* key, const engine::DisplayObjectPtr& object) {
+        if (object) {
+            params.targets[key] = object;
+        }
+    };
+    if (crewEntries_.size() >= 4) {
+        target("rect_5", crewEntries_[3].button);
+    }
+    if (!crewEntries_.empty()) {
+        target("rect_7", crewEntries_[0].button);
+    }
+    if (upgradePage_) {
+        target("rect_6", upgradeButton_);
+    }
+    target("rect_8", implantsList_);
+    if (converterView && converterView->actionButton()) {
+        target("rect_9", converterView->actionButton());
+    }
+    if (window_) {
+        target("circle_10", window_->closeBtn);
     }
     tutorialMask = gameui::addManualScreen(params);
 }

@@ -137,6 +137,7 @@ private:
     engine::GroupPtr features_;
     engine::GroupPtr missions_;
     engine::GroupPtr upgradePage_;
+    ui::ButtonPtr upgradeButton_;
     std::vector<SkeletonObjectPtr> upgradeSpines_;
     engine::TimerScope timers_;
     bool closing_ = false;
