@@ -19,7 +19,6 @@ using engine::Record;
 // The holes of the shipped script, in screen points.
 constexpr float kHouseHoleX = 667 - 236, kCellHoleY = 375 + 60;
 constexpr float kBattleHoleX = 667 + 236;
-constexpr float kPanelHoleX = 667, kPanelHoleY = 375 + 250;
 
 class PlanetTutorial : public ::testing::Test {
 protected:
@@ -54,6 +53,14 @@ protected:
         ASSERT_TRUE(scene);
         driver.advanceMs(600);
     }
+    // A tap in the middle of the hole of that key, wherever its target laid it.
+    void tapHole(const std::string& key)
+    {
+        engine::DisplayObject* hole = driver.find("manual." + key);
+        ASSERT_TRUE(hole) << key;
+        const engine::Bounds box = hole->contentBounds();
+        tap((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
+    }
     void tap(float x, float y)
     {
         driver.tapAt(x, y);
@@ -80,7 +87,7 @@ TEST_F(PlanetTutorial, TheHouseStepsWaitForTheirHolesAndOpenTheHouse)
     ASSERT_TRUE(scene->tutorialMask);
     tap(100, 100);
     EXPECT_EQ(standin::count("GameViews.ConverterView"), 0u);
-    tap(kPanelHoleX, kPanelHoleY);
+    tapHole("rect_4");
     EXPECT_EQ(tutorial().currentId, "c_5");
     EXPECT_FALSE(scene->tutorialMask);
     ASSERT_EQ(standin::count("GameViews.ConverterView"), 1u) << "the enter button is pressed for the player";
@@ -97,7 +104,7 @@ TEST_F(PlanetTutorial, TheFactoryIsBuiltFreeOnTheClearedCellAndEntered)
     ASSERT_GE(scene->arrangeUnitGroups.size(), 2u);
     EXPECT_TRUE(scene->arrangeUnit) << "the second building is chosen";
     EXPECT_EQ(tutorial().currentId, "c_17");
-    tap(kPanelHoleX, kPanelHoleY);
+    tapHole("rect_17");
     EXPECT_EQ(tutorial().currentId, "c_18");
     driver.advanceMs(1000);
     const PlanetTileUnitPtr built = scene->model()->otherUnitInTile(*scene->model()->tileAtPosition({4, 3}));
@@ -108,7 +115,7 @@ TEST_F(PlanetTutorial, TheFactoryIsBuiltFreeOnTheClearedCellAndEntered)
     EXPECT_FALSE(scene->arrangeView);
     ASSERT_TRUE(scene->buildingInfoView) << "the factory's panel opens at the animation's half";
     ASSERT_TRUE(scene->tutorialMask);
-    tap(200, 200);
+    tapHole("rect_18");
     EXPECT_EQ(tutorial().currentId, "c_19");
     EXPECT_EQ(standin::count("GameViews.FactoryView"), 1u);
     EXPECT_FALSE(loadObject(LoadObjectParams("GameShips"))) << "nothing is saved while the tutorial runs";
