@@ -5,6 +5,7 @@
 #include "support/PlanetSceneTest.hpp"
 
 #include "BusinessLayer/GameObjects/GameUnitSpacesuit.hpp"
+#include "GameModel/ManagerTimes.hpp"
 #include "Utils/gameui/ResultPopups.hpp"
 
 #include <engine/runtime.hpp>
@@ -216,6 +217,39 @@ TEST_F(HouseRoad, TheWindowTellsWhetherItWasUsed)
     tap("houseClose");
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[1].params, (Record{{"needUpdate", true}}));
+}
+
+TEST_F(HouseRoad, ARunningBirthShowsItsProgressAndEndsInTheNewborn)
+{
+    // no house job runs this long in the game: a stored one of two minutes stands for a birth under way
+    const GameObjectPtr embryo = stock().listNamed("embrions")->front();
+    ManagerEvents& events = *GameModel::instance().events;
+    auto job = events.newEvent(Record{{"t", "upgradeConverter"},
+                                      {"uniqId", embryo->uniqId()},
+                                      {"unitType", "embrions"},
+                                      {"times", {{"startTime", ManagerTimes::ostime()}, {"progressTime", 120}}},
+                                      {"results",
+                                       {{"components", Record::array({Record{{"id", "2"}, {"typeId", "1"}}})},
+                                        {"born", {{"id", "1"}, {"unitType", "spacesuits"}}}}}});
+    events.addEvent(job);
+    auto window = enterHouse();
+    ASSERT_TRUE(window);
+    tap("houseEntry_1");
+    ASSERT_TRUE(window->panel()->progressShown()) << "the job's progress in place of the action";
+    ASSERT_TRUE(window->panel()->speedButton());
+    EXPECT_FALSE(window->panel()->actionButton()->isVisible);
+    EXPECT_TRUE(driver.find("houseSlotImplant_1")) << "the job's implant shows in its slot";
+    EXPECT_EQ(window->model()->filledSlots(), 1);
+    tap("houseImplantTap_1");
+    EXPECT_EQ(window->model()->filledSlots(), 1) << "no implant is placed while the job runs";
+    driver.advanceMs(61000);
+    EXPECT_EQ(window->panel()->speedButton()->price->prices.at("minerals").text->getText(), "-2")
+        << "a minute left costs two minerals";
+    driver.advanceMs(62000);
+    EXPECT_FALSE(window->panel()->progressShown()) << "the panel is back once the job ended";
+    EXPECT_TRUE(stock().listNamed("embrions")->empty());
+    ASSERT_EQ(stock().listNamed("spacesuits")->size(), 1u);
+    EXPECT_EQ(window->model()->_container, nullptr) << "the crew column was rebuilt";
 }
 
 } // namespace
