@@ -7,6 +7,7 @@
 #include "GameViews/Apartments/DiedView.hpp"
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/ConfirmationView.hpp"
+#include "GameViews/ConverterView.hpp"
 #include "GameViews/DialogView.hpp"
 #include "GameViews/NewGameView.hpp"
 #include "GameViews/Options/OptionsSupport.hpp"
@@ -44,6 +45,7 @@ void registerScreens()
     engine::modules::registerModule(ShuttleLandingView::kPath, screen<ShuttleLandingView>);
     engine::modules::registerModule(PlanetView::kPath, screen<PlanetView>);
     engine::modules::registerModule(ConfirmationView::kPath, screen<ConfirmationView>);
+    engine::modules::registerModule(ConverterView::kPath, screen<ConverterView>);
     engine::modules::registerModule(PlitkaView::kPath, screen<PlitkaView>);
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);

@@ -3,10 +3,12 @@
 // and the last steps, after which the side panel shows and the saved ship holds everything built meanwhile. The house
 // and factory windows do not exist yet: stand-ins answer for them.
 #include "ShownBattle.hpp"
+#include "support/HouseTutorial.hpp"
 #include "support/PlanetGame.hpp"
 #include "support/StandInScreen.hpp"
 
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
+#include "Utils/gameui/ResultPopups.hpp"
 #include "app/ScreenRegistry.hpp"
 
 #include <engine/files.hpp>
@@ -40,7 +42,7 @@ protected:
         engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
         registerBattleScreens();
         standin::reset();
-        standin::registerStandIn("GameViews.ConverterView");
+        engine::modules::registerModule(ConverterView::kPath, [] { return std::make_shared<ConverterView>(); });
         standin::registerStandIn("GameViews.FactoryView");
         planetgame::showPanels();
     }
@@ -48,6 +50,8 @@ protected:
     {
         engine::scenes::removeScene("GameViews.BattleView");
         standin::reset();
+        // the house's hint queued by its close cross would hold the next play's pop-ups
+        gameui::resetResultQueues();
         planetgame::endGame();
         planetgame::clearDocuments();
     }
@@ -91,16 +95,19 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     // the house
     tap(kHouseHoleX, kCellHoleY);
     EXPECT_EQ(tutorial().currentId, "c_4");
+    std::vector<std::string> design;
+    GameModel::instance().analytics->setDesignEventSink(
+        [&design](const Record& data) { design.push_back(engine::getString(data, "eventId")); });
     // each panel step's hole lies on the button it asks for: the tap lands on the button, through the mask
     driver.advanceMs(400);
     tapThrough("onenterbutton");
-    auto house = standin::open("GameViews.ConverterView");
-    ASSERT_TRUE(house) << "the house window opens";
     // the house window's own steps end at the battle's
-    tutorial().currentId = "c_11";
-    house->finish();
+    housetutorial::playHouseSteps(driver);
     driver.advanceMs(400);
     ASSERT_TRUE(scene->tutorialMask) << "the planet shows the battle's step";
+    EXPECT_EQ(std::count(design.begin(), design.end(), "tutor:step3"), 1);
+    EXPECT_EQ(std::count(design.begin(), design.end(), "tutor:step4"), 1);
+    EXPECT_FALSE(loadObject(LoadObjectParams("GameShips"))) << "the house saves nothing during the tutorial";
 
     // the battle: the tutorial places the first unit, the rest are dragged, the ship's gun fires at the enemy,
     // the ship's step is handed to the player, and the won battle leaves the factory's step

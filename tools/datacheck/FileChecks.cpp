@@ -416,11 +416,25 @@ void checkTutorialScript(const Record& record, const std::string& file, DataChec
         }
     }
     for (const char* key :
-         {"circle_1", "rect_1", "circle_3", "rect_4", "circle_11", "rect_12", "rect_13", "rect_14", "rect_15",
-          "circle_16", "rect_17", "rect_18", "rect_20", "circle_21", "circle_22", "circle_23"}) {
+         {"circle_1", "rect_1",    "circle_3",  "rect_4",    "rect_5",    "rect_6",   "rect_7",  "rect_8",
+          "rect_9",   "circle_10", "circle_11", "rect_12",   "rect_13",   "rect_14",  "rect_15", "circle_16",
+          "rect_17",  "rect_18",   "rect_20",   "circle_21", "circle_22", "circle_23"}) {
         if (tapKeys.count(key) == 0 || !engine::findField(*callbacks, key)) {
             ctx.problem(file, "tap key \"" + std::string(key) + "\" has no hole or no callback");
         }
+    }
+    // The house's steps lead one to the next, into the planet's battle step.
+    const std::pair<const char*, const char*> houseChain[] = {{"rect_5", "c_6"},  {"rect_6", "c_7"},
+                                                              {"rect_7", "c_8"},  {"rect_8", "c_9"},
+                                                              {"rect_9", "c_10"}, {"circle_10", "c_11"}};
+    for (const auto& [key, step] : houseChain) {
+        if (engine::getString(engine::field(*callbacks, key), "to") != step) {
+            ctx.problem(file, "tap key \"" + std::string(key) + "\" does not lead to \"" + step + "\"");
+        }
+    }
+    // The implants' step moves on when its hand has shown the way.
+    if (!engine::hasField(engine::field(record, "c_8"), "hand")) {
+        ctx.problem(file, "step \"c_8\" has no hand");
     }
     // The planet's chains show the step these keys lead to; without one the chain stops (or shows its step again).
     for (const char* key : {"circle_3", "circle_16", "rect_17", "circle_21", "circle_22", "circle_23"}) {
@@ -769,6 +783,39 @@ void checkStartShips(const Record& record, const std::string& file, DataCheckCon
         if (!factory.build("ships", engine::getId(entry, "id"))) {
             ctx.problem(file, "ship \"" + key + "\" is no model of the ships catalogue");
         }
+    }
+    // The tutorial's birth in the upgraded first house insists on three implants its embryo takes.
+    const std::vector<GameObjectPtr> first =
+        factory.objects().gameBuildings({Record::array({Record{{"id", "house_3"}}}), "human"});
+    const auto* house = first.empty() ? nullptr : dynamic_cast<const GameBuilding*>(first.front().get());
+    const std::optional<std::string> nextId = house ? house->nextLevel() : std::nullopt;
+    const std::vector<GameObjectPtr> next =
+        nextId ? factory.objects().gameBuildings({Record::array({Record{{"id", *nextId}}}), "human"})
+               : std::vector<GameObjectPtr>{};
+    const auto* upgraded = next.empty() ? nullptr : dynamic_cast<const GameBuilding*>(next.front().get());
+    if (!upgraded) {
+        ctx.problem(file, "the first house \"house_3\" has no next level the catalogue holds");
+        return;
+    }
+    const GameObjectPtr embryo = factory.build("embrions", std::to_string(upgraded->generation()));
+    const Record takes = embryo && embryo->baseObject().convertationData
+                             ? embryo->baseObject().convertationData->updateComponents
+                             : Record::array();
+    const Record stock = engine::getRecord(engine::getRecord(engine::field(ships, current), "params"), "capacity");
+    const Record components = engine::getArray(
+        engine::getRecord(engine::getRecord(engine::getRecord(engine::getRecord(stock, "modules"), "stock"), "params"),
+                          "capacity"),
+        "components");
+    size_t fitting = 0;
+    for (const Record& component : components) {
+        const Record id = engine::field(component, "id");
+        if (std::find(takes.begin(), takes.end(), id) != takes.end()) {
+            ++fitting;
+        }
+    }
+    if (fitting < 3) {
+        ctx.problem(file, "the start stock holds " + std::to_string(fitting) + " implants the embryo of \"" + *nextId +
+                              "\" takes; the tutorial's birth needs three");
     }
 }
 
