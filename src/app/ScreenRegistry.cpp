@@ -6,6 +6,7 @@
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/ConfirmationView.hpp"
 #include "GameViews/DialogView.hpp"
+#include "GameViews/FactoryView.hpp"
 #include "GameViews/NewGameView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "GameViews/PlitkaView.hpp"
@@ -41,5 +42,6 @@ void registerScreens()
     engine::modules::registerModule(PlitkaView::kPath, screen<PlitkaView>);
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
+    engine::modules::registerModule(FactoryView::kPath, screen<FactoryView>);
     registerBattleScreens();
 }

@@ -7,6 +7,8 @@
 #include "support/StandInScreen.hpp"
 
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
+#include "BusinessLayer/GameObjects/GameModuleStock.hpp"
+#include "GameViews/FactoryView.hpp"
 #include "app/ScreenRegistry.hpp"
 
 #include <engine/files.hpp>
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using engine::Record;
@@ -23,6 +27,8 @@ using engine::Record;
 constexpr float kCellHoleY = 375 + 60;
 constexpr float kHouseHoleX = 667 - 236, kBattleHoleX = 667 + 236;
 constexpr float kPanelHoleX = 667, kPanelHoleY = 375 + 250;
+// the factory window's action button, under the tutorial's hole
+constexpr float kFactoryButtonX = 667 + 220, kFactoryButtonY = 375 + 235;
 
 class PlanetTutorialRoad : public ::testing::Test {
 protected:
@@ -42,7 +48,9 @@ protected:
         registerBattleScreens();
         standin::reset();
         standin::registerStandIn("GameViews.ConverterView");
-        standin::registerStandIn("GameViews.FactoryView");
+        engine::modules::registerModule(FactoryView::kPath, [] { return std::make_shared<FactoryView>(); });
+        GameModel::instance().analytics->setDesignEventSink(
+            [this](const Record& data) { design.push_back(engine::getString(data, "eventId")); });
         planetgame::showPanels();
     }
     void TearDown() override
@@ -58,6 +66,11 @@ protected:
         driver.tapAt(x, y);
         driver.advanceMs(400);
     }
+    void tap(const std::string& name)
+    {
+        ASSERT_TRUE(driver.tap(name)) << name;
+        driver.advanceMs(400);
+    }
     static Record savedBuildingAt(const std::string& position)
     {
         const std::optional<Record> ships = loadObject(LoadObjectParams("GameShips"));
@@ -70,7 +83,13 @@ protected:
                      : Record();
     }
 
+    static ObjectList& stockList(const std::string& name)
+    {
+        return *dynamic_cast<GameShip&>(*GameModel::instance().getShip()).stock()->listNamed(name);
+    }
+
     engine::testing::TestDriver driver;
+    std::vector<std::string> design;
 };
 
 TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
@@ -140,12 +159,28 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     tap(kPanelHoleX, kPanelHoleY);
     driver.advanceMs(1000);
     EXPECT_EQ(planetgame::balance("metals"), metals) << "the tutorial's factory is free";
+    ASSERT_EQ(stockList("trophies").size(), 2u) << "the battle left two gray trophies";
     tap(300, 300);
-    auto factory = standin::open("GameViews.FactoryView");
-    ASSERT_TRUE(factory) << "the factory window opens";
+    ASSERT_TRUE(engine::modules::isLoaded(FactoryView::kPath)) << "the factory window opens";
+    const auto factory = engine::modules::load<FactoryView>(FactoryView::kPath);
     EXPECT_EQ(tutorial().currentId, "c_19");
-    factory->finish();
-    driver.advanceMs(400);
+    ASSERT_TRUE(factory->tutorialMask) << "the factory's step shows";
+    EXPECT_EQ(factory->model()->_category, "demount");
+    ASSERT_TRUE(factory->model()->_unitdemount) << "the gray group is selected";
+    EXPECT_EQ(factory->model()->_unitdemount->id(), "1");
+    const double energy = planetgame::balance("energy");
+    tap(kFactoryButtonX, kFactoryButtonY);
+    EXPECT_EQ(tutorial().currentId, "c_20");
+    EXPECT_EQ(planetgame::balance("energy"), energy) << "the tutorial's dismantling is free";
+    ASSERT_TRUE(driver.find("factoryLootTitle")) << "the loot panel shows";
+    const size_t components = stockList("components").size();
+    tap(100, 700);
+    EXPECT_EQ(stockList("trophies").size(), 1u) << "one gray trophy is left";
+    EXPECT_GT(stockList("components").size(), components) << "the loot is in the stock";
+    EXPECT_FALSE(factory->tutorialMask);
+    EXPECT_EQ(std::count(design.begin(), design.end(), "tutor:step9"), 1);
+    tap("factoryClose");
+    EXPECT_FALSE(engine::modules::isLoaded(FactoryView::kPath));
     EXPECT_EQ(tutorial().currentId, "c_21");
     EXPECT_FALSE(loadObject(LoadObjectParams("GameShips"))) << "nothing saved during the tutorial";
 
@@ -163,6 +198,13 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     const Record factoryRecord = savedBuildingAt("4,3");
     EXPECT_EQ(engine::getString(factoryRecord, "id"), "factory_1") << "the saved ship holds the tutorial's factory";
     EXPECT_FALSE(savedBuildingAt("2,3").is_null()) << "and the first house";
+    const std::optional<Record> ships = loadObject(LoadObjectParams("GameShips"));
+    ASSERT_TRUE(ships);
+    const Record stock =
+        planetgame::findRecord(*ships, [](const Record& record) { return record.contains("components"); });
+    ASSERT_TRUE(stock.is_object());
+    EXPECT_EQ(stock["components"].size(), stockList("components").size()) << "and the loot's components";
+    EXPECT_EQ(stock["trophies"].size(), 1u);
 }
 
 } // namespace
