@@ -1,12 +1,12 @@
-// The factory after the tutorial, on the shipped data through the screens the game registers: the planet's
+// The factory after the tutorial, on the shipped data: the planet's
 // building panel opens the window on its bubble's category, a paid dismantling whose loot waits across a closing
 // and is then taken, a container opened and done with, a craft, and a craft refused for too little science.
 #include "support/FactoryStock.hpp"
 #include "support/PlanetSceneTest.hpp"
 
 #include "GameViews/FactoryView.hpp"
+#include "Utils/gameui/ResultPopups.hpp"
 #include "Utils/FileUtils.hpp"
-#include "app/ScreenRegistry.hpp"
 
 #include <engine/registry.hpp>
 #include <engine/runtime.hpp>
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(planetgame::loadBareHome(43));
-        registerScreens();
+        engine::modules::registerModule(FactoryView::kPath, [] { return std::make_shared<FactoryView>(); });
         fs::clear();
         ASSERT_TRUE(planetgame::addBuilding("factory_1", "4,3"));
         popups =
@@ -34,6 +34,8 @@ protected:
     void TearDown() override
     {
         engine::runtime::removeListener(popups);
+        // the pop-ups the jobs queued are not the next play's
+        gameui::resetResultQueues();
         PlanetSceneTest::TearDown();
     }
     void start()

@@ -6,6 +6,7 @@
 
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "GameViews/FactoryView.hpp"
+#include "Utils/gameui/ResultPopups.hpp"
 #include "Utils/gameui/Buttons.hpp"
 
 #include <engine/log.hpp>
@@ -39,6 +40,8 @@ protected:
     void TearDown() override
     {
         engine::runtime::removeListener(popups);
+        // the pop-ups the jobs queued are not the next play's
+        gameui::resetResultQueues();
         screen.reset();
         PlanetSceneTest::TearDown();
     }
