@@ -5,13 +5,14 @@
 #include "support/PlanetSceneTest.hpp"
 
 #include "GameViews/FactoryView.hpp"
-#include "Utils/gameui/ResultPopups.hpp"
 #include "Utils/FileUtils.hpp"
 
 #include <engine/registry.hpp>
 #include <engine/runtime.hpp>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -26,16 +27,11 @@ protected:
         engine::modules::registerModule(FactoryView::kPath, [] { return std::make_shared<FactoryView>(); });
         fs::clear();
         ASSERT_TRUE(planetgame::addBuilding("factory_1", "4,3"));
-        popups =
-            engine::runtime::addNamedEventListener("showBattleResult", [this](const engine::runtime::NamedEvent& e) {
-                titles.push_back(engine::getString(e.info, "title"));
-            });
+        popups.emplace();
     }
     void TearDown() override
     {
-        engine::runtime::removeListener(popups);
-        // the pop-ups the jobs queued are not the next play's
-        gameui::resetResultQueues();
+        popups.reset();
         PlanetSceneTest::TearDown();
     }
     void start()
@@ -72,8 +68,7 @@ protected:
         return found.is_null() ? Record() : found[name];
     }
 
-    std::vector<std::string> titles;
-    engine::ListenerId popups = 0;
+    std::optional<fs::PopupTitles> popups;
 };
 
 TEST_F(FactoryRoad, APaidDismantlingWaitsAcrossAClosingAndIsTaken)
@@ -138,9 +133,9 @@ TEST_F(FactoryRoad, AContainerThenACraftThenTooLittleScience)
 
     tap("factoryEntryButton_1/1");
     planetgame::setBalance("science", 1);
-    titles.clear();
+    popups->titles.clear();
     tap("factoryAction");
-    EXPECT_EQ(titles, (std::vector<std::string>{LOC("main.notEnoughtResource")}));
+    EXPECT_EQ(popups->titles, (std::vector<std::string>{LOC("main.notEnoughtResource")}));
     EXPECT_EQ(fs::components("1", "1"), 4);
     EXPECT_EQ(planetgame::balance("science"), 1);
     EXPECT_EQ(planetgame::balance("metals"), 80);

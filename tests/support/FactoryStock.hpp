@@ -4,9 +4,14 @@
 
 #include "support/PlanetGame.hpp"
 
+#include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
+#include "Utils/gameui/ResultPopups.hpp"
 
+#include <engine/runtime.hpp>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,5 +82,42 @@ inline int64_t components(const std::string& id, const std::string& typeId)
 {
     return countOf(stock().componentCounts(100), id, typeId);
 }
+
+// The dismantlings' events in list order.
+inline std::vector<std::shared_ptr<GameEvent>> demountEvents()
+{
+    std::vector<std::shared_ptr<GameEvent>> found;
+    for (const auto& event : GameModel::instance().events->events()) {
+        if (event->type() == "demountConverter") {
+            found.push_back(event);
+        }
+    }
+    return found;
+}
+
+// The titles of the "showBattleResult" pop-ups posted while it lives; it empties the pop-up queues when it goes,
+// so what a play queued is not the next play's.
+class PopupTitles {
+public:
+    PopupTitles()
+    {
+        listener_ = engine::runtime::addNamedEventListener("showBattleResult",
+                                                           [this](const engine::runtime::NamedEvent& event) {
+                                                               titles.push_back(engine::getString(event.info, "title"));
+                                                           });
+    }
+    ~PopupTitles()
+    {
+        engine::runtime::removeListener(listener_);
+        gameui::resetResultQueues();
+    }
+    PopupTitles(const PopupTitles&) = delete;
+    PopupTitles& operator=(const PopupTitles&) = delete;
+
+    std::vector<std::string> titles;
+
+private:
+    engine::ListenerId listener_ = 0;
+};
 
 } // namespace factorystock

@@ -51,16 +51,6 @@ protected:
         planetgame::clearDocuments();
     }
     std::vector<FactoryEntry> entries(const std::string& category) { return model->itemsView_2({category, 0, ""}); }
-    static std::vector<std::shared_ptr<GameEvent>> demountEvents()
-    {
-        std::vector<std::shared_ptr<GameEvent>> found;
-        for (const auto& event : GameModel::instance().events->events()) {
-            if (event->type() == "demountConverter") {
-                found.push_back(event);
-            }
-        }
-        return found;
-    }
     // Selects the first trophy group and dismantles its first trophy.
     std::shared_ptr<GameEvent> demountFirst()
     {
@@ -70,7 +60,7 @@ protected:
         }
         model->itemsView_3(listed.front());
         model->doDemount();
-        const auto events = demountEvents();
+        const auto events = fs::demountEvents();
         return events.empty() ? nullptr : events.back();
     }
 
@@ -250,12 +240,12 @@ TEST_F(FactoryModel, TheDismantlingDrawsTheLootOnceIntoAFinishedEvent)
 
     // a reopening and a restart keep the loot as it was drawn
     model = std::make_unique<FactoryViewModel>(gameui::SceneParams{});
-    ASSERT_EQ(demountEvents().size(), 1u);
-    EXPECT_EQ(engine::getRecord(demountEvents().front()->data(), "results"), results);
+    ASSERT_EQ(fs::demountEvents().size(), 1u);
+    EXPECT_EQ(engine::getRecord(fs::demountEvents().front()->data(), "results"), results);
     ASSERT_TRUE(planetgame::saveAndContinue());
     model = std::make_unique<FactoryViewModel>(gameui::SceneParams{});
-    ASSERT_EQ(demountEvents().size(), 1u);
-    EXPECT_EQ(engine::getRecord(demountEvents().front()->data(), "results"), results);
+    ASSERT_EQ(fs::demountEvents().size(), 1u);
+    EXPECT_EQ(engine::getRecord(fs::demountEvents().front()->data(), "results"), results);
     const auto listed = entries("demount");
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed.front().key, "demountingIds100");
@@ -285,7 +275,7 @@ TEST_F(FactoryModel, TakingTheLootGrantsItOnceAndDropsTheEvent)
     const Record results = engine::getRecord(event->data(), "results");
     model->takeLoot(event);
     EXPECT_EQ(fs::list("trophies").size(), 1u);
-    EXPECT_TRUE(demountEvents().empty());
+    EXPECT_TRUE(fs::demountEvents().empty());
     double gained = 0;
     for (const Record& entry : engine::getArray(results, "resources")) {
         if (engine::getString(entry, "key") == "metals") {
@@ -312,11 +302,11 @@ TEST_F(FactoryModel, ALootAppliedBeforeAStopIsDroppedAtTheNextOpening)
     GameModel::instance().doEndDemountConverterEvent(*event);
     ASSERT_TRUE(fs::list("trophies").empty());
     ASSERT_TRUE(planetgame::saveAndContinue());
-    ASSERT_EQ(demountEvents().size(), 1u);
+    ASSERT_EQ(fs::demountEvents().size(), 1u);
     const size_t components = fs::list("components").size();
     engine::LogCapture log;
     model = std::make_unique<FactoryViewModel>(gameui::SceneParams{});
-    EXPECT_TRUE(demountEvents().empty());
+    EXPECT_TRUE(fs::demountEvents().empty());
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(fs::list("components").size(), components) << "nothing is granted twice";
 }

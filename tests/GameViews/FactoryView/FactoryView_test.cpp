@@ -6,13 +6,14 @@
 
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "GameViews/FactoryView.hpp"
-#include "Utils/gameui/ResultPopups.hpp"
 #include "Utils/gameui/Buttons.hpp"
 
 #include <engine/log.hpp>
 #include <engine/runtime.hpp>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -32,16 +33,11 @@ protected:
         planetgame::showPanels();
         enter();
         factory = planetgame::addBuilding("factory_1", "4,3");
-        popups =
-            engine::runtime::addNamedEventListener("showBattleResult", [this](const engine::runtime::NamedEvent& e) {
-                titles.push_back(engine::getString(e.info, "title"));
-            });
+        popups.emplace();
     }
     void TearDown() override
     {
-        engine::runtime::removeListener(popups);
-        // the pop-ups the jobs queued are not the next play's
-        gameui::resetResultQueues();
+        popups.reset();
         screen.reset();
         PlanetSceneTest::TearDown();
     }
@@ -80,16 +76,6 @@ protected:
         auto* button = dynamic_cast<ui::Button*>(driver.find("factoryAction"));
         return button ? button->getText() : "";
     }
-    static std::vector<std::shared_ptr<GameEvent>> demountEvents()
-    {
-        std::vector<std::shared_ptr<GameEvent>> found;
-        for (const auto& event : GameModel::instance().events->events()) {
-            if (event->type() == "demountConverter") {
-                found.push_back(event);
-            }
-        }
-        return found;
-    }
 
     static ManagerTutorial& tutorial() { return *GameModel::instance().tutorial; }
 
@@ -97,8 +83,7 @@ protected:
     std::shared_ptr<FactoryView> screen;
     bool forwardToPlanet = false;
     std::vector<gameui::ViewResult> results;
-    std::vector<std::string> titles;
-    engine::ListenerId popups = 0;
+    std::optional<fs::PopupTitles> popups;
 };
 
 TEST_F(FactoryScene, TheContainerBubbleOpensTheFirstGroupAndItsCountsFollowTheSelection)
@@ -125,7 +110,7 @@ TEST_F(FactoryScene, OpeningAContainerChecksTheScienceThenGrantsThenCharges)
     const double energy = planetgame::balance("energy"), food = planetgame::balance("food"),
                  metals = planetgame::balance("metals");
     tap("factoryAction");
-    EXPECT_EQ(titles, (std::vector<std::string>{LOC("main.notEnoughtResource")}));
+    EXPECT_EQ(popups->titles, (std::vector<std::string>{LOC("main.notEnoughtResource")}));
     EXPECT_EQ(fs::list("containers").size(), 1u);
     EXPECT_EQ(planetgame::balance("science"), 1);
     EXPECT_EQ(action(), "OPEN") << "the window stays as it was";
@@ -198,7 +183,7 @@ TEST_F(FactoryScene, APaidDismantlingWaitsWithItsBadgeAcrossAClosing)
     EXPECT_EQ(action(), "DISMANTLE");
     tap("factoryAction");
     EXPECT_EQ(planetgame::balance("energy"), 75);
-    ASSERT_EQ(demountEvents().size(), 1u);
+    ASSERT_EQ(fs::demountEvents().size(), 1u);
     EXPECT_EQ(action(), "TAKE") << "the loot panel shows";
     EXPECT_TRUE(driver.find("factoryBadge"));
     EXPECT_EQ(screen->column(1).viewItems.size(), 2u);
@@ -214,9 +199,9 @@ TEST_F(FactoryScene, APaidDismantlingWaitsWithItsBadgeAcrossAClosing)
     tap("factoryEntryButton_demountingIds100");
     EXPECT_EQ(action(), "TAKE");
     const double metals = planetgame::balance("metals");
-    const Record loot = engine::getRecord(demountEvents().front()->data(), "results");
+    const Record loot = engine::getRecord(fs::demountEvents().front()->data(), "results");
     tap("factoryAction");
-    EXPECT_TRUE(demountEvents().empty());
+    EXPECT_TRUE(fs::demountEvents().empty());
     EXPECT_EQ(fs::list("trophies").size(), 1u);
     EXPECT_GT(planetgame::balance("metals"), metals);
     EXPECT_EQ(fs::list("components").size(), engine::getArray(loot, "componentsData").size());
@@ -230,9 +215,9 @@ TEST_F(FactoryScene, TooLittleEnergyDismantlesNothing)
     planetgame::setBalance("energy", 20);
     ASSERT_TRUE(open({{"bubblecategoryId", 1}}));
     tap("factoryAction");
-    EXPECT_TRUE(demountEvents().empty());
+    EXPECT_TRUE(fs::demountEvents().empty());
     EXPECT_EQ(planetgame::balance("energy"), 20);
-    EXPECT_EQ(titles.size(), 1u);
+    EXPECT_EQ(popups->titles.size(), 1u);
     EXPECT_EQ(action(), "DISMANTLE");
 }
 
@@ -241,8 +226,8 @@ TEST_F(FactoryScene, FiveLootComponentsShowFourTilesAndAllFiveAreGranted)
     fs::addTrophy("gray", "1");
     ASSERT_TRUE(open({{"bubblecategoryId", 1}}));
     tap("factoryAction");
-    ASSERT_EQ(demountEvents().size(), 1u);
-    const std::shared_ptr<GameEvent> event = demountEvents().front();
+    ASSERT_EQ(fs::demountEvents().size(), 1u);
+    const std::shared_ptr<GameEvent> event = fs::demountEvents().front();
     Record five = Record::array();
     for (const char* id : {"1", "2", "3", "4", "5"}) {
         five.push_back({{"id", id}, {"typeId", "1"}});
@@ -298,13 +283,13 @@ TEST_F(FactoryTutorial, TheStepDismantlesForFreeAndTakesTheLootOnAnyTap)
     EXPECT_EQ(action(), "DISMANTLE") << "the gray group is selected";
     driver.tapAt(200, 200);
     driver.advanceMs(400);
-    EXPECT_TRUE(demountEvents().empty()) << "only the button's hole moves on";
+    EXPECT_TRUE(fs::demountEvents().empty()) << "only the button's hole moves on";
     EXPECT_EQ(tutorial().currentId, "c_19");
 
     driver.tapAt(kButtonX, kButtonY);
     driver.advanceMs(400);
     EXPECT_EQ(tutorial().currentId, "c_20");
-    ASSERT_EQ(demountEvents().size(), 1u);
+    ASSERT_EQ(fs::demountEvents().size(), 1u);
     EXPECT_EQ(planetgame::balance("energy"), energy) << "the tutorial's dismantling is free";
     EXPECT_EQ(action(), "TAKE");
     ASSERT_TRUE(screen->tutorialMask);
@@ -312,7 +297,7 @@ TEST_F(FactoryTutorial, TheStepDismantlesForFreeAndTakesTheLootOnAnyTap)
     driver.tapAt(400, 120);
     driver.advanceMs(400);
     EXPECT_FALSE(screen->tutorialMask);
-    EXPECT_TRUE(demountEvents().empty());
+    EXPECT_TRUE(fs::demountEvents().empty());
     EXPECT_EQ(fs::list("trophies").size(), 1u);
     EXPECT_FALSE(fs::list("components").empty());
     EXPECT_EQ(tutorial().currentId, "c_20") << "the planet moves on when the window closes";
@@ -337,7 +322,7 @@ TEST_F(FactoryTutorial, WithoutATrophyTheStepGoesOnAndNothingIsDismantled)
     driver.tapAt(kButtonX, kButtonY);
     driver.advanceMs(400);
     EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(demountEvents().empty());
+    EXPECT_TRUE(fs::demountEvents().empty());
     EXPECT_EQ(tutorial().currentId, "c_20");
     driver.tapAt(400, 120);
     driver.advanceMs(400);
