@@ -830,6 +830,13 @@ void FactoryView::showMask(const TutorialStep& step, std::function<void(const st
     closeMask();
     gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(step);
     params.group = view.get();
+    // both steps point at the third column's button: the dismantling, then the loot's
+    if (detail_) {
+        if (engine::DisplayObject* button = detail_->findByName("factoryAction")) {
+            const std::weak_ptr<engine::DisplayObject> target = button->weak_from_this();
+            params.targets = {{"rect_19", target}, {"rect_20", target}};
+        }
+    }
     // the mask, and the tap area calling this, may go while the callback runs: it runs from its own copy
     auto held = std::make_shared<std::function<void(const std::string&)>>(std::move(callback));
     params.callback = [held](const std::string& key) {

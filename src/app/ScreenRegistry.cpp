@@ -10,6 +10,7 @@
 #include "GameViews/NewGameView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "GameViews/PlitkaView.hpp"
+#include "GameViews/Shop/ShopDetailView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
@@ -43,5 +44,6 @@ void registerScreens()
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
     engine::modules::registerModule(FactoryView::kPath, screen<FactoryView>);
+    engine::modules::registerModule(ShopDetailView::kPath, screen<ShopDetailView>);
     registerBattleScreens();
 }

@@ -26,9 +26,6 @@ using engine::Record;
 
 constexpr float kCellHoleY = 375 + 60;
 constexpr float kHouseHoleX = 667 - 236, kBattleHoleX = 667 + 236;
-constexpr float kPanelHoleX = 667, kPanelHoleY = 375 + 250;
-// the factory window's action button, under the tutorial's hole
-constexpr float kFactoryButtonX = 667 + 220, kFactoryButtonY = 375 + 235;
 
 class PlanetTutorialRoad : public ::testing::Test {
 protected:
@@ -71,6 +68,14 @@ protected:
         ASSERT_TRUE(driver.tap(name)) << name;
         driver.advanceMs(400);
     }
+    // A tap at the centre of what a step asks for, as the player aims at it: the mask above takes it.
+    void tapThrough(const std::string& name)
+    {
+        engine::DisplayObject* target = driver.find(name);
+        ASSERT_TRUE(target) << name;
+        const engine::Bounds box = target->contentBounds();
+        tap((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
+    }
     static Record savedBuildingAt(const std::string& position)
     {
         const std::optional<Record> ships = loadObject(LoadObjectParams("GameShips"));
@@ -103,7 +108,9 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     // the house
     tap(kHouseHoleX, kCellHoleY);
     EXPECT_EQ(tutorial().currentId, "c_4");
-    tap(kPanelHoleX, kPanelHoleY);
+    // each panel step's hole lies on the button it asks for: the tap lands on the button, through the mask
+    driver.advanceMs(400);
+    tapThrough("onenterbutton");
     auto house = standin::open("GameViews.ConverterView");
     ASSERT_TRUE(house) << "the house window opens";
     // the house window's own steps end at the battle's
@@ -156,11 +163,13 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     ASSERT_TRUE(scene);
     driver.advanceMs(800);
     tap(kBattleHoleX, kCellHoleY);
-    tap(kPanelHoleX, kPanelHoleY);
+    EXPECT_EQ(tutorial().currentId, "c_17");
+    tapThrough("buildButton");
+    EXPECT_EQ(tutorial().currentId, "c_18");
     driver.advanceMs(1000);
     EXPECT_EQ(planetgame::balance("metals"), metals) << "the tutorial's factory is free";
     ASSERT_EQ(stockList("trophies").size(), 2u) << "the battle left two gray trophies";
-    tap(300, 300);
+    tapThrough("onenterbutton");
     ASSERT_TRUE(engine::modules::isLoaded(FactoryView::kPath)) << "the factory window opens";
     const auto factory = engine::modules::load<FactoryView>(FactoryView::kPath);
     EXPECT_EQ(tutorial().currentId, "c_19");
@@ -169,7 +178,7 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     ASSERT_TRUE(factory->model()->_unitdemount) << "the gray group is selected";
     EXPECT_EQ(factory->model()->_unitdemount->id(), "1");
     const double energy = planetgame::balance("energy");
-    tap(kFactoryButtonX, kFactoryButtonY);
+    tapThrough("factoryAction");
     EXPECT_EQ(tutorial().currentId, "c_20");
     EXPECT_EQ(planetgame::balance("energy"), energy) << "the tutorial's dismantling is free";
     ASSERT_TRUE(driver.find("factoryLootTitle")) << "the loot panel shows";

@@ -36,12 +36,6 @@ protected:
         run(40);
         return shown;
     }
-    // The middle of a named object's drawn bounds.
-    engine::Point middleOf(engine::DisplayObject* object) const
-    {
-        const engine::Bounds bounds = object->contentBounds();
-        return {(bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2};
-    }
     std::vector<engine::DisplayObject*> named(engine::Group* group, const std::string& name) const
     {
         std::vector<engine::DisplayObject*> found;
@@ -123,11 +117,8 @@ TEST_F(FactoryScreen, TheLootPanelWithItsBadge)
     EXPECT_TRUE(anyNear(amounts[0]->contentBounds(), rgba(pColor.green)));
     auto* badge = driver.find("factoryBadge");
     ASSERT_TRUE(badge);
-    const engine::Point middle = middleOf(badge);
-    // the badge's bright star middle
-    const Rgba star = pixel(middle.x, middle.y);
-    EXPECT_GT(star[0], 200);
-    EXPECT_GT(star[1], 200);
+    // the badge's gold ticket over the tile's dark backdrop
+    EXPECT_TRUE(anyNear(badge->contentBounds(), {242, 193, 78, 255}));
 }
 
 TEST_F(FactoryScreen, FiveLootComponentsShowFourTiles)
