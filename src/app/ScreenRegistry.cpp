@@ -9,6 +9,7 @@
 #include "GameViews/ConfirmationView.hpp"
 #include "GameViews/ConverterView.hpp"
 #include "GameViews/DialogView.hpp"
+#include "GameViews/FactoryView.hpp"
 #include "GameViews/NewGameView.hpp"
 #include "GameViews/Options/OptionsSupport.hpp"
 #include "GameViews/Options/OptionsView.hpp"
@@ -49,6 +50,7 @@ void registerScreens()
     engine::modules::registerModule(PlitkaView::kPath, screen<PlitkaView>);
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
+    engine::modules::registerModule(FactoryView::kPath, screen<FactoryView>);
     engine::modules::registerModule(OptionsView::kPath, screen<OptionsView>);
     engine::modules::registerModule(OptionsSupport::kPath, screen<OptionsSupport>);
     engine::modules::registerModule(ShopDetailView::kPath, screen<ShopDetailView>);

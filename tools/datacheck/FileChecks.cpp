@@ -418,7 +418,7 @@ void checkTutorialScript(const Record& record, const std::string& file, DataChec
     for (const char* key :
          {"circle_1", "rect_1",    "circle_3",  "rect_4",    "rect_5",    "rect_6",   "rect_7",  "rect_8",
           "rect_9",   "circle_10", "circle_11", "rect_12",   "rect_13",   "rect_14",  "rect_15", "circle_16",
-          "rect_17",  "rect_18",   "rect_20",   "circle_21", "circle_22", "circle_23"}) {
+          "rect_17",  "rect_18",   "rect_19",   "circle_21", "circle_22", "circle_23"}) {
         if (tapKeys.count(key) == 0 || !engine::findField(*callbacks, key)) {
             ctx.problem(file, "tap key \"" + std::string(key) + "\" has no hole or no callback");
         }
@@ -437,7 +437,7 @@ void checkTutorialScript(const Record& record, const std::string& file, DataChec
         ctx.problem(file, "step \"c_8\" has no hand");
     }
     // The planet's chains show the step these keys lead to; without one the chain stops (or shows its step again).
-    for (const char* key : {"circle_3", "circle_16", "rect_17", "circle_21", "circle_22", "circle_23"}) {
+    for (const char* key : {"circle_3", "circle_16", "rect_17", "rect_19", "circle_21", "circle_22", "circle_23"}) {
         const Record* to = engine::findField(engine::field(*callbacks, key), "to");
         if (to == nullptr || !engine::findField(record, engine::asString(*to))) {
             ctx.problem(file, "tap key \"" + std::string(key) + "\" leads to no step");
@@ -472,10 +472,14 @@ public:
 
     ManagerObjects& objects() { return *GameModel::instance().objects; }
 
-    // One object of a family by id, or nullptr.
-    GameObjectPtr build(const std::string& family, const std::string& id)
+    // One object of a family by id (and type id), or nullptr.
+    GameObjectPtr build(const std::string& family, const std::string& id, const std::string& typeId = {})
     {
-        auto built = objects().gameUnits(GameUnitsParams{Record::array({Record{{"id", id}}}), family});
+        Record entry{{"id", id}};
+        if (!typeId.empty()) {
+            entry["typeId"] = typeId;
+        }
+        auto built = objects().gameUnits(GameUnitsParams{Record::array({entry}), family});
         return built.size() == 1 ? built.front() : nullptr;
     }
 
@@ -643,6 +647,14 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
             }
         }
         ctx.requireAsset("GameResources/units/" + family + "/" + id + "/avatar.png", file);
+        // The factory builds every loot component but "random" from the components catalogue.
+        for (const Record& loot : engine::getArray(engine::getRecord(entry, "convertation"), "lootComponents")) {
+            const std::string lootId = engine::getString(loot, "id");
+            if (lootId != "random" && !factory.build("components", lootId, engine::getString(loot, "typeId"))) {
+                ctx.problem(file, where + " gives the loot component " + lootId + "/" +
+                                      engine::getString(loot, "typeId") + ", which the components catalogue lacks");
+            }
+        }
         requireBattleSounds(unit->soundParams(), {"walk", "damage", "death"}, where, file, ctx);
         requireCostsNegative(entry, where, file, ctx);
         // An entry without a generation keeps it absent (the battle tells it apart from 0).
