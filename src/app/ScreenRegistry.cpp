@@ -2,6 +2,8 @@
 //     engine::modules::registerModule("GameViews.SpaceScene", screen<SpaceScene>);
 #include "app/ScreenRegistry.hpp"
 
+#include "GameViews/AlertView.hpp"
+#include "GameViews/Apartments/BooksView.hpp"
 #include "GameViews/Apartments/DiedView.hpp"
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/ConfirmationView.hpp"
@@ -15,6 +17,7 @@
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
+#include "GameViews/VideoTempView.hpp"
 #include "GameViews/menu.hpp"
 
 #include <engine/registry.hpp>
@@ -47,5 +50,8 @@ void registerScreens()
     engine::modules::registerModule(OptionsView::kPath, screen<OptionsView>);
     engine::modules::registerModule(OptionsSupport::kPath, screen<OptionsSupport>);
     engine::modules::registerModule(ShopDetailView::kPath, screen<ShopDetailView>);
+    engine::modules::registerModule(BooksView::kPath, screen<BooksView>);
+    engine::modules::registerModule(AlertView::kPath, screen<AlertView>);
+    engine::modules::registerModule(VideoTempView::kPath, screen<VideoTempView>);
     registerBattleScreens();
 }

@@ -49,18 +49,6 @@ protected:
         }
         engine::runtime::dispatchSystemEvent("applicationSuspend");
     }
-    // Every save file by name with its decoded content.
-    static std::map<std::string, Record> saves()
-    {
-        std::map<std::string, Record> out;
-        for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir())) {
-            const std::string name = entry.path().filename().string();
-            if (auto record = loadObject(LoadObjectParams(name))) {
-                out[name] = *record;
-            }
-        }
-        return out;
-    }
     // Pages through the comic to its end, tap by tap.
     void readComic()
     {

@@ -5,6 +5,7 @@
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerAnalytics.hpp"
 #include "Utils/Constants.hpp"
+#include "Utils/FileUtils.hpp"
 #include "Utils/Globals.hpp"
 #include "app/Lifecycle.hpp"
 #include "app/ScreenRegistry.hpp"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,18 @@ protected:
                            [&](const std::string& line) { return line.find(scene) != std::string::npos; });
     }
     std::string current() const { return engine::scenes::currentSceneName(); }
+    // Every save file by name with its decoded content.
+    static std::map<std::string, Record> saves()
+    {
+        std::map<std::string, Record> out;
+        for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir())) {
+            const std::string name = entry.path().filename().string();
+            if (auto record = loadObject(LoadObjectParams(name))) {
+                out[name] = *record;
+            }
+        }
+        return out;
+    }
 
     engine::testing::TestDriver driver;
     int64_t closed = 0;
