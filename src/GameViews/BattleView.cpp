@@ -209,6 +209,10 @@ void BattleView::show(const engine::SceneEvent& e)
 void BattleView::hide(const engine::SceneEvent& e)
 {
     if (e.phase == "will") {
+        // What the presenter still waits for would show on views that go now.
+        if (presenter_) {
+            presenter_->timers.cancelAll();
+        }
         if (!model_) {
             return;
         }

@@ -54,6 +54,12 @@ void playSoundOf(const GameObject* object, const char* key)
     }
 }
 
+// A timer may outlive a unit's view (a death, the scene going): it holds the view weakly and asks again.
+template <class View> View* viewIn(const std::shared_ptr<BattleObjectView>& held)
+{
+    return dynamic_cast<View*>(held.get());
+}
+
 const GameObject* liveUnitOf(const TileUnit* unit)
 {
     return unit ? unit->unit.get() : nullptr;
@@ -168,7 +174,13 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
     }
     const battlegrid::CellGeometry to = scene_->geometryOf(cell->position.x, toRow);
     const float content = static_cast<float>(battlegrid::rowContentScale(toRow));
-    auto placeAtOnce = [view, to, content, toRow] {
+    const std::weak_ptr<BattleObjectView> weakView = unit->view;
+    auto placeAtOnce = [weakView, to, content, toRow] {
+        const auto held = weakView.lock();
+        auto* view = viewIn<TileUnitView>(held);
+        if (!view) {
+            return;
+        }
         view->group->x = static_cast<float>(to.x);
         view->group->y = static_cast<float>(to.y);
         view->group->xScale = view->group->yScale = static_cast<float>(to.scale);
@@ -191,7 +203,12 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
         walk.y = static_cast<float>(to.y);
         walk.xScale = walk.yScale = static_cast<float>(to.scale);
         walk.time = walkTime();
-        walk.onStep = [view, from, to, fromContent, content](engine::DisplayObject&, float f) {
+        walk.onStep = [weakView, from, to, fromContent, content](engine::DisplayObject&, float f) {
+            const auto held = weakView.lock();
+            auto* view = viewIn<TileUnitView>(held);
+            if (!view) {
+                return;
+            }
             gameui::CornerOffsets now;
             for (size_t i = 0; i < now.size(); ++i) {
                 now[i] = from[i] + (to.offsets[i] - from[i]) * f;
@@ -203,13 +220,16 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
             view->gameView->xScale = view->gameView->yScale = fromContent + (content - fromContent) * f;
         };
         const bool last = params.theLastMovement;
-        walk.onComplete = [view, to, toRow, fromRow, last, arrive](engine::DisplayObject&) {
-            view->geometry = to;
-            if (fromRow > toRow) {
-                view->fileIntoRow(toRow);
-            }
-            if (last) {
-                view->startAnimationByType("idle", true);
+        walk.onComplete = [weakView, to, toRow, fromRow, last, arrive](engine::DisplayObject&) {
+            const auto held = weakView.lock();
+            if (auto* view = viewIn<TileUnitView>(held)) {
+                view->geometry = to;
+                if (fromRow > toRow) {
+                    view->fileIntoRow(toRow);
+                }
+                if (last) {
+                    view->startAnimationByType("idle", true);
+                }
             }
             arrive();
         };
@@ -219,11 +239,16 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
     if (params.teleportAnimation) {
         const double w = view->startAnimationByType("walk", false);
         playSoundOf(liveUnitOf(unit), "walk");
-        later(w, [this, view, placeAtOnce, arrive] {
+        later(w, [this, weakView, placeAtOnce, arrive] {
             placeAtOnce();
-            const double w2 = view->startAnimationByType("walk2", false);
-            later(0.7 * w2, [view, arrive] {
-                view->startAnimationByType("idle", true);
+            const auto held = weakView.lock();
+            auto* view = viewIn<TileUnitView>(held);
+            const double w2 = view ? view->startAnimationByType("walk2", false) : 0;
+            later(0.7 * w2, [weakView, arrive] {
+                const auto again = weakView.lock();
+                if (auto* shown = viewIn<TileUnitView>(again)) {
+                    shown->startAnimationByType("idle", true);
+                }
                 arrive();
             });
         });
@@ -268,7 +293,12 @@ void BattlePresenter::doDamageToObject(const DamageShowParams& params, std::func
     }
     const bool killed = params.willKilled == true;
     if (killed && view) {
-        later(pause / 2, [view] { view->updateHp({}); });
+        later(pause / 2, [weakView = std::weak_ptr<BattleObjectView>(object->view)] {
+            const auto held = weakView.lock();
+            if (auto* shown = viewIn<GridObjectView>(held)) {
+                shown->updateHp({});
+            }
+        });
     }
     if (params.selfBombShoot) {
         later(pause / 4, done);
@@ -426,8 +456,12 @@ void BattlePresenter::shoot(ShotParams shot, ShotCallback onHit, ShotCallback on
         l = a * timing.launchPart;
     }
     later(a, animationOver);
-    later(l, [this, shot, attackerView, arrival] {
+    const std::weak_ptr<BattleObjectView> weakAttackerView =
+        attackerUnit ? attackerUnit->view : std::shared_ptr<BattleObjectView>();
+    later(l, [this, shot, weakAttackerView, arrival] {
         ScreenPoint from = shot.coordinatesFrom, to = shot.coordinatesTo;
+        const auto heldAttacker = weakAttackerView.lock();
+        auto* attackerView = viewIn<TileUnitView>(heldAttacker);
         if (attackerView && attackerView->spineObject) {
             if (auto* unit = dynamic_cast<TileUnit*>(shot.unitAttacker); unit && unit->gameUnit()) {
                 const Record names = unit->gameUnit()->spineSlotFirePointNames();

@@ -617,3 +617,45 @@ TEST_F(BattleSceneTest, LeavingMidShotOpensTheNextSceneAfterHalfASecondAndLeaves
 }
 
 } // namespace
+
+namespace {
+
+// Leaves the battle at once, without a fade, the way a scene change at any moment of a shot would.
+TEST_F(BattleSceneTest, LeavingAtAnyMomentOfAShotRunsNothingOfTheBattleAfterItIsGone)
+{
+    // Rockets, EMP strips, the strike and the heal end their flight on effect timers.
+    for (const char* weaponClass : {"3", "4", "8", "6"}) {
+        for (double leaveAfter : {0.0, 200.0, 400.0, 600.0, 800.0, 1000.0, 1300.0, 1700.0}) {
+            auto scene = openHomeBattle();
+            ASSERT_TRUE(scene);
+            auto shooter = firstUnit(*scene, UnitOwners::me);
+            auto target = firstUnit(*scene, UnitOwners::enemy);
+            ASSERT_TRUE(shooter && target);
+            auto* live = dynamic_cast<GameUnit*>(shooter->unit.get());
+            ASSERT_TRUE(live);
+            const WeaponList weapons = GameUnit::buildWeapons(
+                live->ports(), Record::array({Record{{"id", weaponClass}, {"typeId", "1"}}}), nullptr, false);
+            ASSERT_EQ(weapons.size(), 1u);
+            ShotParams shot = battlescene::shotAt(*shooter, *target);
+            shot.weapon = dynamic_cast<GameWeapon*>(weapons.front().get());
+            ASSERT_TRUE(shot.weapon);
+            auto gone = std::make_shared<bool>(false);
+            auto lateCalls = std::make_shared<int>(0);
+            const auto note = [gone, lateCalls](const ShotParams&) { *lateCalls += *gone ? 1 : 0; };
+            scene->presenter()->shootFromObjectToObject(shot, note, note);
+            driver.advanceMs(leaveAfter);
+            scene.reset();
+            shooter.reset();
+            target.reset();
+            ASSERT_TRUE(engine::scenes::gotoScene("Tests.Next"));
+            driver.frames(2);
+            ASSERT_FALSE(engine::scenes::getScene(BattleView::kPath));
+            *gone = true;
+            driver.advanceMs(3000);
+            EXPECT_EQ(*lateCalls, 0) << "class " << weaponClass << ", left after " << leaveAfter << " ms";
+            engine::scenes::removeScene("Tests.Next");
+        }
+    }
+}
+
+} // namespace
