@@ -447,6 +447,8 @@ void DialogView::buildRewardRows(const std::vector<Resource>& features)
 
 void DialogView::takeAnswer(BaseSpeech& answer, bool testConditions)
 {
+    // An answer that closes the dialogue unloads this screen: it and its model stay until the answer is done.
+    const auto keep = shared_from_this();
     if (testConditions) {
         if (locked_) {
             return;
@@ -501,7 +503,7 @@ void DialogView::scheduleVideoPlay()
             const auto takeFirst = [this] {
                 BaseConversation* conversation = model_ ? model_->currentConversation() : nullptr;
                 if (isOpen() && conversation && !conversation->answers().empty()) {
-                    model_->checkResultsForAnswer(conversation->answers().front());
+                    takeAnswer(conversation->answers().front(), false);
                 }
             };
             takeFirst();
