@@ -364,6 +364,8 @@ void BattleViewModel::clearAllMarks()
 {
     for (TileData* cell : cellsInOrder()) {
         cell->clearTileData();
+        // A cell prepared by a first tap would fire at the next unit's first tap, along the old line of fire.
+        cell->preparedForAttack = false;
         hidePreview(contract(), *cell);
     }
     for (const auto& unit : getUnits()) {
@@ -376,10 +378,11 @@ void BattleViewModel::clearAttackMarks()
 {
     for (TileData* cell : cellsInOrder()) {
         if (!(cell->selectedForHill || cell->selectedForAttack || cell->selectedForNeighbourAttack ||
-              cell->selectedForBarrier)) {
+              cell->selectedForBarrier || cell->preparedForAttack)) {
             continue;
         }
         const bool area = cell->selectedForNeighbourAttack;
+        cell->preparedForAttack = false;
         cell->selectedForHill = false;
         cell->selectedForAttack = false;
         cell->selectedForNeighbourAttack = false;

@@ -435,3 +435,40 @@ TEST_F(BattleAttack, RadiationTakesTheSystemsNumberAndAnEnemysBrokenContainerIsN
 }
 
 } // namespace
+
+namespace {
+
+// A first tap left without its second must not fire later: not for the next unit, nor after the weapon button
+// took the marks away and gave them back.
+TEST_F(BattleAttack, AFirstTapLeftWithoutASecondPreparesNothingLater)
+{
+    for (const bool sameUnit : {false, true}) {
+        SCOPED_TRACE(sameUnit ? "weapon button off and on" : "the turn skipped");
+        open({{"tiles", Record::array({tile("kontainer_1", "2,2")})}});
+        auto first = unit(UnitOwners::me, {1, 1}, 0, "1");
+        auto second = unit(UnitOwners::me, {1, 3}, 0, "1");
+        unit(UnitOwners::enemy, {6, 5});
+        battle->beginGame();
+        ASSERT_EQ(battle->selectedActor(), first.get());
+        TileData& box = *battle->tileAtPosition({2, 2});
+        ASSERT_TRUE(box.selectedForAttack);
+        box.onReleaseTouch();
+        ASSERT_TRUE(box.preparedForAttack) << "the preview of the first tap";
+        run(1000);
+        if (sameUnit) {
+            EXPECT_FALSE(battle->onActionAttack(1));
+            EXPECT_TRUE(battle->onActionAttack(1));
+        } else {
+            ASSERT_TRUE(battle->onActionSkipTurn());
+            ASSERT_EQ(battle->selectedActor(), second.get());
+        }
+        EXPECT_FALSE(box.preparedForAttack);
+        ASSERT_TRUE(box.selectedForAttack);
+        box.onReleaseTouch();
+        EXPECT_EQ(view->count("shootFromObjectToObject"), 0u) << "a first tap only previews";
+        EXPECT_FALSE(box.died);
+        EXPECT_TRUE(box.preparedForAttack);
+    }
+}
+
+} // namespace
