@@ -242,6 +242,26 @@ TEST_F(DataCheckCases, APlanetTapTemplateOpeningAnUnshippedDialogue)
     EXPECT_TRUE(keyOnly.ok()) << joined(keyOnly);
 }
 
+// A unit whose one standard weapon delivers a status that changes no hit points never hurts anybody; beside a
+// damaging one it may stay.
+TEST_F(DataCheckCases, AUnitFightingOnlyWithAStatusWeapon)
+{
+    const auto armed = [this](const char* standard) {
+        writeEnciphered("initData/Resources/Weapons_v3.json", Record::parse(R"({"updates": {}, "objects": {
+            "1": {"info": {"attack": [[100]], "accuracy": [90], "damageDistribution": {"armor": 60, "life": 40}},
+                  "types": {"1": {"features": {"damage": "10~20"}}}},
+            "26": {"info": {"attack": [[100]], "accuracy": [85], "damageDistribution": {"life": 100},
+                            "deliveredData": {"option": "telepat", "turns": 1}},
+                   "types": {"1": {"features": {"damage": "6~12"}}}}}})"));
+        catalogue_["objects"]["1"]["weaponsStandart"] = Record::parse(standard);
+    };
+    run([&] { armed(R"([{"id": "26", "typeId": "1"}])"); },
+        {"initData/Units/Workers_v3.json", "unit \"1\" fights only with the weapon \"26\"", "status"});
+    const tools::DataCheckReport beside =
+        check([&] { armed(R"([{"id": "1", "typeId": "1"}, {"id": "26", "typeId": "1"}])"); });
+    EXPECT_EQ(joined(beside).find("fights only with"), std::string::npos) << joined(beside);
+}
+
 TEST_F(DataCheckCases, DamagedEncipheredFile)
 {
     run([&] { raw_["initData/Units/Soldiers_v3.json"] = "U2FsdGVkX1+not really a cipher text\n"; },

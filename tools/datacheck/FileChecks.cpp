@@ -244,6 +244,14 @@ bool firedAtOwnCell(const GameWeapon& weapon)
     return special && options.count(*special);
 }
 
+// A hit of these changes no hit points: the status is all it delivers.
+bool deliversStatusInsteadOfDamage(const GameWeapon& weapon)
+{
+    static const std::set<std::string> options = {"selftesla", "cloud", "selfsting", "selfflame", "telepat", "control"};
+    const auto special = weapon.weaponOptions().specialOption;
+    return special && options.count(*special);
+}
+
 void checkWeaponCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
 {
     checkCatalogue(record, file, ctx);
@@ -618,6 +626,12 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
                 ctx.problem(file, where + " carries the weapon \"" + weapon->id() +
                                       "\" as a standard weapon; its blast at the own cell is a special");
             }
+        }
+        // A unit that fights with nothing else would never hurt anybody (a gray's mind blast takes a crew member over).
+        if (const auto& standard = unit->weaponsStandart();
+            standard.size() == 1 && standard.front() && deliversStatusInsteadOfDamage(*standard.front())) {
+            ctx.problem(file, where + " fights only with the weapon \"" + standard.front()->id() +
+                                  "\", which delivers a status instead of damage; it belongs among the specials");
         }
         // The pipe finishes itself with its radiation special, slot 1.
         if (family == "tiles" && id == "1") {
