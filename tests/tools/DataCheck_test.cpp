@@ -262,6 +262,30 @@ TEST_F(DataCheckCases, AUnitFightingOnlyWithAStatusWeapon)
     EXPECT_EQ(joined(beside).find("fights only with"), std::string::npos) << joined(beside);
 }
 
+// A dialogue text fills in only the first live value it names: a second one would show as typed.
+TEST_F(DataCheckCases, ADialogueTextNamingTwoLiveValues)
+{
+    const Record dialogue = Record::parse(R"({"id": 5, "conversations": [{"id": "1",
+        "questions": [{"id": 1, "titleData": {"key": "raid"}}],
+        "answers": [{"id": 1, "titleData": {"key": "pay"}, "results": {"transitions": [{"data": {"finish": true}}]}}]}]})");
+    const auto texts = [](const char* raid) {
+        Record table = {{"raid", raid}, {"pay", "Pay"}};
+        return Record{{"en", table}, {"ru", table}, {"de", table}};
+    };
+    run(
+        [&] {
+            writeEnciphered("initData/Dialogs/Dialog_5.json", dialogue);
+            writeEnciphered("initData/Locales/Dialogs/Dialog_5.json",
+                            texts("They want @homeattack_res; your guns cut them by @homeattack_pvo%"));
+        },
+        {"initData/Locales/Dialogs/Dialog_5.json", "\"raid\" in en", "@homeattack_pvo and @homeattack_res"});
+    const tools::DataCheckReport one = check([&] {
+        writeEnciphered("initData/Dialogs/Dialog_5.json", dialogue);
+        writeEnciphered("initData/Locales/Dialogs/Dialog_5.json", texts("They want @homeattack_res"));
+    });
+    EXPECT_TRUE(one.ok()) << joined(one);
+}
+
 TEST_F(DataCheckCases, DamagedEncipheredFile)
 {
     run([&] { raw_["initData/Units/Soldiers_v3.json"] = "U2FsdGVkX1+not really a cipher text\n"; },
