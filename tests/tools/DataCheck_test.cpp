@@ -225,21 +225,38 @@ TEST_F(DataCheckCases, BuildingsAreBuiltAndCheckedForTheirArtTextsLevelsAndProdu
     }
 }
 
-// A planet tap fires the first usable research template whatever its conditions, so the dialogue it opens ships;
-// one kept for a dialogue outcome's key has count 0.
+// A template's dialogue, and the conversation it names, must ship: else it closes as soon as it opens. That holds
+// for one kept for a dialogue outcome's key (count 0) too.
 TEST_F(DataCheckCases, APlanetTapTemplateOpeningAnUnshippedDialogue)
 {
-    const auto circs = [this](int count) {
+    const auto circs = [this](int count, const char* conversation) {
         Record templ = Record::parse(R"({"circs": [{"eventKey": "news"}],
                                          "results": [{"eventParams": {"t": "quest", "dialogId": "2"}}]})");
         templ["count"] = count;
+        templ["results"][0]["eventParams"]["conversationId"] = conversation;
         writeEnciphered(
             "initData/CircsEvents.json",
             Record{{"galaxy", {{"1", {{"planetSystems", {{"1", {{"researchPlanet", Record::array({templ})}}}}}}}}}});
     };
-    run([&] { circs(1); }, {"initData/CircsEvents.json", "1.researchPlanet[1]", "Dialog_2.json", "not shipped"});
-    const tools::DataCheckReport keyOnly = check([&] { circs(0); });
-    EXPECT_TRUE(keyOnly.ok()) << joined(keyOnly);
+    const auto shipDialogue = [this] {
+        writeEnciphered("initData/Dialogs/Dialog_2.json", Record::parse(R"({"id": 2, "conversations": [{"id": "1",
+            "questions": [{"id": 1}], "answers": [{"id": 1, "results": {"transitions": [{"data": {"finish": true}}]}}]}]})"));
+        writeEnciphered("initData/Locales/Dialogs/Dialog_2.json",
+                        Record{{"en", Record::object()}, {"ru", Record::object()}, {"de", Record::object()}});
+    };
+    run([&] { circs(1, "1"); }, {"initData/CircsEvents.json", "1.researchPlanet[1]", "Dialog_2.json", "not shipped"});
+    run([&] { circs(0, "1"); }, {"initData/CircsEvents.json", "1.researchPlanet[1]", "Dialog_2.json", "not shipped"});
+    run(
+        [&] {
+            circs(0, "3");
+            shipDialogue();
+        },
+        {"initData/CircsEvents.json", "the conversation \"3\"", "Dialog_2.json", "does not hold"});
+    const tools::DataCheckReport shipped = check([&] {
+        circs(1, "1");
+        shipDialogue();
+    });
+    EXPECT_TRUE(shipped.ok()) << joined(shipped);
 }
 
 // A unit whose one standard weapon delivers a status that changes no hit points never hurts anybody; beside a

@@ -162,6 +162,16 @@ void checkDialogue(const Record& record, const std::string& file, DataCheckConte
             checkTree(answer.results(), *dialog, where, file, ctx);
         }
     }
+    // A quest book draws its quest from 1 to its total: a number without a quest would do nothing.
+    if (quests && dialog->totalQuests().is_number()) {
+        const auto total = static_cast<int64_t>(engine::asNumber(dialog->totalQuests()));
+        for (int64_t n = 1; n <= total; ++n) {
+            if (!dialog->conversationAtIndex(std::to_string(n))) {
+                ctx.problem(file, "counts " + std::to_string(total) + " quests but holds no quest \"" +
+                                      std::to_string(n) + "\"");
+            }
+        }
+    }
     if (file == kRobberyAlarm.first) {
         requireBattleEnds(record, file, ctx);
     }
