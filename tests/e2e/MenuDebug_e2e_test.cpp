@@ -94,6 +94,25 @@ TEST_F(MenuDebug, DialogShowsTheQuestBookAndRunnerClosesBackToTheMenu)
     EXPECT_EQ(engine::scenes::currentSceneName(), MenuScene::kPath);
 }
 
+TEST_F(MenuDebug, TheDebugQuestMovesOnAndItsNextAnswersTakeTaps)
+{
+    ASSERT_TRUE(driver.tap("debug_DIALOG"));
+    driver.advanceMs(1200);
+    auto dialog =
+        engine::modules::isLoaded(DialogView::kPath) ? engine::modules::load<DialogView>(DialogView::kPath) : nullptr;
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(driver.isShown("Send a crew inside."));
+    // The middle of the answer: the list of the development menu lies under the quest, not over it.
+    ASSERT_TRUE(driver.tap("answer_1"));
+    driver.advanceMs(1300);
+    EXPECT_EQ(dialog->model()->currentConversationId(), "7");
+    EXPECT_TRUE(driver.isShown("A sealed control room"));
+    EXPECT_FALSE(dialog->pressLocked());
+    ASSERT_TRUE(driver.tap("answer_2"));
+    driver.advanceMs(500);
+    EXPECT_FALSE(dialog->isOpen()) << "leaving closes the quest";
+}
+
 TEST(MenuDebugList, AMissingPlanetSystemGivesAnEmptyList)
 {
     EXPECT_TRUE(MenuScene::battlesOfFirstPlanet(nullptr).empty());
