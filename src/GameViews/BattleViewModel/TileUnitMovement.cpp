@@ -392,8 +392,10 @@ void TileUnit::startPlayerTurn()
 bool BattleViewModel::onCellReleaseTouch(TileData& cell)
 {
     TileActor* selected = selectedActor();
-    if (!selected || (selected->owner != battle::UnitOwners::me && selected->owner != battle::UnitOwners::ship &&
-                      !activeTileUnitShip)) {
+    // Once the battle is decided its end is on the way: no tap acts any more.
+    if (!selected || _gameFinished ||
+        (selected->owner != battle::UnitOwners::me && selected->owner != battle::UnitOwners::ship &&
+         !activeTileUnitShip)) {
         return false;
     }
     TileActor* actor = activeTileUnitShip && tileUnitShip ? static_cast<TileActor*>(tileUnitShip.get()) : selected;
