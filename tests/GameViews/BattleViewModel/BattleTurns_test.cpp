@@ -222,6 +222,7 @@ TEST_F(BattleTurns, ABearHealsItselfWithAShotBeforeItsTurnButNotAtFullLife)
     EXPECT_EQ(view->shots[0].forHill, true);
     EXPECT_EQ(view->shots[0].willDamage, false);
     EXPECT_EQ(bear->getHp().kHpLife, max - 3) << "healed when the shot ends";
+    EXPECT_EQ(selected(), "B") << "while its heal plays the crew member has no turn";
     run(320);
     EXPECT_EQ(bear->getHp().kHpLife, max);
     EXPECT_EQ(selected(), "B");
