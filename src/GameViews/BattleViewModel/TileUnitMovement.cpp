@@ -6,6 +6,7 @@
 #include "GameViews/BattleViewModel.hpp"
 #include "GameViews/BattleViewModel/TileData.hpp"
 #include "GameViews/BattleViewModel/TileUnit.hpp"
+#include "Utils/audio/GameAudio.hpp"
 
 #include <algorithm>
 
@@ -368,6 +369,7 @@ bool TileUnit::selectAllTilesForMovement()
 
 void TileUnit::startPlayerTurn()
 {
+    audio::playSound("battle", "tapUnit");
     if (!movedThisTurn) {
         markPossibleAction(MarkParams::move());
     }

@@ -463,6 +463,13 @@ TEST_F(BattleSceneTest, WalksShotsHitsAndDeathsPlayTheSoundsTheirRecordsName)
     driver.advanceMs(BattlePresenter::kDamagePause + 100);
     EXPECT_TRUE(recorder->playedFile(soundFile(*target->unit, "death")));
     driver.advanceMs(6000);
+
+    // A crew member taken into play (past the ship's phase) answers with the tap sound.
+    recorder->clear();
+    scene->model()->activeMolly = false;
+    scene->model()->_selectedUnit = shooter;
+    shooter->selectUnit();
+    EXPECT_TRUE(recorder->playedFile("battle/tapUnit" + audio::soundExtension()));
 }
 
 TEST_F(BattleSceneTest, ARobberysLootGoesIntoTheStockAndIsAnnounced)
