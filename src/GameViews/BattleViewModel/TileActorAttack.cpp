@@ -348,9 +348,8 @@ void TileUnit::attackOnce(TileActor& attacker, bool firstAttack, int area, ShotO
     battle.contract().shootFromObjectToObject(
         shot,
         [self, a, area, firstAttack, forHill, splash, state, finish](const ShotParams&) {
-            if (splash) {
-                finish();
-            }
+            // The main hit lands before the splash goes out: a presenter that calls back at once would otherwise
+            // end the turn before the hit, and a killing hit would not end the battle.
             self->dealDamage({a, area, firstAttack, true, forHill},
                              [self, splash, state, finish](std::optional<bool> alive) {
                                  state->survived = alive;
@@ -360,6 +359,9 @@ void TileUnit::attackOnce(TileActor& attacker, bool firstAttack, int area, ShotO
                                      finish();
                                  }
                              });
+            if (splash) {
+                finish();
+            }
         },
         [self, splash, state, finish](const ShotParams&) {
             state->animationOver = true;
