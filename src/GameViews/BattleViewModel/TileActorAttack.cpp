@@ -7,6 +7,7 @@
 #include "GameViews/BattleViewModel.hpp"
 #include "GameViews/BattleViewModel/TileData.hpp"
 #include "GameViews/BattleViewModel/TileUnit.hpp"
+#include "GameViews/BattleViewModel/TileUnitShip.hpp"
 
 #include <engine/random.hpp>
 
@@ -262,7 +263,9 @@ void BattleViewModel::doNeighbourAttack(TileObject& victim, TileActor& attacker,
     shot.weapon = attacker.getCurrentWeapon();
     shot.unitAttacker = &attacker;
     shot.attackedObject = tileAtPosition(struck.position);
-    shot.coordinatesFrom = struck.coordinatesView();
+    // The ship's salvo and rocket splash from where they came in, every other blast from the struck object.
+    const bool fromTheEdge = &attacker == tileUnitShip.get() && tileUnitShip->firesFromTheEdge();
+    shot.coordinatesFrom = fromTheEdge ? tileUnitShip->coordinatesViewFor(nullptr) : struck.coordinatesView();
     shot.coordinatesTo = victim.coordinatesView();
     shot.neighbours = false;
     TileObject* hit = &victim;
