@@ -264,6 +264,36 @@ TEST_P(EveryShippedSetUp, PlaysThreeRoundsWithoutAConsoleLineAndIsLeftByTheBackB
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryShippedSetUp, ::testing::ValuesIn(shippedSetUps()),
                          [](const ::testing::TestParamInfo<ShippedSetUp>& info) { return info.param.name; });
 
+TEST_F(BattleRulesRoad, ARobberyTakenUpAgainShowsTheContainersChances)
+{
+    const Record setUp = {{"map", "7"},
+                          {"gameType", "robberMode"},
+                          {"tiles", Record::array({{{"id", "stockKontainer_1"}, {"params", {{"position", "4,2"}}}}})},
+                          {"enemies", {{"zavr", Record::array({{{"id", "1"}, {"params", {{"position", "6,5"}}}}})}}}};
+    std::shared_ptr<GameEvent> event = battlescene::battleEvent(setUp);
+    auto scene = battlescene::open(event);
+    driver.frames(2);
+    ASSERT_TRUE(scene);
+    battlescene::placeSquad(*scene);
+    ASSERT_TRUE(scene->model()->isResumed()) << "the begun battle is written into its event";
+    scene.reset();
+    engine::scenes::removeScene(BattleView::kPath);
+    driver.frames(2);
+
+    scene = battlescene::open(event);
+    driver.frames(2);
+    ASSERT_TRUE(scene);
+    TileData* box = scene->model()->tileAtPosition({4, 2});
+    ASSERT_TRUE(box && box->view);
+    const auto* view = dynamic_cast<GridObjectView*>(box->view.get());
+    ASSERT_TRUE(view && view->unitInfo);
+    bool chance = false;
+    for (const auto& child : view->unitInfo->children()) {
+        chance = chance || child->name == "hpResponse";
+    }
+    EXPECT_TRUE(chance) << "the robbery's chance stands on the container";
+}
+
 TEST_F(BattleRulesRoad, ARobberRobsUntilTheAlarmAndWithdrawsByItsDialogueWithTheLootSaved)
 {
     const size_t containers = stockCount("containers");
