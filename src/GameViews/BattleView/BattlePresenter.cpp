@@ -374,8 +374,9 @@ void BattlePresenter::shoot(ShotParams shot, ShotCallback onHit, ShotCallback on
     ActionMenuParams lock;
     lock.hideMovement = true;
     scene_->showActionMenu(lock);
-    if (auto* attackerUnit = dynamic_cast<TileUnit*>(shot.unitAttacker)) {
-        for (const NeighbourTarget& neighbour : attackerUnit->neighbours) {
+    // The previews of the whole blast go, the ship's too.
+    if (shot.unitAttacker) {
+        for (const NeighbourTarget& neighbour : shot.unitAttacker->neighbours) {
             if (neighbour.attackedObject) {
                 AttackInfoParams hide;
                 hide.toDefender = neighbour.attackedObject;
@@ -627,8 +628,18 @@ bool BattlePresenter::launchEffect(const ShotParams& shot, ScreenPoint from, Scr
     if ((c == "20" || c == "23") || (c == "3" && t == "6" && !splash)) {
         gameui::EffectParams second = p;
         second.oncomplete = nullptr;
-        second.y1 -= 30 * attackerScale;
-        second.y2 -= 30 * attackerScale;
+        // The second gun fires from its own point of the skeleton; a skeleton without one fires 30 above the first.
+        const Record names = attackerUnit && attackerUnit->gameUnit()
+                                 ? attackerUnit->gameUnit()->spineSlotFirePointNames()
+                                 : Record::array();
+        if (attackerView && attackerView->spineObject && names.is_array() && names.size() > 1 && names[1].is_string()) {
+            const ScreenPoint gun = plus(shot.coordinatesFrom, attackerView->slotOffset(names[1].get<std::string>()));
+            second.x1 = static_cast<float>(gun.x);
+            second.y1 = static_cast<float>(gun.y) - (c == "3" ? 50.0f : 0.0f);
+        } else {
+            second.y1 -= 30 * attackerScale;
+            second.y2 -= 30 * attackerScale;
+        }
         gameui::EffectPtr twin = c == "3" ? gameui::createRocket(second) : gameui::createBeam(second);
         if (twin) {
             scene_->view->insert(twin);

@@ -328,6 +328,82 @@ TEST_F(BattleSceneTest, ShotsReportTheHitThenTheEndOnceEachOnTheClassesTiming)
     EXPECT_EQ(calls, (std::vector<std::string>{"hit", "done"}));
 }
 
+// A blast's previews go when it is fired: the ship's as a crew member's.
+TEST_F(BattleSceneTest, AShotTakesThePreviewsOfItsWholeBlastAway)
+{
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene);
+    auto target = firstUnit(*scene, UnitOwners::enemy);
+    auto crew = firstUnit(*scene, UnitOwners::me);
+    ASSERT_TRUE(target && crew && scene->model()->tileUnitShip);
+    TileData* beside = scene->model()->tileAtPosition(target->position.x > 1
+                                                          ? GridPosition{target->position.x - 1, target->position.y}
+                                                          : GridPosition{target->position.x + 1, target->position.y});
+    ASSERT_TRUE(beside);
+    for (TileActor* shooter :
+         {static_cast<TileActor*>(scene->model()->tileUnitShip.get()), static_cast<TileActor*>(crew.get())}) {
+        SCOPED_TRACE(shooter == crew.get() ? "a crew member" : "the ship");
+        AttackInfoParams preview;
+        preview.show = true;
+        preview.toDefender = beside;
+        preview.accuracy = 80;
+        scene->presenter()->showAttackInfo(preview);
+        auto* besideView = dynamic_cast<GridObjectView*>(beside->view.get());
+        ASSERT_TRUE(besideView && besideView->attackInfoView);
+        shooter->neighbours = {NeighbourTarget{beside, 1}};
+        ShotParams shot;
+        shot.unitAttacker = shooter;
+        shot.attackedObject = target.get();
+        shot.coordinatesTo = target->coordinatesView();
+        scene->presenter()->shootFromObjectToObject(shot, {}, {});
+        EXPECT_FALSE(besideView->attackInfoView) << "the neighbour's preview is gone";
+        shooter->neighbours.clear();
+        driver.advanceMs(3000);
+    }
+}
+
+// A soldier with two guns fires its second beam from its second fire point.
+TEST_F(BattleSceneTest, TheSecondBeamOfATwoGunSoldierLeavesFromItsSecondFirePoint)
+{
+    auto [setUp, position] = battlescene::homeBattleCell();
+    ASSERT_TRUE(setUp.is_object());
+    setUp["gen_army"] = Record::parse(R"({"soldiers": [{"id": "34", "params": {"position": "3,3"}}]})");
+    auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
+    ASSERT_TRUE(scene);
+    driver.frames(1);
+    battlescene::placeSquad(*scene);
+    std::shared_ptr<TileUnit> soldier;
+    for (const auto& unit : scene->model()->getUnits(UnitOwners::me)) {
+        if (unit->raceName() == "soldiers" && unit->catalogueId() == "34") {
+            soldier = unit;
+        }
+    }
+    auto target = firstUnit(*scene, UnitOwners::enemy);
+    ASSERT_TRUE(soldier && target && soldier->getCurrentWeapon());
+    ASSERT_EQ(soldier->getCurrentWeapon()->id(), "23");
+    TileUnitView* view = scene->unitView(*soldier);
+    ASSERT_TRUE(view);
+    const Record names = soldier->gameUnit()->spineSlotFirePointNames();
+    ASSERT_EQ(names.size(), 2u);
+    ShotParams shot = battlescene::shotAt(*soldier, *target);
+    scene->presenter()->shootFromObjectToObject(shot, {}, {});
+    std::vector<engine::DisplayObject*> beams;
+    for (int frame = 0; frame < 300 && beams.size() < 2; ++frame) {
+        driver.frames(1);
+        beams.clear();
+        for (const auto& child : scene->view->children()) {
+            if (child->name == "beam") {
+                beams.push_back(child.get());
+            }
+        }
+    }
+    ASSERT_EQ(beams.size(), 2u);
+    const ScreenPoint second = view->slotOffset(names[1].get<std::string>());
+    EXPECT_FLOAT_EQ(beams[1]->x, static_cast<float>(shot.coordinatesFrom.x + second.x));
+    EXPECT_FLOAT_EQ(beams[1]->y, static_cast<float>(shot.coordinatesFrom.y + second.y));
+    driver.advanceMs(3000);
+}
+
 TEST_F(BattleSceneTest, DamageWaitsForTheAnimationOrHalfASecondAndAKillRemovesTheView)
 {
     auto scene = openHomeBattle();
