@@ -96,7 +96,8 @@ void DialogView::create(const gameui::OverlayOptions& options)
     model_ = std::make_unique<DialogViewModel>(event);
     S_ = model_->isQuestBook() ? 34.f : 31.f;
 
-    auto fade = gameui::createFade({view.get(), std::nullopt});
+    auto fade = gameui::createFade({view.get(), pColor.fade});
+    fade->name = "dialogFade";
     fade->show(100);
 
     questionView = engine::newGroup(view.get());
