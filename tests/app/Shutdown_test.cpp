@@ -63,6 +63,29 @@ bool openBattle()
     return false;
 }
 
+// The manual over the menu, the alert over the planet, the video-mode intro mid-parade.
+bool openManual()
+{
+    gameui::OverlayOptions options{.isModal = true};
+    options.params.record = Record{{"bookType", "Manual"}};
+    return gameui::showOverlay("GameViews.Apartments.BooksView", options) != nullptr;
+}
+
+bool openAlert()
+{
+    if (!openPlanet()) {
+        return false;
+    }
+    gameui::OverlayOptions options{.isModal = true};
+    options.params.record = Record{{"titleParams", {{"title", "?"}}}};
+    return gameui::showOverlay("GameViews.AlertView", options) != nullptr;
+}
+
+bool openIntro()
+{
+    return engine::scenes::gotoScene("GameViews.VideoTempView");
+}
+
 class Shutdown : public LaunchTest, public ::testing::WithParamInterface<ClosedScreen> {};
 
 TEST_P(Shutdown, ClosingTheWindowEndsTheRunCleanly)
@@ -90,7 +113,8 @@ TEST_P(Shutdown, ClosingTheWindowEndsTheRunCleanly)
 INSTANTIATE_TEST_SUITE_P(FromEachScreen, Shutdown,
                          ::testing::Values(ClosedScreen{"Menu", [] { return true; }},
                                            ClosedScreen{"SpaceMap", openSpaceMap}, ClosedScreen{"Planet", openPlanet},
-                                           ClosedScreen{"Battle", openBattle}),
+                                           ClosedScreen{"Battle", openBattle}, ClosedScreen{"Manual", openManual},
+                                           ClosedScreen{"Alert", openAlert}, ClosedScreen{"Intro", openIntro}),
                          [](const ::testing::TestParamInfo<ClosedScreen>& info) { return info.param.name; });
 
 } // namespace
