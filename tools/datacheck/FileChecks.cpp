@@ -14,6 +14,7 @@
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ManagerVideo.hpp"
+#include "Utils/FileUtils.hpp"
 #include "Utils/Helpers.hpp"
 
 #include <algorithm>
@@ -241,6 +242,14 @@ bool firedAtOwnCell(const GameWeapon& weapon)
 {
     static const std::set<std::string> options = {"selfflame", "selfsting", "selftesla",
                                                   "cloud",     "radiation", "selfbomb"};
+    const auto special = weapon.weaponOptions().specialOption;
+    return special && options.count(*special);
+}
+
+// A hit of these changes no hit points: the status is all it delivers.
+bool deliversStatusInsteadOfDamage(const GameWeapon& weapon)
+{
+    static const std::set<std::string> options = {"selftesla", "cloud", "selfsting", "selfflame", "telepat", "control"};
     const auto special = weapon.weaponOptions().specialOption;
     return special && options.count(*special);
 }
@@ -637,6 +646,12 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
                 ctx.problem(file, where + " carries the weapon \"" + weapon->id() +
                                       "\" as a standard weapon; its blast at the own cell is a special");
             }
+        }
+        // A unit that fights with nothing else would never hurt anybody (a gray's mind blast takes a crew member over).
+        if (const auto& standard = unit->weaponsStandart();
+            standard.size() == 1 && standard.front() && deliversStatusInsteadOfDamage(*standard.front())) {
+            ctx.problem(file, where + " fights only with the weapon \"" + standard.front()->id() +
+                                  "\", which delivers a status instead of damage; it belongs among the specials");
         }
         // The pipe finishes itself with its radiation special, slot 1.
         if (family == "tiles" && id == "1") {
@@ -1320,20 +1335,33 @@ void checkCircsEvents(const Record& record, const std::string& file, DataCheckCo
                 if (engine::getArray(templates[i], "results").empty()) {
                     ctx.problem(file, where + " has no results");
                 }
-                const Record& count = engine::field(templates[i], "count");
-                // A planet tap fires the first usable template of its type whatever its conditions.
-                const bool answersTaps = type == "researchPlanet" && (count.is_null() || engine::asNumber(count) > 0);
                 for (const Record& result : engine::getArray(templates[i], "results")) {
                     const Record params = engine::getRecord(result, "eventParams");
                     if (params.empty()) {
                         ctx.problem(file, where + " has a result without eventParams");
                     }
                     checkBattleSetUp(params, where, file, ctx);
+                    // A dialogue that is not shipped, or lacks the conversation, closes as soon as it opens.
                     const std::string dialogId = engine::getId(params, "dialogId");
+                    if (dialogId.empty() || engine::hasField(params, "cellPosition")) {
+                        continue;
+                    }
                     const std::string dialogue = "initData/Dialogs/Dialog_" + dialogId + ".json";
-                    if (answersTaps && !dialogId.empty() && !std::filesystem::exists(ctx.options().resDir / dialogue)) {
-                        ctx.problem(file, where + " answers the next planet tap with " + dialogue +
-                                              ", which is not shipped (count 0 keeps it for its key alone)");
+                    if (!std::filesystem::exists(ctx.options().resDir / dialogue)) {
+                        ctx.problem(file, where + " opens " + dialogue + ", which is not shipped");
+                        continue;
+                    }
+                    std::string conversation = engine::getId(params, "conversationId");
+                    conversation = conversation.empty() ? "1" : conversation;
+                    const std::optional<Record> shipped = loadObject({dialogue, ctx.options().resDir, false});
+                    bool held = false;
+                    for (const Record& entry :
+                         shipped ? engine::getArray(*shipped, "conversations") : Record::array()) {
+                        held = held || engine::getId(entry, "id") == conversation;
+                    }
+                    if (shipped && !held) {
+                        ctx.problem(file, where + " opens the conversation \"" + conversation + "\" of " + dialogue +
+                                              ", which it does not hold");
                     }
                 }
             }
