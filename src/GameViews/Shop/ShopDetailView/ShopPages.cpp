@@ -63,31 +63,6 @@ std::vector<Record> shopPageItems(const ShopPageRow& row, const Record& entry)
 }
 
 // The pages still to come show the empty page frame until their makers are built.
-ShopPagePtr loadRobotItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
-ShopPagePtr loadResourceItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
-ShopPagePtr loadReagentItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
-ShopPagePtr loadPresentItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
-ShopPagePtr loadScienceboxItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
 ShopPagePtr loadPromocodeItemView(const ShopPageOptions&)
 {
     return nullptr;
