@@ -196,7 +196,8 @@ public:
     // Grants the box's main resources, drops its event, shows what came and starts the next wait.
     void empty()
     {
-        if (!itemEvent) {
+        // Only a finished wait is emptied: the button is hidden otherwise.
+        if (!itemEvent || !itemEvent->finished()) {
             return;
         }
         // What the player receives is saved before the event that pays it goes.
@@ -322,7 +323,7 @@ public:
     // The present's grant, saved at once; the box then opens and the next wait starts after the animation.
     void open()
     {
-        if (!itemEvent) {
+        if (!itemEvent || !itemEvent->finished()) {
             return;
         }
         GameModel* game = GameModel::existing();
@@ -344,6 +345,7 @@ public:
             owner->boxIsOpening = true;
         }
         opening_ = true;
+        getButton->ignoreTouch(true);
         gameui::playInterfaceSound("jampBoxOpen");
         double openMs = 0;
         if (spineObject && spineObject->hasAnimationByName("open")) {
