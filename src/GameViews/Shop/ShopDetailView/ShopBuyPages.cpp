@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr float kButtonY = 430;
+constexpr float kButtonY = 385;
 constexpr float kRowStep = 40;
 
 // The entry's catalogue reference alone: a unit of its own, with no saved parameters.
@@ -162,7 +162,7 @@ private:
         for (size_t i = 0; i < rows.size(); ++i) {
             const bool second = i >= firstColumn;
             const float x = second ? 150.0f : 10.0f;
-            const float y = 150 + static_cast<float>(second ? i - firstColumn : i) * kRowStep;
+            const float y = 120 + static_cast<float>(second ? i - firstColumn : i) * kRowStep;
             ui::createImageRect({.image = gameui::interfaceImage(rows[i].icon),
                                  .width = 32,
                                  .height = 32,
@@ -191,7 +191,7 @@ private:
         shown->xScale *= static_cast<float>(scale);
         shown->yScale *= static_cast<float>(scale);
         shown->x = -panelWidth() / 2 + 120 + static_cast<float>(engine::getNumber(view, "xKoefAloneInc"));
-        shown->y = 330;
+        shown->y = 280;
         shown->name = "unitFigure";
         group->insert(shown);
         figure->addEventListeners();
@@ -215,9 +215,9 @@ public:
         if (reagents_) {
             addTitleAndDescription(group, view, 20, panelWidth() - 40);
         }
-        const float size = reagents_ ? 180 : 260;
+        const float size = reagents_ ? 160 : 220;
         addPicture(group, "GameResources/interface/shop/shop-resources-" + engine::getString(view, "image") + "@2x.png",
-                   size, size, reagents_ ? 230 : 170);
+                   size, size, reagents_ ? 190 : 120);
         const Record features = engine::getRecord(engine::getRecord(entry, "result"), "features");
         if (!features.empty()) {
             const std::string name = features.begin().key();
@@ -225,7 +225,7 @@ public:
             const std::string written = amount.is_string() ? amount.get<std::string>() : engine::asString(amount);
             ui::TextObjectPtr plus = ui::createText({.text = "+" + written,
                                                      .x = 10,
-                                                     .y = 345,
+                                                     .y = 285,
                                                      .size = 44,
                                                      .color = pColor.green,
                                                      .align = ui::Align{.x = 1},
@@ -236,7 +236,7 @@ public:
                                  .height = 50,
                                  .group = group,
                                  .x = 45,
-                                 .y = 345})
+                                 .y = 285})
                 ->name = "goodsIcon";
         }
         addTapCatcher(group, kButtonY + 60);

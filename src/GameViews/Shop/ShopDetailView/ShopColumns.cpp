@@ -233,6 +233,8 @@ const ShopPageRow* ShopPageColumn::addScrollItems(const std::string& kind, const
         panel->setItem(item);
         y += row->panelHeight;
     }
+    // Panels taller together than the column (the three presents) scroll, so the last one can be reached.
+    list->verticalScrollDisabled = y <= columnHeight;
     return row;
 }
 
