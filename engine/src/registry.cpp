@@ -58,6 +58,15 @@ bool isLoaded(const std::string& path)
     return reg().loaded.count(path) != 0;
 }
 
+std::vector<std::string> loadedPaths()
+{
+    std::vector<std::string> paths;
+    for (const auto& [path, instance] : reg().loaded) {
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 void forget(const std::string& path)
 {
     reg().loaded.erase(path);

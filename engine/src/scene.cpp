@@ -77,6 +77,24 @@ void finishChange()
     }
 }
 
+// The scene goes: no longer current, its destroy event, its timers and its view.
+void destroyScene(const std::shared_ptr<Scene>& scene)
+{
+    SceneState& s = ss();
+    if (s.current == scene) {
+        s.current.reset();
+        s.currentName.clear();
+    }
+    if (SceneAccess::created(*scene)) {
+        emit(*scene, "destroy", "", Record::object());
+        SceneAccess::created(*scene) = false;
+    }
+    scene->timers().cancelAll();
+    if (scene->view) {
+        scene->view->removeSelf();
+    }
+}
+
 } // namespace
 
 namespace scenes {
@@ -200,18 +218,27 @@ void removeScene(const std::string& path)
         finishChange();
     }
     modules::forget(path);
-    if (s.current == scene) {
-        s.current.reset();
-        s.currentName.clear();
+    destroyScene(scene);
+}
+
+void removeAllScenes()
+{
+    SceneState& s = ss();
+    s.fade = Fade{};
+    // the current scene goes first, then the cached ones
+    if (const std::shared_ptr<Scene> current = s.current) {
+        if (modules::isLoaded(s.currentName)) {
+            modules::forget(s.currentName);
+        }
+        destroyScene(current);
     }
-    if (SceneAccess::created(*scene)) {
-        emit(*scene, "destroy", "", Record::object());
-        SceneAccess::created(*scene) = false;
+    for (const std::string& path : modules::loadedPaths()) {
+        if (getScene(path)) {
+            removeScene(path);
+        }
     }
-    scene->timers().cancelAll();
-    if (scene->view) {
-        scene->view->removeSelf();
-    }
+    s.previousName.clear();
+    modules::forgetAll();
 }
 
 std::string currentSceneName()

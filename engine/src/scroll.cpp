@@ -19,6 +19,10 @@ constexpr double kPastEndKeep = 0.98;
 // slower than this (units per ms) a glide stops
 constexpr float kRestSpeed = 0.02f;
 constexpr double kSpringBackMs = 250;
+// the vertical bar: its width, its gap to the box's right edge and its shortest length
+constexpr float kBarWidth = 6;
+constexpr float kBarInset = 4;
+constexpr float kBarMinLength = 30;
 
 } // namespace
 
@@ -50,6 +54,48 @@ void ScrollView::layout()
 {
     background_->width = width;
     background_->height = height;
+    updateScrollBar();
+}
+
+void ScrollView::setVerticalScrollBar(bool shown)
+{
+    if (!shown) {
+        if (bar_) {
+            bar_->removeSelf();
+            bar_.reset();
+        }
+        return;
+    }
+    if (!bar_) {
+        bar_ = std::make_shared<RoundedRect>();
+        bar_->name = "scrollBar";
+        bar_->cornerRadius = kBarWidth / 2;
+        bar_->anchorY = 0;
+        bar_->setFillColor(1, 1, 1, 0.6f);
+        // above the content, taking no touch of its own
+        insert(bar_);
+    }
+    updateScrollBar();
+}
+
+void ScrollView::updateScrollBar()
+{
+    if (!bar_) {
+        return;
+    }
+    const float reach = -minY();
+    if (reach <= 0 || height <= 0) {
+        bar_->isVisible = false;
+        return;
+    }
+    const float extent = height + reach;
+    const float length = std::clamp(height * height / extent, std::min(kBarMinLength, height), height);
+    const float share = std::clamp(-content_->y / reach, 0.0f, 1.0f);
+    bar_->isVisible = true;
+    bar_->width = kBarWidth;
+    bar_->height = length;
+    bar_->x = width - kBarInset - kBarWidth / 2;
+    bar_->y = share * (height - length);
 }
 
 Point ScrollView::childOffset() const
@@ -80,6 +126,7 @@ void ScrollView::scrollToPosition(float px, float py, double timeMs)
     if (timeMs <= 0) {
         content_->x = tx;
         content_->y = ty;
+        updateScrollBar();
         return;
     }
     TransitionParams p;
@@ -87,6 +134,14 @@ void ScrollView::scrollToPosition(float px, float py, double timeMs)
     p.y = ty;
     p.time = timeMs;
     p.transition = Easing::outQuad;
+    if (bar_) {
+        std::weak_ptr<DisplayObject> weak = weak_from_this();
+        p.onStep = [this, weak](DisplayObject&, float) {
+            if (weak.lock()) {
+                updateScrollBar();
+            }
+        };
+    }
     scrolling_ = transition::to(content_, std::move(p));
 }
 
@@ -201,6 +256,7 @@ void ScrollView::glideStep(double nowMs)
     if (!verticalScrollDisabled) {
         glideAxis(content_->y, vy_, minY());
     }
+    updateScrollBar();
     TouchEvent at;
     noticeLimits(at);
     if (std::hypot(vx_, vy_) < kRestSpeed) {
@@ -244,6 +300,7 @@ void ScrollView::follow(const TouchEvent& event)
         content_->y = stretched(startY_ + (event.y - refY_), minY());
     }
     sample(runtime::timeMs());
+    updateScrollBar();
     notify("moved", event);
     noticeLimits(event);
 }
@@ -309,6 +366,7 @@ void TableView::place()
         y += rows_[i]->height;
     }
     scrollHeight = y;
+    updateScrollBar();
 }
 
 void TableView::deleteRow(size_t index)
@@ -330,8 +388,8 @@ void TableView::deleteAllRows()
         r->view->removeSelf();
     }
     rows_.clear();
-    place();
     content_->y = 0;
+    place();
 }
 
 void TableView::reloadData()

@@ -162,6 +162,10 @@ public:
     void savePlanetSystem();
     // Re-points the galaxy cursor at the player's location and gives back a copy of the location.
     Record updateGalaxy();
+    // After a language change: the planet systems and, unless it is the generated one, the current system are
+    // built again with their texts in the new language; the current system is saved first, so nothing of it is
+    // lost. Nothing while no game is loaded.
+    void reloadGalaxyTexts();
     // The galaxy cursor (after a first updateGalaxy when there is none); none before a game is loaded.
     std::shared_ptr<GalaxyObjects> getGalaxy();
     // The id of the cursor's current planet system; "" when it shows none.

@@ -238,6 +238,25 @@ Record GameModel::updateGalaxy()
     return location;
 }
 
+void GameModel::reloadGalaxyTexts()
+{
+    const std::shared_ptr<GalaxyObjects> cursor = objects ? objects->galaxyObjects : nullptr;
+    if (!cursor) {
+        return;
+    }
+    savePlanetSystem();
+    const bool generated = cursor->planetSystem && cursor->planetSystem->id() == "0";
+    cursor->planetSystems.reset();
+    // The generated system has no text file: its names are keys read when drawn, and a new one would be another.
+    if (!generated) {
+        cursor->planetSystem.reset();
+    }
+    updateGalaxy();
+    if (generated) {
+        cursor->locales["planetSystem"] = Record::object();
+    }
+}
+
 ArmyLevel GameModel::armyLevelForGenerations(double generations)
 {
     if (generations < 10) {

@@ -405,7 +405,7 @@ BaseDialogPtr ManagerObjects::getQuestsById(const std::string& id)
                       [](const Record& r, const std::string& s) { return BaseDialog::newQuestWithData(r, s); });
 }
 
-BaseDialogPtr ManagerObjects::getBookById(const std::string& id)
+BaseDialogPtr ManagerObjects::getBookById(const std::string& id, std::string* language)
 {
     const auto name = idFileName("initData/Books/", id, ".json");
     std::optional<Record> book = name ? loadResourceFile(*name, false) : std::nullopt;
@@ -413,8 +413,14 @@ BaseDialogPtr ManagerObjects::getBookById(const std::string& id)
         // The manual holds one book per language; English stands in for one it lacks.
         if (const Record* own = engine::findField(*book, localesLanguage)) {
             book = Record(*own);
+            if (language) {
+                *language = localesLanguage;
+            }
         } else if (const Record* english = engine::findField(*book, "en")) {
             book = Record(*english);
+            if (language) {
+                *language = "en";
+            }
         } else {
             book.reset();
         }

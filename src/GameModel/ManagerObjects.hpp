@@ -70,7 +70,8 @@ public:
     // call; a dialogue that cannot be read or built is nullptr with one console line naming its file.
     BaseDialogPtr getDialogById(const std::string& id);
     BaseDialogPtr getQuestsById(const std::string& id);
-    BaseDialogPtr getBookById(const std::string& id);
+    // For "Manual" the book of the current language, else the English one; `language` hears which was taken.
+    BaseDialogPtr getBookById(const std::string& id, std::string* language = nullptr);
     std::optional<Record> getShopData();
 
     // Preloads the first ship's skeleton through the interface kit's loader, so its first display does not

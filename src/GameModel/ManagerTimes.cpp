@@ -1,6 +1,7 @@
 #include "GameModel/ManagerTimes.hpp"
 
 #include "Utils/FileUtils.hpp"
+#include "Utils/Helpers.hpp"
 
 #include <engine/backend_settings.hpp>
 #include <engine/clock.hpp>
@@ -15,25 +16,6 @@ namespace {
 
 constexpr double kTickMs = 1000;
 constexpr int64_t kFirstIdleSeconds = 3600;
-
-// A path segment with everything but unreserved characters percent-encoded, so "/", "?" and "#" stay inside it.
-std::string escapeSegment(const std::string& text)
-{
-    static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
-}
 
 std::optional<int64_t> wholeSeconds(const std::string& text)
 {
@@ -201,7 +183,7 @@ void ManagerTimes::sendParseRequest(const std::string& method, ParseRequestArgs 
     }
     engine::http::Request request;
     request.method = method;
-    request.url = base + "classes/" + escapeSegment(args.className) + "/" + escapeSegment(args.objectId);
+    request.url = base + "classes/" + percentEncode(args.className) + "/" + percentEncode(args.objectId);
     request.headers = {{"X-Parse-Application-Id", settings.appId},
                        {"X-Parse-REST-API-Key", settings.restKey},
                        {"Accept", "application/json"}};

@@ -5,12 +5,22 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 using engine::Record;
+
+// One crew unit of the video intro's parade: its spacesuit id and the scale added to its own.
+struct IntroUnit {
+    std::string id;
+    double extraScale = 0;
+};
 
 class ManagerVideo {
 public:
     ManagerVideo() = default;
+
+    // The intro's three stages of spacesuits, in the order they appear.
+    static const std::vector<std::vector<IntroUnit>>& introStages();
 
     void startGame() { tutorial_ = Record::object(); }
     bool isActive() const;

@@ -19,6 +19,7 @@
 #include <any>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,7 +154,9 @@ public:
     void clearQuestCell(const std::any& gameEvent);
 
     // The tutorial's mask over the scene; a new one replaces the old.
-    void showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback);
+    // `targets`: what the step's holes point at, by callback key (the holes lie on them as they are laid out).
+    void showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback,
+                          std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets = {});
     void closeTutorialMask();
     gameui::ManualScreenPtr tutorialMask;
 
@@ -214,6 +217,8 @@ private:
     // Reports the item; the step it leads to, or nothing.
     std::optional<TutorialStep> tutorialReport(const std::string& item);
     void pressEnterButton();
+    // The information panel's enter button while the panel shows, or nothing.
+    std::weak_ptr<engine::DisplayObject> enterButton() const;
     void closeArrangeView();
     void destroyTileUnit(const PlanetTileUnitPtr& tileUnit);
     // The next level on the old one's cell, drawn hidden until the spark animation's half.

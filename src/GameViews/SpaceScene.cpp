@@ -831,14 +831,29 @@ void SpaceScene::closeTutorialMask()
     }
 }
 
-void SpaceScene::showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback)
+void SpaceScene::showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback,
+                                  std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets)
 {
     closeTutorialMask();
     gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(step);
     params.groupalphaanimation = true;
     params.group = view.get();
     params.callback = std::move(callback);
+    params.targets = std::move(targets);
     tutorialMask = gameui::addManualScreen(params);
+}
+
+PlanetBodyViewPtr SpaceScene::homePlanetView() const
+{
+    if (!map_) {
+        return nullptr;
+    }
+    for (const PlanetBodyViewPtr& planetView : map_->spaceBodyViews) {
+        if (planetView->spaceBody && engine::getBool(planetView->spaceBody->customParams(), "homeplanet")) {
+            return planetView;
+        }
+    }
+    return nullptr;
 }
 
 void SpaceScene::showFirstTutorialStep()
@@ -852,50 +867,57 @@ void SpaceScene::showFirstTutorialStep()
     if (game.analytics) {
         game.analytics->logGA({"design", Record{{"eventId", "tutor:init"}}});
     }
-    showTutorialMask(*step, [this](const std::string& key) {
-        if (key != "circle_1") {
-            return;
-        }
-        closeTutorialMask();
-        GameModel& game = GameModel::instance();
-        if (game.analytics) {
-            game.analytics->logGA({"design", Record{{"eventId", "tutor:step1"}}});
-        }
-        PlanetBodyViewPtr home;
-        if (map_) {
-            for (const PlanetBodyViewPtr& planetView : map_->spaceBodyViews) {
-                if (!home && planetView->spaceBody &&
-                    engine::getBool(planetView->spaceBody->customParams(), "homeplanet")) {
-                    home = planetView;
-                }
-            }
-        }
-        if (home && home->manuallyTapPlanet) {
-            home->manuallyTapPlanet();
-        }
-        const TutorialCallbackResult next =
-            game.tutorial ? game.tutorial->gotCallback({"circle_1"}) : TutorialCallbackResult{};
-        if (!next.tutorial) {
-            return;
-        }
-        const SpaceBodyPtr homePlanet = home ? home->spaceBody : nullptr;
-        showTutorialMask(*next.tutorial, [this, homePlanet](const std::string& second) {
-            if (second != "rect_1") {
+    const PlanetBodyViewPtr homeView = homePlanetView();
+    std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets;
+    if (homeView && homeView->tapArea) {
+        targets["circle_1"] = homeView->tapArea;
+    }
+    showTutorialMask(
+        *step,
+        [this](const std::string& key) {
+            if (key != "circle_1") {
                 return;
             }
             closeTutorialMask();
             GameModel& game = GameModel::instance();
-            if (game.tutorial) {
-                game.tutorial->gotCallback({"rect_1"});
+            if (game.analytics) {
+                game.analytics->logGA({"design", Record{{"eventId", "tutor:step1"}}});
             }
-            if (!homePlanet) {
-                engine::logLine("SpaceScene: the system has no home planet to fly to");
+            const PlanetBodyViewPtr home = homePlanetView();
+            if (home && home->manuallyTapPlanet) {
+                home->manuallyTapPlanet();
+            }
+            const TutorialCallbackResult next =
+                game.tutorial ? game.tutorial->gotCallback({"circle_1"}) : TutorialCallbackResult{};
+            if (!next.tutorial) {
                 return;
             }
-            removecircles();
-            SpaceTripRequest request;
-            request.targetSpaceBody = homePlanet;
-            model_->doFly(std::move(request));
-        });
-    });
+            const SpaceBodyPtr homePlanet = home ? home->spaceBody : nullptr;
+            std::map<std::string, std::weak_ptr<engine::DisplayObject>> tripTarget;
+            if (infoWindow && infoWindow->tripButton) {
+                tripTarget["rect_1"] = infoWindow->tripButton;
+            }
+            showTutorialMask(
+                *next.tutorial,
+                [this, homePlanet](const std::string& second) {
+                    if (second != "rect_1") {
+                        return;
+                    }
+                    closeTutorialMask();
+                    GameModel& game = GameModel::instance();
+                    if (game.tutorial) {
+                        game.tutorial->gotCallback({"rect_1"});
+                    }
+                    if (!homePlanet) {
+                        engine::logLine("SpaceScene: the system has no home planet to fly to");
+                        return;
+                    }
+                    removecircles();
+                    SpaceTripRequest request;
+                    request.targetSpaceBody = homePlanet;
+                    model_->doFly(std::move(request));
+                },
+                std::move(tripTarget));
+        },
+        std::move(targets));
 }

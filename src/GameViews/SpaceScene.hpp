@@ -15,6 +15,7 @@
 #include <engine/transition.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,7 +123,10 @@ private:
     // The player stays in the system, at no planet, and the map is rebuilt.
     void leavePlanet();
     void showFirstTutorialStep();
-    void showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback);
+    // `targets`: what the step's holes point at, by callback key.
+    void showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback,
+                          std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets = {});
+    PlanetBodyViewPtr homePlanetView() const;
     void closeTutorialMask();
 
     SpaceSceneModelPtr model_{};

@@ -12,6 +12,7 @@
 #include "Utils/audio/GameAudio.hpp"
 #include "Utils/gameui/Buttons.hpp"
 #include "Utils/gameui/SceneSteps.hpp"
+#include "Utils/gameui/SupportMail.hpp"
 
 #include <engine/native.hpp>
 #include <engine/scene.hpp>
@@ -122,18 +123,12 @@ void MenuScene::create(const engine::SceneEvent&)
 
     const float bottom = static_cast<float>(originY + screenH);
     if (platform_android) {
-        socialBtn = gameui::createOvalButton({.x = static_cast<float>(originX) + 70,
-                                              .y = bottom - 60,
-                                              .group = root,
-                                              .onpress =
-                                                  [](ui::Button*) {
-                                                      const std::string mail =
-                                                          "mailto:" + supportEmailString + "?subject=Vorlune";
-                                                      if (!engine::native().openUrl(mail)) {
-                                                          engine::native().openUrl(supportUrl);
-                                                      }
-                                                  },
-                                              .icon = "icon-mail"});
+        socialBtn =
+            gameui::createOvalButton({.x = static_cast<float>(originX) + 70,
+                                      .y = bottom - 60,
+                                      .group = root,
+                                      .onpress = [](ui::Button*) { gameui::openSupportMail(gameui::kGameMailSubject); },
+                                      .icon = "icon-mail"});
         socialBtn->name = "supportBtn";
     } else {
         socialBtn =

@@ -50,7 +50,7 @@ public:
     std::optional<bool> sceneManualOnPressClose() override;
     void onViewResult(const gameui::ViewResult& result) override;
     // The captions again in the current language, then the settings once more.
-    void updateButtonsLocales();
+    void updateButtonsLocales() override;
 
     void newGame();
     void resume();

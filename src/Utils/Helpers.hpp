@@ -26,6 +26,10 @@ SplitResult splitValue(std::string_view text);
 // A number as a record, whole numbers as whole ones, so a save reads "250", not "250.0".
 Record numberRecord(double number);
 
+// The text with everything but the unreserved characters (letters, digits, "-._~") percent-encoded, so it stays
+// one piece inside an address: a path segment, or a query value.
+std::string percentEncode(std::string_view text);
+
 // The pieces between separators, empty ones included: "a--b" at '-' gives "a", "", "b".
 std::vector<std::string> splitByChar(std::string_view text, char separator);
 

@@ -4,6 +4,7 @@
 
 #include <engine/cipher.hpp>
 #include <engine/files.hpp>
+#include <engine/log.hpp>
 #include <engine/prefs.hpp>
 
 std::string localesLanguage = "en";
@@ -95,6 +96,20 @@ void initLocalesLanguage()
     localesLanguage = chooseLanguage(engine::prefs::getString("app", "lang"), engine::languageSettings());
 }
 
+std::optional<std::string> settingsLanguageFor(const engine::Record& transitionData)
+{
+    static constexpr std::pair<const char*, const char*> kFlags[] = {{"settingsLanguageToEnglish", "en"},
+                                                                     {"settingsLanguageToRussian", "ru"},
+                                                                     {"settingsLanguageToPolish", "pl"},
+                                                                     {"settingsLanguageToDeutsch", "de"}};
+    for (const auto& [flag, code] : kFlags) {
+        if (engine::getBool(transitionData, flag)) {
+            return std::string(code);
+        }
+    }
+    return std::nullopt;
+}
+
 void loadLocales(std::optional<std::string> language)
 {
     LOCALES_TABLE.clear();
@@ -112,6 +127,9 @@ void loadLocales(std::optional<std::string> language)
         const engine::Record* entry = languageEntry(*record, requested);
         if (entry == nullptr || !entry->is_object()) {
             continue;
+        }
+        if (const engine::Record* own = engine::findField(*record, requested); own == nullptr || own->is_null()) {
+            engine::logLine(path + " has no texts in \"" + requested + "\"; they are shown in English");
         }
         LocaleSection& texts = LOCALES_TABLE[section];
         for (const auto& [key, value] : entry->items()) {

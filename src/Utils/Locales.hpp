@@ -27,6 +27,10 @@ void initLocalesLanguage();
 // a language the file does not hold reads as "en".
 void loadLocales(std::optional<std::string> language = std::nullopt);
 
+// The language the settings' language dialogue chose: the code of the first of its flags set in the transition's
+// data ("settingsLanguageToEnglish" en, "...ToRussian" ru, "...ToPolish" pl, "...ToDeutsch" de), or nothing.
+std::optional<std::string> settingsLanguageFor(const engine::Record& transitionData);
+
 // The argument put in place of "%@": a text as it is, a number with up to 14 significant digits.
 class LocArg {
 public:

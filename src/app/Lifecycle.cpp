@@ -22,6 +22,7 @@
 #include <engine/clock.hpp>
 #include <engine/native.hpp>
 #include <engine/random.hpp>
+#include <engine/registry.hpp>
 #include <engine/runtime.hpp>
 #include <engine/scene.hpp>
 
@@ -148,6 +149,17 @@ void loadEntryScript()
     if (platform_desktop) {
         installDesktopKeys();
     }
+}
+
+void endApplication()
+{
+    engine::runtime::dispatchSystemEvent("applicationExit");
+    // a scene's objects reach the model's tables and the engine's timers as they go
+    engine::scenes::removeAllScenes();
+    engine::modules::forgetAll();
+    GLOBALS.group->removeSelf();
+    resetGlobals();
+    GameModel::resetInstance();
 }
 
 void onApplicationEvent(const std::string& type)

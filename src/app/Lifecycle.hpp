@@ -12,6 +12,11 @@ void loadEntryScript();
 // "applicationStart", "applicationSuspend", "applicationResume" or "applicationExit"; anything else is ignored.
 void onApplicationEvent(const std::string& type);
 
+// The end of a run: the game is saved ("applicationExit"), then the scenes, the module registry and GLOBALS'
+// group go, in that order, while the engine and the model still stand, and the model last. Call it before the
+// backend shuts down.
+void endApplication();
+
 // The scene the entry script opens after the start: the main menu, on Android the boot scene, in video mode the
 // video showcase.
 inline constexpr const char* kMenuScene = "GameViews.menu";

@@ -2,17 +2,22 @@
 //     engine::modules::registerModule("GameViews.SpaceScene", screen<SpaceScene>);
 #include "app/ScreenRegistry.hpp"
 
+#include "GameViews/AlertView.hpp"
+#include "GameViews/Apartments/BooksView.hpp"
 #include "GameViews/Apartments/DiedView.hpp"
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/ConfirmationView.hpp"
 #include "GameViews/DialogView.hpp"
 #include "GameViews/NewGameView.hpp"
+#include "GameViews/Options/OptionsSupport.hpp"
+#include "GameViews/Options/OptionsView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "GameViews/PlitkaView.hpp"
 #include "GameViews/Shop/ShopDetailView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
+#include "GameViews/VideoTempView.hpp"
 #include "GameViews/menu.hpp"
 
 #include <engine/registry.hpp>
@@ -42,6 +47,11 @@ void registerScreens()
     engine::modules::registerModule(PlitkaView::kPath, screen<PlitkaView>);
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
+    engine::modules::registerModule(OptionsView::kPath, screen<OptionsView>);
+    engine::modules::registerModule(OptionsSupport::kPath, screen<OptionsSupport>);
     engine::modules::registerModule(ShopDetailView::kPath, screen<ShopDetailView>);
+    engine::modules::registerModule(BooksView::kPath, screen<BooksView>);
+    engine::modules::registerModule(AlertView::kPath, screen<AlertView>);
+    engine::modules::registerModule(VideoTempView::kPath, screen<VideoTempView>);
     registerBattleScreens();
 }

@@ -1,6 +1,5 @@
 #include "app/Startup.hpp"
 
-#include "GameModel/GameModel.hpp"
 #include "Utils/Globals.hpp"
 #include "app/Lifecycle.hpp"
 #include "app/ScreenRegistry.hpp"
@@ -98,9 +97,7 @@ int runHeadless(const engine::BackendConfig& config, std::chrono::steady_clock::
         next += std::chrono::microseconds(16667);
         std::this_thread::sleep_until(next);
     }
-    engine::runtime::dispatchSystemEvent("applicationExit");
-    // The model's clock and timers go while the engine still stands.
-    GameModel::resetInstance();
+    endApplication();
     backend->shutdown();
     engine::setBackend(nullptr);
     return 0;
@@ -142,8 +139,12 @@ int runApplication(int argc, char** argv)
     engine::setBackend(backend);
     loadEntryScriptWithSwitches();
     installMenuProbe(launched);
-    const int result = engine::runMainLoop(*backend);
-    GameModel::resetInstance();
+    engine::runtime::dispatchSystemEvent("applicationStart");
+    while (!backend->quitRequested()) {
+        engine::runFrame(*backend);
+    }
+    endApplication();
+    backend->shutdown();
     engine::setBackend(nullptr);
-    return result;
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "GenGalaxy/GeneratedPlanet.hpp"
+#include "Utils/Locales.hpp"
 
 #include <engine/log.hpp>
 
@@ -202,6 +203,55 @@ TEST_F(GalaxyCursorTest, TheCursorFollowsTheLocationThroughTheSystemsAndBack)
     EXPECT_TRUE(cursor->galaxy);
     EXPECT_TRUE(cursor->planetSystems);
     EXPECT_TRUE(cursor->locales.is_object());
+}
+
+// A language change builds the systems again for their texts; the player's system and planets come through.
+TEST_F(GalaxyCursorTest, ALanguageChangeRebuildsTheTextsAndKeepsTheSystemThePlayerIsIn)
+{
+    const auto visits = [](const SpaceBodyPtr& body) {
+        return engine::asNumber(body->getCurrentObjectForOption(ResourceTypes::type("features", "visits"))->getValue());
+    };
+    auto cursor = loadGalaxy();
+    model().reloadGalaxyTexts();
+    EXPECT_FALSE(cursor->planetSystem) << "no location, nothing to rebuild";
+
+    // The home system with a change on the home planet that no save holds yet.
+    moveTo(Record{{"planetSystemId", "1"}, {"planetId", "2"}, {"holeIds", true}, {"holeId", "1"}});
+    const SpaceBodyPtr home = cursor->planet;
+    const std::string homeName = home->customParams()["_pName"];
+    home->incCurrentValueForOption(5, ResourceTypes::type("features", "visits"));
+    localesLanguage = "ru";
+    model().reloadGalaxyTexts();
+    localesLanguage = "en";
+    EXPECT_EQ(cursor->locales["planetSystem"]["ps1"], "Дом");
+    EXPECT_EQ(cursor->planetSystem->id(), "1");
+    ASSERT_TRUE(cursor->planet);
+    EXPECT_NE(cursor->planet, home) << "built again";
+    EXPECT_EQ(cursor->planet->id(), "2");
+    EXPECT_EQ(cursor->planet->customParams()["_pName"], homeName);
+    EXPECT_EQ(visits(cursor->planet), 5);
+    ASSERT_TRUE(cursor->hole);
+    EXPECT_EQ(cursor->hole->id(), "1");
+    EXPECT_EQ(cursor->planetType->id(), "7");
+    const auto saved = fixture::readSave("GamePlanetSystem_1");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["capacity"]["2"]["params"]["features"]["visits"], 5);
+
+    // The generated system stays the one the player flew into, with the same planets.
+    moveTo(Record{{"planetSystemId", "0"}, {"planetId", "1"}});
+    const SpaceBodyPtr system = cursor->planetSystem;
+    const SpaceBodyMap planets = *cursor->planets;
+    const SpaceBodyPtr planet = cursor->planet;
+    const auto systemSave = fixture::readSave("GamePlanetSystem_0");
+    localesLanguage = "de";
+    model().reloadGalaxyTexts();
+    localesLanguage = "en";
+    EXPECT_EQ(cursor->planetSystem, system);
+    EXPECT_EQ(*cursor->planets, planets);
+    EXPECT_EQ(cursor->planet, planet);
+    EXPECT_EQ(fixture::readSave("GamePlanetSystem_0"), systemSave);
+    EXPECT_EQ(cursor->locales["planetSystem"], Record::object());
+    EXPECT_TRUE(cursor->planetSystems);
 }
 
 TEST_F(GalaxyCursorTest, GalaxyVisitsAreSavedAndRead)

@@ -4,6 +4,7 @@
 
 #include <engine/cipher.hpp>
 #include <engine/files.hpp>
+#include <engine/log.hpp>
 #include <engine/platform.hpp>
 #include <engine/prefs.hpp>
 
@@ -154,9 +155,38 @@ TEST_F(LocalesTest, LanguageTheFileLacksReadsAsEnglish)
 {
     writeInterface(kInterface);
     localesLanguage = "pl";
+    engine::LogCapture log;
     loadLocales();
     EXPECT_EQ(LOC("plain"), "Plain");
     EXPECT_EQ(localesLanguage, "pl");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines().front().find("\"pl\""), std::string::npos) << log.lines().front();
+    // A language the file holds says nothing.
+    engine::LogCapture quiet;
+    loadLocales("de");
+    EXPECT_TRUE(quiet.lines().empty());
+}
+
+TEST(SettingsLanguage, TheFirstFlagSetInTheDialoguesOrderNamesTheLanguage)
+{
+    const std::pair<Record, std::optional<std::string>> cases[] = {
+        {Record{{"settingsLanguageToEnglish", true}}, "en"},
+        {Record{{"settingsLanguageToRussian", true}}, "ru"},
+        {Record{{"settingsLanguageToPolish", true}}, "pl"},
+        {Record{{"settingsLanguageToDeutsch", true}}, "de"},
+        // two set: English is tested first, then Russian, Polish, Deutsch
+        {Record{{"settingsLanguageToDeutsch", true}, {"settingsLanguageToEnglish", true}}, "en"},
+        {Record{{"settingsLanguageToDeutsch", true}, {"settingsLanguageToPolish", true}}, "pl"},
+        {Record{{"settingsLanguageToRussian", false}, {"settingsLanguageToDeutsch", true}}, "de"},
+        // none, or only flags that name no language
+        {Record::object(), std::nullopt},
+        {Record{{"settingsLanguageToRussian", false}}, std::nullopt},
+        {Record{{"settingsLanguageToFrench", true}, {"finish", true}}, std::nullopt},
+        {Record{{"settingsLanguageToRussian", "yes"}}, std::nullopt},
+    };
+    for (const auto& [data, expected] : cases) {
+        EXPECT_EQ(settingsLanguageFor(data), expected) << data.dump();
+    }
 }
 
 TEST_F(LocalesTest, UnusableInterfaceFileLeavesOnlyKeys)

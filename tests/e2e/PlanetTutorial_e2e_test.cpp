@@ -22,7 +22,6 @@ using engine::Record;
 
 constexpr float kCellHoleY = 375 + 60;
 constexpr float kHouseHoleX = 667 - 236, kBattleHoleX = 667 + 236;
-constexpr float kPanelHoleX = 667, kPanelHoleY = 375 + 250;
 
 class PlanetTutorialRoad : public ::testing::Test {
 protected:
@@ -58,6 +57,14 @@ protected:
         driver.tapAt(x, y);
         driver.advanceMs(400);
     }
+    // A tap at the centre of what a step asks for, as the player aims at it: the mask above takes it.
+    void tapThrough(const std::string& name)
+    {
+        engine::DisplayObject* target = driver.find(name);
+        ASSERT_TRUE(target) << name;
+        const engine::Bounds box = target->contentBounds();
+        tap((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
+    }
     static Record savedBuildingAt(const std::string& position)
     {
         const std::optional<Record> ships = loadObject(LoadObjectParams("GameShips"));
@@ -84,7 +91,9 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     // the house
     tap(kHouseHoleX, kCellHoleY);
     EXPECT_EQ(tutorial().currentId, "c_4");
-    tap(kPanelHoleX, kPanelHoleY);
+    // each panel step's hole lies on the button it asks for: the tap lands on the button, through the mask
+    driver.advanceMs(400);
+    tapThrough("onenterbutton");
     auto house = standin::open("GameViews.ConverterView");
     ASSERT_TRUE(house) << "the house window opens";
     // the house window's own steps end at the battle's
@@ -137,10 +146,12 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     ASSERT_TRUE(scene);
     driver.advanceMs(800);
     tap(kBattleHoleX, kCellHoleY);
-    tap(kPanelHoleX, kPanelHoleY);
+    EXPECT_EQ(tutorial().currentId, "c_17");
+    tapThrough("buildButton");
+    EXPECT_EQ(tutorial().currentId, "c_18");
     driver.advanceMs(1000);
     EXPECT_EQ(planetgame::balance("metals"), metals) << "the tutorial's factory is free";
-    tap(300, 300);
+    tapThrough("onenterbutton");
     auto factory = standin::open("GameViews.FactoryView");
     ASSERT_TRUE(factory) << "the factory window opens";
     EXPECT_EQ(tutorial().currentId, "c_19");

@@ -114,12 +114,13 @@ TEST_F(SpaceFlightsPlay, TheFirstTutorialStepTapsHomeAndFliesThere)
     start(Record{{"planetSystemId", "1"}, {"planetId", "3"}}, true);
     ASSERT_TRUE(scene()->tutorialMask);
     EXPECT_FALSE(sideShown()) << "the tutorial hides the side menu";
-    ASSERT_TRUE(driver.tap("manual.circle_1"));
+    // Each hole lies on what it asks for: the taps land on the planet and the trip button, through the mask.
+    ASSERT_TRUE(driver.tap("planetTap_2"));
     driver.frames(30);
     EXPECT_EQ(GameModel::instance().tutorial->currentId, "c_2");
     EXPECT_TRUE(scene()->infoWindow) << "the home planet's bar, as a tap opens it";
     ASSERT_TRUE(scene()->tutorialMask);
-    ASSERT_TRUE(driver.tap("manual.rect_1"));
+    ASSERT_TRUE(driver.tap("tripButton"));
     driver.frames(2);
     EXPECT_FALSE(scene()->tutorialMask);
     EXPECT_EQ(GameModel::instance().tutorial->currentId, "c_3");

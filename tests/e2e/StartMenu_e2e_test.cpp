@@ -49,18 +49,6 @@ protected:
         }
         engine::runtime::dispatchSystemEvent("applicationSuspend");
     }
-    // Every save file by name with its decoded content.
-    static std::map<std::string, Record> saves()
-    {
-        std::map<std::string, Record> out;
-        for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir())) {
-            const std::string name = entry.path().filename().string();
-            if (auto record = loadObject(LoadObjectParams(name))) {
-                out[name] = *record;
-            }
-        }
-        return out;
-    }
     // Pages through the comic to its end, tap by tap.
     void readComic()
     {
@@ -227,7 +215,7 @@ TEST_F(StartMenu, ALanguageChangeRelabelsTheMenu)
     driver.frames(1);
     EXPECT_TRUE(driver.isShown(ui::upper(LOC("menu.newGame"))));
     EXPECT_TRUE(driver.isShown(LOC("menu.privacypolicytext")));
-    EXPECT_TRUE(askedFor("GameViews.Options.OptionsView")) << "the settings are asked for again";
+    EXPECT_TRUE(engine::modules::isLoaded("GameViews.Options.OptionsView")) << "the settings are open again";
     localesLanguage = "en";
     loadLocales("en");
 }

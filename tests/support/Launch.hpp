@@ -5,10 +5,12 @@
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerAnalytics.hpp"
 #include "Utils/Constants.hpp"
+#include "Utils/FileUtils.hpp"
 #include "Utils/Globals.hpp"
 #include "app/Lifecycle.hpp"
 #include "app/ScreenRegistry.hpp"
 
+#include <engine/audio.hpp>
 #include <engine/clock.hpp>
 #include <engine/files.hpp>
 #include <engine/log.hpp>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,8 @@ protected:
             engine::prefs::remove("app", key);
         }
         engine::setWallClock([this] { return kEpoch + closed + static_cast<int64_t>(driver.timeMs() / 1000); });
+        // No track of an earlier test still plays on the silent audio.
+        engine::setAudio(nullptr);
         log.emplace();
     }
     void TearDown() override
@@ -108,6 +113,18 @@ protected:
                            [&](const std::string& line) { return line.find(scene) != std::string::npos; });
     }
     std::string current() const { return engine::scenes::currentSceneName(); }
+    // Every save file by name with its decoded content.
+    static std::map<std::string, Record> saves()
+    {
+        std::map<std::string, Record> out;
+        for (const auto& entry : std::filesystem::directory_iterator(engine::documentsDir())) {
+            const std::string name = entry.path().filename().string();
+            if (auto record = loadObject(LoadObjectParams(name))) {
+                out[name] = *record;
+            }
+        }
+        return out;
+    }
 
     engine::testing::TestDriver driver;
     int64_t closed = 0;

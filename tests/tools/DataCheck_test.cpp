@@ -191,6 +191,85 @@ TEST_F(DataCheckCases, CatalogueWithoutObjectRecords)
     run([&] { catalogue_ = Record::array(); }, {"initData/Units/Workers_v3.json", "no \"objects\" map"});
 }
 
+// A book of two chapters with its texts and picture, and the manual of one language, as the reader reads them.
+Record bookChapter(const std::string& id, bool picture)
+{
+    Record answer{{"id", 1}, {"titleData", {{"key", "h." + id + ".text"}}}};
+    if (picture) {
+        answer["imageData"] = {{"key", "history_" + id}};
+    }
+    return Record{{"id", id},
+                  {"questions",
+                   Record::array({Record{
+                       {"id", 1}, {"titleData", {{"key", "h." + id + ".label"}, {"subTitle", "h." + id + ".name"}}}}})},
+                  {"answers", Record::array({answer})}};
+}
+
+Record bookTexts()
+{
+    Record texts = Record::object();
+    for (const char* language : {"en", "ru", "de"}) {
+        for (const char* id : {"1", "2"}) {
+            for (const char* part : {".label", ".name", ".text"}) {
+                texts[language][std::string("h.") + id + part] = language;
+            }
+        }
+    }
+    return texts;
+}
+
+TEST_F(DataCheckCases, BooksAreNumberedFromOneWithEveryTextAndPicture)
+{
+    struct BookBreak {
+        std::function<void(Record& book, Record& texts, Record& manual)> change;
+        std::vector<std::string> expected;
+    };
+    const std::vector<BookBreak> cases{
+        {[](Record& book, Record&, Record&) { book["conversations"][1]["id"] = "3"; },
+         {"initData/Books/History.json", "chapter \"3\" stands where chapter \"2\" belongs"}},
+        {[](Record&, Record& texts, Record&) { texts["de"].erase("h.2.name"); },
+         {"initData/Books/History.json", "\"h.2.name\" is missing in de"}},
+        {[](Record& book, Record&, Record&) { book["conversations"][1]["answers"][0]["imageData"]["key"] = "lost"; },
+         {"initData/Books/History.json", "\"GameResources/books/lost.png\"", "missing"}},
+        {[](Record&, Record&, Record& manual) { manual.erase("ru"); },
+         {"initData/Books/Manual.json", "has no book in ru"}},
+        {[](Record&, Record&, Record& manual) {
+             manual["de"]["conversations"][0]["answers"][0]["imageData"]["key"] = "x";
+         },
+         {"initData/Books/Manual.json", "\"GameResources/books/x_de.jpg\"", "missing"}},
+    };
+    for (const BookBreak& c : cases) {
+        run(
+            [&] {
+                Record book{{"id", "History"},
+                            {"conversations", Record::array({bookChapter("1", true), bookChapter("2", false)})}};
+                Record texts = bookTexts();
+                Record manual = Record::object();
+                for (const char* language : {"en", "ru", "de"}) {
+                    manual[language] =
+                        Record{{"id", "Manual"}, {"conversations", Record::array({bookChapter("1", true)})}};
+                    writeText(res_ / ("GameResources/books/history_1_" + std::string(language) + ".jpg"), "jpg");
+                }
+                c.change(book, texts, manual);
+                writeEnciphered("initData/Books/History.json", book);
+                writeEnciphered("initData/Locales/Books/History.json", texts);
+                writeEnciphered("initData/Books/Manual.json", manual);
+                writeEnciphered("initData/Locales/Books/Manual.json", texts);
+                writeText(res_ / "GameResources/books/history_1.png", "png");
+            },
+            c.expected);
+    }
+}
+
+TEST_F(DataCheckCases, TheVideoIntrosUnitsAreCrewUnitsOfTheCatalogue)
+{
+    run(
+        [&] {
+            writeEnciphered("initData/Units/Spacesuits_v4.json", Record{{"objects", {{"1", {{"features", {}}}}}}});
+        },
+        {"initData/Units/Spacesuits_v4.json", "no unit \"16\" for the video intro"});
+}
+
 TEST_F(DataCheckCases, BuildingsAreBuiltAndCheckedForTheirArtTextsLevelsAndProduction)
 {
     const Record view{{"file", "farm_1"}};
@@ -240,6 +319,26 @@ TEST_F(DataCheckCases, APlanetTapTemplateOpeningAnUnshippedDialogue)
     run([&] { circs(1); }, {"initData/CircsEvents.json", "1.researchPlanet[1]", "Dialog_2.json", "not shipped"});
     const tools::DataCheckReport keyOnly = check([&] { circs(0); });
     EXPECT_TRUE(keyOnly.ok()) << joined(keyOnly);
+}
+
+// The settings' language choice offers only languages that every text file holds.
+TEST_F(DataCheckCases, TheLanguageChoiceOffersALanguageTheTextsLack)
+{
+    const auto offering = [this](const char* flag) {
+        Record answer =
+            Record::parse(R"({"id": 1, "titleData": {"key": "1"}, "results": {"transitions": [{"data": {}}]}})");
+        answer["results"]["transitions"][0]["data"][flag] = true;
+        Record dialog = Record::parse(R"({"id": 1, "conversations": [{"id": "19",
+                                          "questions": [{"id": 1, "titleData": {"key": "1"}}], "answers": []}]})");
+        dialog["conversations"][0]["answers"].push_back(answer);
+        writeEnciphered("initData/Dialogs/Dialog_1.json", dialog);
+    };
+    run([&] { offering("settingsLanguageToPolish"); },
+        {"initData/Dialogs/Dialog_1.json", "offers \"pl\"", "initData/Locales/Interface.json"});
+    run([&] { offering("settingsLanguageToPolish"); },
+        {"initData/Dialogs/Dialog_1.json", "offers \"pl\"", "initData/Locales/Dialogs/Dialog_1.json"});
+    const tools::DataCheckReport german = check([&] { offering("settingsLanguageToDeutsch"); });
+    EXPECT_EQ(joined(german).find("offers"), std::string::npos) << joined(german);
 }
 
 // A shop with every part the game reads, then one part broken at a time.

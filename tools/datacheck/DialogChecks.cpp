@@ -4,9 +4,11 @@
 #include "datacheck/DataCheck.hpp"
 
 #include "BusinessLayer/BaseObjects/BaseDialog.hpp"
+#include "Utils/Locales.hpp"
 
 #include <engine/log.hpp>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +25,9 @@ const std::map<std::string, std::vector<std::string>> kOpenedConversations = {
     {"initData/Dialogs/Dialog_31.json", {"4"}},
     {"initData/quests/quests_e.json", {"1", "7", "8"}},
 };
+
+// The settings' language choice.
+const std::pair<std::string, std::string> kLanguageChoice = {"initData/Dialogs/Dialog_1.json", "19"};
 
 // Title keys the openers replace through customQestions: the file names them, the texts need not.
 const std::set<std::string> kReplacedKeys = {"genPlanetEnemyTitle_10_1"};
@@ -69,6 +74,51 @@ void requireBattleEnds(const Record& record, const std::string& file, DataCheckC
                 ctx.problem(file, "the answer " + engine::getId(answer, "id") + " of conversation \"" +
                                       kRobberyAlarm.second +
                                       "\" ends no battle (battleFinishPanic or battleFinishDeviation)");
+            }
+        }
+    }
+}
+
+// The settings' language choice: every language it offers has its texts in the interface file and in every
+// dialogue and galaxy text file, or the game would show English after the switch.
+void requireOfferedLanguages(const BaseDialog& dialog, const std::string& file, DataCheckContext& ctx)
+{
+    const BaseConversation* choice = dialog.conversationAtIndex(kLanguageChoice.second);
+    if (choice == nullptr) {
+        return;
+    }
+    std::set<std::string> offered;
+    for (const BaseSpeech& answer : choice->answers()) {
+        if (!answer.hasResults()) {
+            continue;
+        }
+        for (const Resource& transition : answer.results().list("transitions")) {
+            if (!transition._data) {
+                continue;
+            }
+            if (const std::optional<std::string> language = settingsLanguageFor(*transition._data)) {
+                offered.insert(*language);
+            }
+        }
+    }
+    std::vector<std::string> textFiles = {"initData/Locales/Interface.json"};
+    for (const char* folder : {"initData/Locales/Dialogs", "initData/Locales/Galaxy"}) {
+        std::error_code ignored;
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(ctx.options().resDir / folder, ignored)) {
+            if (entry.path().extension() == ".json") {
+                names.insert(std::string(folder) + "/" + entry.path().filename().string());
+            }
+        }
+        textFiles.insert(textFiles.end(), names.begin(), names.end());
+    }
+    for (const std::string& texts : textFiles) {
+        const std::optional<Record> record = ctx.loadShipped(texts);
+        for (const std::string& language : offered) {
+            const Record* table = record ? engine::findField(*record, language) : nullptr;
+            if (record && (table == nullptr || !table->is_object())) {
+                ctx.problem(file, "conversation \"" + kLanguageChoice.second + "\" offers \"" + language +
+                                      "\", which " + texts + " has no texts for");
             }
         }
     }
@@ -132,6 +182,9 @@ void checkDialogue(const Record& record, const std::string& file, DataCheckConte
     }
     if (file == kRobberyAlarm.first) {
         requireBattleEnds(record, file, ctx);
+    }
+    if (file == kLanguageChoice.first) {
+        requireOfferedLanguages(*dialog, file, ctx);
     }
     if (const auto opened = kOpenedConversations.find(file); opened != kOpenedConversations.end()) {
         for (const std::string& id : opened->second) {

@@ -13,6 +13,7 @@
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTutorial.hpp"
+#include "GameModel/ManagerVideo.hpp"
 #include "Utils/Helpers.hpp"
 
 #include <algorithm>
@@ -1472,6 +1473,85 @@ void checkComics(const Record& record, const std::string& file, DataCheckContext
     }
 }
 
+// A book the reader shows: chapters numbered "1" to n, each with its label, name and page text in every
+// language and its picture (`picture` gives the file of an image key).
+void checkBookChapters(const Record& book, const std::string& where, const std::optional<Record>& texts,
+                       const std::function<std::string(const std::string&)>& picture, const std::string& file,
+                       DataCheckContext& ctx)
+{
+    const Record chapters = engine::getArray(book, "conversations");
+    if (chapters.empty()) {
+        ctx.problem(file, where + "has no chapters");
+    }
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        const Record& chapter = chapters[i];
+        const std::string id = engine::getId(chapter, "id");
+        const std::string at = where + "chapter \"" + id + "\"";
+        if (id != std::to_string(i + 1)) {
+            ctx.problem(file, at + " stands where chapter \"" + std::to_string(i + 1) + "\" belongs");
+        }
+        const Record questions = engine::getArray(chapter, "questions");
+        const Record answers = engine::getArray(chapter, "answers");
+        if (questions.empty() || answers.empty()) {
+            ctx.problem(file, at + " has no title or no page");
+            continue;
+        }
+        const Record title = engine::getRecord(questions[0], "titleData");
+        const Record page = engine::getRecord(answers[0], "titleData");
+        for (const std::string& key :
+             {engine::getString(title, "key"), engine::getString(title, "subTitle"), engine::getString(page, "key")}) {
+            for (const std::string& language : kLanguages) {
+                if (key.empty() || !texts || !engine::findField(engine::field(*texts, language), key)) {
+                    ctx.problem(file, at + ": the text \"" + key + "\" is missing in " + language);
+                }
+            }
+        }
+        const std::string image = engine::getString(engine::getRecord(answers[0], "imageData"), "key");
+        if (!image.empty()) {
+            ctx.requireAsset(picture(image), file);
+        }
+    }
+}
+
+// The manual: one book per language, pictures per language.
+void checkManual(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const std::optional<Record> texts = ctx.loadShipped("initData/Locales/Books/Manual.json");
+    for (const std::string& language : kLanguages) {
+        const Record* book = engine::findField(record, language);
+        if (!book || !book->is_object()) {
+            ctx.problem(file, "has no book in " + language);
+            continue;
+        }
+        checkBookChapters(
+            *book, language + ": ", texts,
+            [&language](const std::string& key) { return "GameResources/books/" + key + "_" + language + ".jpg"; },
+            file, ctx);
+    }
+}
+
+// Any other book: one for every language, pictures shared.
+void checkBook(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const std::string id = std::filesystem::path(file).stem().string();
+    const std::optional<Record> texts = ctx.loadShipped("initData/Locales/Books/" + id + ".json");
+    checkBookChapters(
+        record, "", texts, [](const std::string& key) { return "GameResources/books/" + key + ".png"; }, file, ctx);
+}
+
+// The units of the video intro's parade are crew units of the catalogue.
+void checkIntroUnits(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record objects = engine::getRecord(record, "objects");
+    for (const auto& stage : ManagerVideo::introStages()) {
+        for (const IntroUnit& unit : stage) {
+            if (!engine::findField(objects, unit.id)) {
+                ctx.problem(file, "has no unit \"" + unit.id + "\" for the video intro");
+            }
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<FileCheck>& fileChecks()
@@ -1500,6 +1580,9 @@ const std::vector<FileCheck>& fileChecks()
         {"initData/CircsEvents.json", checkCircsEvents},
         {"initData/Shop_v3.json", checkShopData},
         {"initData/Books/Comics.json", checkComics},
+        {"initData/Books/Manual.json", checkManual},
+        {"initData/Books/History.json", checkBook},
+        {"initData/Units/Spacesuits_v4.json", checkIntroUnits},
     };
     return table;
 }

@@ -39,6 +39,9 @@ public:
     // Answers the oldest open alert with a 1-based button (0: dismissed); its callback runs on the next frame.
     bool answerAlert(int button);
     const std::vector<std::string>& openedUrls() const { return urls_; }
+    // From now on addresses beginning so are refused (openUrl answers false), as a device without the program.
+    void refuseUrlsStartingWith(std::string prefix) { refusedPrefixes_.push_back(std::move(prefix)); }
+    const std::vector<std::string>& refusedUrls() const { return refused_; }
     bool quitRequested() const { return quit_; }
     bool keepScreenAwake() const { return awake_; }
     bool busyIndicator() const { return busy_; }
@@ -50,6 +53,8 @@ private:
     std::vector<std::function<void(int)>> callbacks_;
     std::deque<std::pair<size_t, int>> answers_;
     std::vector<std::string> urls_;
+    std::vector<std::string> refusedPrefixes_;
+    std::vector<std::string> refused_;
     WindowMode mode_ = WindowMode::windowed;
     bool quit_ = false;
     bool awake_ = false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -27,6 +28,8 @@ template <class T> std::shared_ptr<T> load(const std::string& path)
     return std::dynamic_pointer_cast<T>(load(path));
 }
 bool isLoaded(const std::string& path);
+// The paths of the cached instances, in path order.
+std::vector<std::string> loadedPaths();
 // Drops the cached instance of one path.
 void forget(const std::string& path);
 void forgetAll();

@@ -76,6 +76,9 @@ namespace scenes {
 bool gotoScene(const std::string& path, const SceneOptions& options = {});
 // Destroys the scene of the path (destroy event, view removed, timers cancelled) and forgets its instance.
 void removeScene(const std::string& path);
+// Destroys every loaded scene as removeScene does (a running fade is dropped, not finished), then forgets
+// every other cached module.
+void removeAllScenes();
 // Module path of the current scene, or "".
 std::string currentSceneName();
 std::string previousSceneName();

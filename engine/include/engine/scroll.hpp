@@ -52,6 +52,15 @@ public:
     // Call after changing width or height so the touch area follows.
     void layout();
 
+    // An optional vertical bar along the right edge, over the content: its length is the share of the content
+    // the box shows, its place how far the content is scrolled; hidden while everything fits.
+    void setVerticalScrollBar(bool shown);
+    // The bar, or nullptr while there is none; its fill may be recoloured.
+    const std::shared_ptr<RoundedRect>& verticalScrollBar() const { return bar_; }
+    // Places the bar for the content as it stands. The view's own moves call it; call it after changing the
+    // content or scrollHeight from outside.
+    void updateScrollBar();
+
     Point childOffset() const override;
     bool canTakeOver() const override { return true; }
     // Starts scrolling with a touch that began on something inside.
@@ -80,6 +89,7 @@ protected:
 
     GroupPtr content_;
     std::shared_ptr<Rect> background_;
+    std::shared_ptr<RoundedRect> bar_;
     Transition scrolling_;
     int tracked_ = -1;
     float refX_ = 0, refY_ = 0, startX_ = 0, startY_ = 0;

@@ -16,6 +16,12 @@ void HeadlessNative::showAlert(const std::string& title, const std::string& mess
 
 bool HeadlessNative::openUrl(const std::string& url)
 {
+    for (const std::string& prefix : refusedPrefixes_) {
+        if (url.compare(0, prefix.size(), prefix) == 0) {
+            refused_.push_back(url);
+            return false;
+        }
+    }
     urls_.push_back(url);
     return true;
 }

@@ -29,11 +29,13 @@ void logDesign(const char* eventId)
 
 } // namespace
 
-void PlanetView::showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback)
+void PlanetView::showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback,
+                                  std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets)
 {
     closeTutorialMask();
     gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(step);
     params.group = view.get();
+    params.targets = std::move(targets);
     // the mask (and the tap area calling this) may go while the callback runs: it runs from its own copy
     auto held = std::make_shared<std::function<void(const std::string&)>>(std::move(callback));
     params.callback = [held](const std::string& key) {
@@ -61,6 +63,12 @@ std::optional<TutorialStep> PlanetView::tutorialReport(const std::string& item)
         return std::nullopt;
     }
     return game->tutorial->gotCallback({item}).tutorial;
+}
+
+std::weak_ptr<engine::DisplayObject> PlanetView::enterButton() const
+{
+    engine::DisplayObject* enter = buildingInfoView ? buildingInfoView->findByName("onenterbutton") : nullptr;
+    return enter ? enter->shared_from_this() : nullptr;
 }
 
 void PlanetView::pressEnterButton()
@@ -105,14 +113,16 @@ void PlanetView::tutorialHouseSteps(const TutorialStep& step)
         if (!next) {
             return;
         }
-        showTutorialMask(*next, [this](const std::string& enter) {
-            if (enter != "rect_4") {
-                return;
-            }
-            closeTutorialMask();
-            tutorialReport("rect_4");
-            pressEnterButton();
-        });
+        showTutorialMask(*next,
+                         [this](const std::string& enter) {
+                             if (enter != "rect_4") {
+                                 return;
+                             }
+                             closeTutorialMask();
+                             tutorialReport("rect_4");
+                             pressEnterButton();
+                         },
+                         {{"rect_4", enterButton()}});
     });
 }
 
@@ -138,14 +148,17 @@ void PlanetView::tutorialFactorySteps(const TutorialStep& step)
             return;
         }
         logDesign("tutor:step8");
-        showTutorialMask(*next, [this, factory](const std::string& build) {
-            if (build != "rect_17") {
-                return;
-            }
-            closeTutorialMask();
-            tutorialReport("rect_17");
-            tutorialFactoryBuilt(factory);
-        });
+        engine::DisplayObject* build = unitDescriptionView ? unitDescriptionView->findByName("buildButton") : nullptr;
+        showTutorialMask(*next,
+                         [this, factory](const std::string& tapped) {
+                             if (tapped != "rect_17") {
+                                 return;
+                             }
+                             closeTutorialMask();
+                             tutorialReport("rect_17");
+                             tutorialFactoryBuilt(factory);
+                         },
+                         {{"rect_17", build ? build->shared_from_this() : nullptr}});
     });
 }
 
@@ -183,14 +196,16 @@ void PlanetView::tutorialFactoryBuilt(const GameObjectPtr& unit)
                                if (!step) {
                                    return;
                                }
-                               showTutorialMask(*step, [this](const std::string& enter) {
-                                   if (enter != "rect_18") {
-                                       return;
-                                   }
-                                   closeTutorialMask();
-                                   tutorialReport("rect_18");
-                                   pressEnterButton();
-                               });
+                               showTutorialMask(*step,
+                                                [this](const std::string& enter) {
+                                                    if (enter != "rect_18") {
+                                                        return;
+                                                    }
+                                                    closeTutorialMask();
+                                                    tutorialReport("rect_18");
+                                                    pressEnterButton();
+                                                },
+                                                {{"rect_18", enterButton()}});
                            },
                            {});
 }

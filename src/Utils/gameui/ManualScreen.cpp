@@ -7,7 +7,9 @@
 
 #include <engine/transition.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace gameui {
 
@@ -17,8 +19,8 @@ constexpr double kFadeMs = 300;
 const SkeletonAnimationType kTap{"animation", std::nullopt};
 
 // A tap area: the transparent kit button of that box (centred at x, y) reporting `key`.
-void addTapArea(ManualScreen& mask, float x, float y, float w, float h, const std::string& key,
-                const std::function<void(const std::string&)>& callback)
+ui::ButtonPtr addTapArea(ManualScreen& mask, float x, float y, float w, float h, const std::string& key,
+                         const std::function<void(const std::string&)>& callback)
 {
     ui::ButtonParams button;
     button.image_default = ui::kNullImage;
@@ -32,7 +34,9 @@ void addTapArea(ManualScreen& mask, float x, float y, float w, float h, const st
             callback(key);
         }
     };
-    ui::createButton(std::move(button))->name = "manual." + key;
+    ui::ButtonPtr area = ui::createButton(std::move(button));
+    area->name = "manual." + key;
+    return area;
 }
 
 // An erasing shape of the dark layer.
@@ -49,6 +53,51 @@ struct Place {
 Place resolve(const TutorialPoint& point, const TutorialScreen& screen)
 {
     return {static_cast<float>(point.resolveX(screen)), static_cast<float>(point.resolveY(screen))};
+}
+
+// A target's box in the mask's frame while it shows (it and every ancestor visible, on the display).
+struct Box {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+std::optional<Box> shownBox(const engine::DisplayObject& target, const ManualScreen& mask)
+{
+    const engine::DisplayObject* at = &target;
+    for (; at->parent() != nullptr; at = at->parent()) {
+        if (!at->isVisible) {
+            return std::nullopt;
+        }
+    }
+    if (at != &engine::displayRoot()) {
+        return std::nullopt;
+    }
+    const engine::Bounds bounds = target.contentBounds();
+    if (!(bounds.width() > 0) || !(bounds.height() > 0)) {
+        return std::nullopt;
+    }
+    const engine::Point centre = mask.contentToLocal((bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2);
+    return Box{centre.x, centre.y, bounds.width(), bounds.height()};
+}
+
+// Remembers a hole that has a target, to lay it on the target now and on every frame.
+void follow(ManualScreen& mask, const std::map<std::string, std::weak_ptr<engine::DisplayObject>>& targets,
+            const std::string& key, bool circle, Place at, float w, float h, engine::DisplayObjectPtr shape,
+            engine::DisplayObjectPtr tapArea)
+{
+    const auto target = targets.find(key);
+    if (target == targets.end()) {
+        return;
+    }
+    ManualScreen::FollowedHole hole;
+    hole.target = target->second;
+    hole.shape = std::move(shape);
+    hole.tapArea = std::move(tapArea);
+    hole.circle = circle;
+    hole.baseW = std::max(w, 1.f);
+    hole.baseH = std::max(h, 1.f);
+    hole.bookX = at.x;
+    hole.bookY = at.y;
+    mask.followed.push_back(std::move(hole));
 }
 
 // Plays the tap once at the hand's place, or in a loop after a move.
@@ -88,7 +137,7 @@ void startHand(ManualScreen& mask, const TutorialHand& spec, bool fadesIn, const
     group->x = start.x;
     group->y = start.y;
     group->name = "manual.hand";
-    mask.insert(group);
+    mask.handFrame->insert(group);
     playTap(mask.hand, false);
     mask.hand->addEventListeners();
     if (!spec.pos_2) {
@@ -183,12 +232,15 @@ ManualScreenPtr addManualScreen(const ManualScreenParams& params)
         addTapArea(*mask, 0, 0, fullW, fullH, "null", params.callback);
         auto dark = engine::newSnapshot(mask.get(), fullW, fullH);
         dark->name = "manual.dark";
+        mask->dark = dark;
         engine::newRect(dark->group.get(), 0, 0, fullW, fullH)->setFillColor(0, 0, 0, 0.5f);
         for (const TutorialCircle& circle : params.circles) {
             const Place at = resolve(circle.coord, screen);
             const float r = static_cast<float>(circle.r.resolve(screen));
-            erase(engine::newCircle(dark->group.get(), at.x, at.y, r));
-            addTapArea(*mask, at.x, at.y, 2 * r, 2 * r, circle.callbackKey, params.callback);
+            auto shape = engine::newCircle(dark->group.get(), at.x, at.y, r);
+            erase(shape);
+            auto area = addTapArea(*mask, at.x, at.y, 2 * r, 2 * r, circle.callbackKey, params.callback);
+            follow(*mask, params.targets, circle.callbackKey, true, at, 2 * r, 2 * r, shape, area);
         }
         for (const TutorialRect& rect : params.rects) {
             const Place at = resolve(rect.coord, screen);
@@ -196,8 +248,10 @@ ManualScreenPtr addManualScreen(const ManualScreenParams& params)
             const float h = static_cast<float>(rect.h.resolve(screen));
             // An entry without a box (a full-screen one) has a size of 0.
             if (w > 0 && h > 0) {
-                erase(engine::newRect(dark->group.get(), at.x, at.y, w, h));
-                addTapArea(*mask, at.x, at.y, w, h, rect.callbackKey, params.callback);
+                auto shape = engine::newRect(dark->group.get(), at.x, at.y, w, h);
+                erase(shape);
+                auto area = addTapArea(*mask, at.x, at.y, w, h, rect.callbackKey, params.callback);
+                follow(*mask, params.targets, rect.callbackKey, false, at, w, h, shape, area);
             }
             if (rect.fullscreen) {
                 erase(engine::newRect(dark->group.get(), 0, 0, fullW, fullH));
@@ -220,8 +274,19 @@ ManualScreenPtr addManualScreen(const ManualScreenParams& params)
         ui::createText(text);
     }
 
+    mask->handFrame = engine::newGroup(mask.get());
+    mask->handFrame->name = "manual.handFrame";
     if (params.hand) {
         startHand(*mask, *params.hand, params.groupalphaanimation, screen, params.onComplete);
+    }
+    if (!mask->followed.empty()) {
+        mask->followTargets();
+        std::weak_ptr<ManualScreen> weakMask = mask;
+        mask->frameListener = engine::runtime::addEnterFrame([weakMask](const engine::FrameEvent&) {
+            if (const auto shown = weakMask.lock()) {
+                shown->followTargets();
+            }
+        });
     }
 
     if (params.groupalphaanimation) {
@@ -234,8 +299,54 @@ ManualScreenPtr addManualScreen(const ManualScreenParams& params)
     return mask;
 }
 
+ManualScreen::~ManualScreen()
+{
+    engine::runtime::removeListener(frameListener);
+}
+
+void ManualScreen::followTargets()
+{
+    bool moved = false;
+    bool handPlaced = false;
+    for (FollowedHole& hole : followed) {
+        const auto target = hole.target.lock();
+        const std::optional<Box> box = target ? shownBox(*target, *this) : std::nullopt;
+        Box at{hole.bookX, hole.bookY, hole.baseW, hole.baseH};
+        if (box) {
+            at = *box;
+            if (hole.circle) {
+                at.w = at.h = std::max(box->w, box->h);
+            }
+        }
+        const float xScale = at.w / hole.baseW;
+        const float yScale = at.h / hole.baseH;
+        for (const engine::DisplayObjectPtr& part : {hole.shape, hole.tapArea}) {
+            if (part->x != at.x || part->y != at.y || part->xScale != xScale || part->yScale != yScale) {
+                part->x = at.x;
+                part->y = at.y;
+                part->xScale = xScale;
+                part->yScale = yScale;
+                moved = true;
+            }
+        }
+        if (!handPlaced && handFrame) {
+            handFrame->x = at.x - hole.bookX;
+            handFrame->y = at.y - hole.bookY;
+            handPlaced = true;
+        }
+    }
+    if (moved && dark) {
+        dark->invalidate();
+    }
+}
+
 void ManualScreen::closeManualScreen()
 {
+    engine::runtime::removeListener(frameListener);
+    frameListener = 0;
+    followed.clear();
+    dark.reset();
+    handFrame.reset();
     if (hand) {
         hand->removeEventListeners();
         hand->group()->removeSelf();

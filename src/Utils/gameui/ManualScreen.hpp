@@ -8,7 +8,10 @@
 
 #include <engine/display.hpp>
 
+#include <engine/runtime.hpp>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +33,9 @@ struct ManualScreenParams {
     std::function<void(const std::string& key)> callback;
     // Runs once the hand has reached its last position (never without a hand).
     std::function<void()> onComplete;
+    // What a hole points at, by its callback key: the hole lies on the object's bounds as the screen lays it out,
+    // frame by frame, and the hand keeps to the first such hole. Without a shown target the step's numbers hold.
+    std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets;
 
     // The parts of a script step (the screen adds group and callback).
     static ManualScreenParams fromStep(const TutorialStep& step);
@@ -37,6 +43,8 @@ struct ManualScreenParams {
 
 class ManualScreen : public engine::Group {
 public:
+    ~ManualScreen() override;
+
     // The pointing hand while one is shown.
     SkeletonObjectPtr hand;
     // The tag of the hand's moves.
@@ -44,6 +52,25 @@ public:
 
     // Stops the hand, cancels its moves and removes the mask with everything in it.
     void closeManualScreen();
+
+    // A hole that lies on its target: its erased shape and tap area, both made at `baseW` by `baseH`.
+    struct FollowedHole {
+        std::weak_ptr<engine::DisplayObject> target;
+        engine::DisplayObjectPtr shape;
+        engine::DisplayObjectPtr tapArea;
+        bool circle = false;
+        float baseW = 0, baseH = 0;
+        // Where the step's numbers put it, in the mask's frame.
+        float bookX = 0, bookY = 0;
+    };
+    std::vector<FollowedHole> followed;
+    std::shared_ptr<engine::Snapshot> dark;
+    // Holds the hand; moved by as much as the first followed hole lies off the step's numbers.
+    engine::GroupPtr handFrame;
+    engine::ListenerId frameListener = 0;
+
+    // Lays every followed hole on its target again (the mask does it every frame while it shows).
+    void followTargets();
 };
 using ManualScreenPtr = std::shared_ptr<ManualScreen>;
 

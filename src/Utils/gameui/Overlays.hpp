@@ -75,6 +75,8 @@ public:
     virtual void configurePanels() {}
     // The screen's own result handler for the screens it opens.
     virtual void onViewResult(const ViewResult&) {}
+    // The settings changed the language: the screen shows its texts again in it.
+    virtual void updateButtonsLocales() {}
     // What the screen adds to the data of the screen it opens (the planet hands the shop its ship swap).
     virtual void addShowViewData(ShowViewParams&) {}
     // The screen's own preparation before it opens another one.

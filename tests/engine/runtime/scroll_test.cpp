@@ -268,3 +268,75 @@ TEST(TableView, APressStaysAPressUpToTenUnitsAndCountsOnlyWhenLiftedOnTheRow)
     dragAndRest(d, 667, 340, 667, 348, 200);
     EXPECT_EQ(events, (std::vector<std::string>{"press1", "cancelled1"}));
 }
+
+TEST(ScrollView, TheVerticalBarShowsTheShareAndPlaceOfTheContentWhereverItMoves)
+{
+    TestDriver d;
+    auto view = newScrollView(&displayRoot(), 500, 300, 400, 200);
+    view->horizontalScrollDisabled = true;
+    view->scrollHeight = 800;
+    EXPECT_FALSE(view->verticalScrollBar()) << "no bar unless asked for";
+    view->setVerticalScrollBar(true);
+    const auto bar = view->verticalScrollBar();
+    ASSERT_TRUE(bar);
+    // A quarter of the content shows: a bar a quarter of the box long, at the top, along the right edge.
+    EXPECT_TRUE(bar->isVisible);
+    EXPECT_FLOAT_EQ(bar->height, 50);
+    EXPECT_FLOAT_EQ(bar->y, 0);
+    const Bounds box = view->contentBounds();
+    EXPECT_GT(bar->contentBounds().xMin, box.xMax - 12);
+    EXPECT_LE(bar->contentBounds().xMax, box.xMax);
+    EXPECT_EQ(view->content().findByName("scrollBar"), nullptr) << "the bar does not scroll with the content";
+
+    // Under the finger: 200 of the 600 units that can scroll.
+    d.drag(500, 350, 500, 150, 4);
+    EXPECT_NEAR(bar->y, 150.0f * 200 / 600, 1e-3f);
+    // Gliding, and a timed scroll, at every step and at the end.
+    d.drag(500, 350, 500, 250, 4);
+    d.advanceMs(5000);
+    EXPECT_NEAR(bar->y, 150.0f * -view->getContentPosition().y / 600, 1e-3f);
+    view->scrollToPosition(0, 0);
+    EXPECT_FLOAT_EQ(bar->y, 0);
+    view->scrollToPosition(0, -600, 300);
+    d.advanceMs(150);
+    const float midway = bar->y;
+    EXPECT_NEAR(midway, 150.0f * -view->getContentPosition().y / 600, 1e-3f);
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, 150);
+    d.advanceMs(300);
+    EXPECT_FLOAT_EQ(bar->y, 150);
+    // Past an end the bar stays inside the box.
+    dragAndRest(d, 500, 250, 500, 100, 200);
+    EXPECT_FLOAT_EQ(bar->y, 150);
+
+    // Content that fits hides the bar; a very long one keeps it at its shortest length.
+    view->scrollHeight = 150;
+    view->scrollToPosition(0, 0);
+    EXPECT_FALSE(bar->isVisible);
+    view->scrollHeight = 100000;
+    view->updateScrollBar();
+    EXPECT_TRUE(bar->isVisible);
+    EXPECT_FLOAT_EQ(bar->height, 30);
+    view->setVerticalScrollBar(false);
+    EXPECT_FALSE(view->verticalScrollBar());
+    EXPECT_TRUE(bar->isRemoved());
+}
+
+TEST(TableView, TheBarFollowsRowsAddedAndRemoved)
+{
+    TestDriver d;
+    auto table = newTableView(&displayRoot(), 667, 375, 300, 300);
+    table->setVerticalScrollBar(true);
+    const auto bar = table->verticalScrollBar();
+    table->insertRow(200);
+    EXPECT_FALSE(bar->isVisible);
+    table->insertRow(200);
+    table->insertRow(200);
+    EXPECT_TRUE(bar->isVisible);
+    EXPECT_FLOAT_EQ(bar->height, 150);
+    table->scrollToIndex(2);
+    EXPECT_FLOAT_EQ(bar->y, 150);
+    table->deleteAllRows();
+    EXPECT_FALSE(bar->isVisible);
+    EXPECT_FLOAT_EQ(table->getContentPosition().y, 0);
+}

@@ -93,7 +93,9 @@ TEST_F(TutorialMask, TapsOutsideTheHolesReportNullAndReachNothingBeneath)
 
 TEST_F(TutorialMask, AFullScreenRectangleTakesEveryTapAndShowsNoDarkLayer)
 {
-    show(step("c_18"));
+    TutorialStep whole = step("c_18");
+    whole.rects = {TutorialRect{{}, {}, {}, "rect_18", true}};
+    show(whole);
     const std::pair<float, float> taps[] = {{5, 5}, {667, 375}, {1330, 745}};
     for (const auto& [x, y] : taps) {
         driver->tapAt(x, y);
@@ -228,6 +230,66 @@ TEST_F(TutorialMask, TheSameStepShownTwiceStandsInTheSamePlaces)
     show(shown);
     EXPECT_EQ(places(), first);
     EXPECT_EQ(shown.data, step("c_7").data) << "the step record stays as it was";
+}
+
+TEST_F(TutorialMask, AHoleLiesOnItsTargetAndFollowsItAsItMoves)
+{
+    // c_4: a 300 by 90 rectangle at (0, 250) from the centre, the hand from (120, 320) to (0, 260).
+    auto target = engine::newRect(scene.get(), 300, 200, 200, 60);
+    gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(step("c_4"));
+    params.group = scene.get();
+    params.callback = [this](const std::string& key) { keys.push_back(key); };
+    params.targets["rect_4"] = target;
+    mask = gameui::addManualScreen(params);
+    const engine::Bounds hole = mask->findByName("manual.rect_4")->contentBounds();
+    EXPECT_FLOAT_EQ(hole.xMin, 200);
+    EXPECT_FLOAT_EQ(hole.xMax, 400);
+    EXPECT_FLOAT_EQ(hole.yMin, 170);
+    EXPECT_FLOAT_EQ(hole.yMax, 230);
+    // The hand keeps its place beside the hole: it starts 120 right of and 70 below the hole's centre.
+    const engine::Point hand = placeOf("manual.hand");
+    EXPECT_FLOAT_EQ(hand.x, 300 + 120);
+    EXPECT_FLOAT_EQ(hand.y, 200 + 70);
+    driver->tapAt(300, 200);
+    driver->advanceMs(400);
+    driver->tapAt(667, 375 + 250);
+    EXPECT_EQ(keys, (std::vector<std::string>{"rect_4", "null"})) << "the step's own place no longer answers";
+
+    // The target slides (a panel coming up): the hole is on it again on the next frame.
+    keys.clear();
+    target->y = 500;
+    driver->frames(1);
+    driver->tapAt(300, 500);
+    EXPECT_EQ(keys, (std::vector<std::string>{"rect_4"}));
+    EXPECT_FLOAT_EQ(mask->handFrame->y, 500 - (375 + 250)) << "the hand's moves keep to the hole";
+
+    // Hidden or gone, it leaves the hole where the step puts it.
+    keys.clear();
+    target->isVisible = false;
+    driver->frames(1);
+    driver->advanceMs(400);
+    driver->tapAt(667, 375 + 250);
+    EXPECT_EQ(keys, (std::vector<std::string>{"rect_4"}));
+    mask->closeManualScreen();
+    target->removeSelf();
+    target.reset();
+    driver->frames(2);
+}
+
+TEST_F(TutorialMask, ACircleOnATargetTakesTheTargetsSize)
+{
+    auto planet = engine::newCircle(scene.get(), 500, 300, 40);
+    gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(step("c_1"));
+    params.group = scene.get();
+    params.callback = [this](const std::string& key) { keys.push_back(key); };
+    params.targets["circle_1"] = planet;
+    mask = gameui::addManualScreen(params);
+    const engine::Bounds hole = mask->findByName("manual.circle_1")->contentBounds();
+    EXPECT_FLOAT_EQ((hole.xMin + hole.xMax) / 2, 500);
+    EXPECT_FLOAT_EQ((hole.yMin + hole.yMax) / 2, 300);
+    EXPECT_FLOAT_EQ(hole.width(), 80);
+    driver->tapAt(500, 300);
+    EXPECT_EQ(keys, (std::vector<std::string>{"circle_1"}));
 }
 
 TEST_F(TutorialMask, TheHandTapsAtItsStartBeforeItMoves)
