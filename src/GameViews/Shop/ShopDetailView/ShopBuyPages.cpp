@@ -69,11 +69,7 @@ public:
     {
         item = entry;
         engine::Group* group = freshContent();
-        if (spineObject) {
-            spineObject->clearTracks();
-            spineObject->removeEventListeners();
-            spineObject.reset();
-        }
+        dropSpineObject();
         const GameObjectPtr shown = buildUnit(entry);
         auto* unit = dynamic_cast<GameUnit*>(shown.get());
         if (!unit) {

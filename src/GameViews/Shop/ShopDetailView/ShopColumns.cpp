@@ -243,10 +243,7 @@ void ShopPageColumn::removeScrollItems()
     // The account and gift-code pages' fields lose the keyboard with their page.
     engine::textfield::setFocus(nullptr);
     for (const ShopPagePtr& panel : panels) {
-        if (panel->spineObject) {
-            panel->spineObject->clearTracks();
-            panel->spineObject->removeEventListeners();
-        }
+        panel->dropSpineObject();
     }
     panels.clear();
     ShopColumn::removeScrollItems();

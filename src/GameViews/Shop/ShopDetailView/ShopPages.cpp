@@ -11,6 +11,15 @@ engine::Group* ShopPage::freshContent()
     return content_.get();
 }
 
+void ShopPage::dropSpineObject()
+{
+    if (spineObject) {
+        spineObject->clearTracks();
+        spineObject->removeEventListeners();
+        spineObject.reset();
+    }
+}
+
 const std::map<std::string, ShopPageRow>& shopPageRows()
 {
     static const std::map<std::string, ShopPageRow> rows{

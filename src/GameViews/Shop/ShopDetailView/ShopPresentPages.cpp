@@ -229,11 +229,7 @@ public:
     {
         item = present;
         engine::Group* group = freshContent();
-        if (spineObject) {
-            spineObject->clearTracks();
-            spineObject->removeEventListeners();
-            spineObject.reset();
-        }
+        dropSpineObject();
         const Record view = engine::getRecord(present, "viewParams");
         const std::string spine = engine::getString(view, "spine");
         if (spine.empty()) {
