@@ -1,12 +1,18 @@
 // The shop drawn over the planet with the shipped data: its default page on the surprises, the levels with the
-// hard switch on, the page of ship 2, and the account page as a form and signed in.
+// hard switch on, the page of ship 2, soldier 34, a resource offer, the presents, the science box, and the
+// account page as a form and signed in.
 #include "PlanetScreenFixture.hpp"
 
 #include "support/ShopGame.hpp"
 
+#include "BusinessLayer/GameObjects/GameEvent.hpp"
+#include "GameModel/ManagerEvents.hpp"
+#include "GameModel/ManagerMails.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerServer.hpp"
+#include "GameModel/ManagerTimes.hpp"
 #include "Utils/FileUtils.hpp"
+#include "Utils/gameui/Progress.hpp"
 
 #include <engine/prefs.hpp>
 #include <engine/textfield.hpp>
@@ -168,6 +174,101 @@ TEST_F(AccountScreen, TheSignedInLoginShownAsTyped)
     EXPECT_TRUE(driver.find("registrationSupport"));
     EXPECT_TRUE(driver.find("registrationRemove"));
     EXPECT_TRUE(anyNear(driver.find("shopPageTitle")->contentBounds(), rgba(pColor.darkyellow), 40));
+}
+
+class ShopPagesScreen : public ShopScreen {
+protected:
+    // The robots entry of that class and id selected.
+    void showRobot(ShopDetailView& shop, const std::string& kind, const std::string& id)
+    {
+        shop.customShowObjects(3);
+        for (const ShopTilePtr& tile : shop.view_2->tiles) {
+            if (tile->category == kind && engine::getId(tile->item, "id") == id) {
+                shop.selectEntry(*tile);
+            }
+        }
+        run(20);
+    }
+    static void startPresents()
+    {
+        GameModel::instance().mails = std::make_shared<ManagerMails>();
+        GameModel::instance().mails->startGame();
+    }
+};
+
+TEST_F(ShopPagesScreen, SoldierThirtyFourWithItsFigure)
+{
+    auto shop = open();
+    ASSERT_TRUE(shop);
+    showRobot(*shop, "soldiers", "34");
+    draw("shop_soldier_34");
+    auto* figure = driver.find("unitFigure");
+    ASSERT_TRUE(figure);
+    const engine::Bounds body = figure->contentBounds();
+    EXPECT_GT(body.xMax - body.xMin, 20);
+    EXPECT_GT(body.yMax - body.yMin, 20);
+    ASSERT_TRUE(driver.find("shopBuy"));
+    EXPECT_TRUE(driver.isShown(ui::upper(LOC("shop.buy"))));
+}
+
+TEST_F(ShopPagesScreen, AResourceOfferWithItsGreenAmount)
+{
+    auto shop = open();
+    ASSERT_TRUE(shop);
+    showRobot(*shop, "resources", "food");
+    draw("shop_resource_food");
+    auto* amount = driver.find("goodsAmount");
+    ASSERT_TRUE(amount);
+    EXPECT_TRUE(anyNear(amount->contentBounds(), rgba(pColor.green), 30));
+}
+
+TEST_F(ShopPagesScreen, PresentsOneReadyTwoWaitingThenOneOpening)
+{
+    startPresents();
+    run(150);
+    auto shop = open();
+    ASSERT_TRUE(shop);
+    shop->customShowObjects(1, 1);
+    run(70);
+    draw("shop_presents");
+    const auto& panels = shop->page()->panels;
+    ASSERT_EQ(panels.size(), 3u);
+    // The waiting presents' bars have a fill; the ready one shows its button.
+    auto* bar = driver.find("giftProgress");
+    ASSERT_TRUE(bar);
+    auto* get = driver.find("presentGet");
+    ASSERT_TRUE(get);
+    // the get button is drawn: a bright button face
+    const engine::Bounds box = get->contentBounds();
+    const Rgba face = pixel((box.xMin + box.xMax) / 2 + 80, (box.yMin + box.yMax) / 2);
+    EXPECT_GT(face[0] + face[1] + face[2], 250);
+    dynamic_cast<ui::Button*>(get)->manuallyPress();
+    run(20);
+    draw("shop_present_opening");
+    EXPECT_TRUE(shop->boxIsOpening);
+}
+
+TEST_F(ShopPagesScreen, TheScienceBoxWaiting)
+{
+    startPresents();
+    // Half of its twelve hours gone.
+    const EventList events = GameModel::instance().events->dataForView("Mails").lists["mailPresent"];
+    for (const auto& event : events) {
+        if (engine::getId(event->data(), "presentId") == "sciencebox") {
+            event->data()["times"] = {{"startTime", ManagerTimes::ostime() - 21600}, {"progressTime", 43200}};
+        }
+    }
+    auto shop = open();
+    ASSERT_TRUE(shop);
+    shop->customShowObjects(1, 2);
+    run(70);
+    draw("shop_sciencebox_waiting");
+    auto* bar = driver.find("giftProgress");
+    ASSERT_TRUE(bar && bar->isVisible);
+    auto* progress = dynamic_cast<gameui::ProgressPanel*>(bar);
+    ASSERT_TRUE(progress && progress->percentProgressLine);
+    // the filled share of the wait is green
+    EXPECT_TRUE(anyNear(progress->percentProgressLine->contentBounds(), rgba(pColor.green), 40));
 }
 
 } // namespace

@@ -155,7 +155,7 @@ std::vector<ArtEntry> readManifest(const fs::path& manifest, const fs::path& ass
         ArtEntry e = startEntry(ArtEntry::Kind::Skeleton, "skeletons", i, skeletons[i]);
         const std::string path = requirePath(e.recipe, e.where);
         checkSkeletonRecipe(e.recipe, e.where);
-        e.outputs = skeletonOutputs(path);
+        e.outputs = skeletonOutputs(path, engine::getString(e.recipe, "atlas"));
         entries.push_back(std::move(e));
     }
     const Record& slices = listOf(root, "slices", manifest);

@@ -155,6 +155,13 @@ Motion motionFor(const std::string& name, const Figure& f)
         }
         return m;
     }
+    if (name == "open") {
+        // A box's lid lifts off and tips back.
+        return {{"translate",
+                 "head",
+                 {at(0, {0, 0}, Curve::Ease), at(0.6, {0, 0.6 * h}, Curve::Ease), at(1.2, {0.2 * w, 0.7 * h})}},
+                {"rotate", "head", {at(0, {0}, Curve::Ease), at(1.2, {-35})}}};
+    }
     // idle and everything else: a slow breath.
     return {{"translate", "body", {at(0, {0, 0}, Curve::Ease), at(0.5, {0, 0.05 * h}, Curve::Ease), at(1, {0, 0})}},
             {"rotate", "head", {at(0, {0}, Curve::Ease), at(0.5, {8}, Curve::Ease), at(1, {0})}}};
@@ -317,11 +324,12 @@ void checkSkeletonRecipe(const Record& recipe, const std::string& where)
     }
 }
 
-std::vector<std::string> skeletonOutputs(const std::string& path)
+std::vector<std::string> skeletonOutputs(const std::string& path, const std::string& atlas)
 {
     const fs::path p(path);
     const std::string base = (p.parent_path() / p.stem()).generic_string();
-    return {path, base + ".atlas", base + ".png"};
+    const std::string atlasPath = atlas.empty() ? base + ".atlas" : (p.parent_path() / atlas).generic_string();
+    return {path, atlasPath, base + ".png"};
 }
 
 Record skeletonRecord(const Record& recipe)
@@ -499,7 +507,8 @@ std::string skeletonPage(const Record& recipe)
 
 void makeSkeleton(const Record& recipe, const fs::path& outDir)
 {
-    const std::vector<std::string> outputs = skeletonOutputs(engine::getString(recipe, "path"));
+    const std::vector<std::string> outputs =
+        skeletonOutputs(engine::getString(recipe, "path"), engine::getString(recipe, "atlas"));
     const fs::path json = outDir / outputs[0];
     std::error_code ec;
     fs::create_directories(json.parent_path(), ec);

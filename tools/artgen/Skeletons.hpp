@@ -17,7 +17,8 @@ std::vector<std::string> skeletonAnimationSet(const std::string& name);
 void checkSkeletonRecipe(const Record& recipe, const std::string& where);
 
 // The files an entry makes beside its skeleton file: "<stem>.json", "<stem>.atlas" and the page "<stem>.png".
-std::vector<std::string> skeletonOutputs(const std::string& path);
+// An entry's "atlas" names its atlas file in the skeleton's folder instead.
+std::vector<std::string> skeletonOutputs(const std::string& path, const std::string& atlas = "");
 
 // The skeleton record in the entry's version, the atlas text and the page image's PNG bytes.
 Record skeletonRecord(const Record& recipe);

@@ -12,7 +12,7 @@
 #include "Utils/Locales.hpp"
 #include "Utils/audio/GameAudio.hpp"
 #include "Utils/gameui/ResultPopups.hpp"
-#include "Utils/gameui/WeaponInfoIcon.hpp"
+#include "Utils/gameui/UnitFeatureGrid.hpp"
 
 #include <engine/log.hpp>
 #include <engine/touch.hpp>
@@ -25,31 +25,16 @@ constexpr const char* kBody = "GameResources/interface/battle/b-info-c@2x.png";
 constexpr const char* kCap = "GameResources/interface/battle/b-info-r@2x.png";
 constexpr float kWindowWidth = 420;
 
-// One stat: the object it reads and the option it shows.
-struct StatEntry {
-    GameObject* object = nullptr;
-    const ResourceType* option = nullptr;
-};
-
-engine::GroupPtr statBadge(engine::Group* parent, GameObject& object, const ResourceType* option)
+engine::GroupPtr statBadge(engine::Group* parent, const gameui::UnitFeatureRow& row)
 {
-    InfoOption info = object.createInfoOption(option);
-    std::string icon = info.optionIconParams().icon;
-    if (option->name == "damage") {
-        if (const auto named = gameui::weaponInfoIcon(object.id())) {
-            icon = *named;
-        }
-    }
-    const engine::Record value = info.currentOptionValue();
-    std::string text = value.is_null() ? std::string("0") : engine::asString(value);
-    text = ui::upper(text);
+    const std::string text = ui::upper(row.value.is_null() ? std::string("0") : engine::asString(row.value));
 
     auto badge = engine::newGroup(parent);
     auto shown = ui::createText({.text = text, .size = 18, .font = pFont.textFont, .color = pColor.white});
     const float bodyWidth = std::max(20.0f, shown->textObject->width + 10);
     ui::createImageRect({.image = kBody, .width = bodyWidth, .height = 20, .group = badge.get(), .x = bodyWidth / 2});
     ui::createImageRect({.image = kCap, .width = 12, .height = 20, .group = badge.get(), .x = bodyWidth + 6});
-    ui::createImageRect({.image = gameui::interfaceImage(icon), .width = 24, .height = 24, .group = badge.get()});
+    ui::createImageRect({.image = gameui::interfaceImage(row.icon), .width = 24, .height = 24, .group = badge.get()});
     // The value sits in a field 60 wide right of the icon.
     shown->x = bodyWidth / 2 + 4;
     badge->insert(shown);
@@ -61,40 +46,25 @@ engine::GroupPtr statBadge(engine::Group* parent, GameObject& object, const Reso
 engine::GroupPtr ArrangeView::createArrangeInfoView(GameObject& object, const std::string& raceName)
 {
     auto block = std::make_shared<engine::Group>();
-    auto* unit = dynamic_cast<GameUnit*>(&object);
     const std::vector<const ResourceType*> options = object.battleArrangeInfoOptions();
-    GameWeapon* extra = nullptr;
-    if (unit) {
+    std::vector<gameui::UnitFeatureRow> rows;
+    if (auto* unit = dynamic_cast<GameUnit*>(&object)) {
         const bool third = raceName == "spacesuits" || raceName == "pandalorec";
-        extra = unit->weaponStandart(third ? 3 : 2);
-    }
-    std::vector<StatEntry> entries;
-    const ResourceType* damage = ResourceTypes::type("features", "damage");
-    for (const ResourceType* option : options) {
-        if (!option) {
-            continue;
-        }
-        if (option->name == "hill") {
-            // The heal is the second weapon's; a crew member without one (the start crew) shows no heal.
-            if (GameWeapon* second = unit ? unit->weaponStandart(2) : nullptr) {
-                entries.push_back({second, damage});
+        rows = gameui::unitFeatureRows(*unit, options, third ? 3 : 2);
+    } else {
+        for (const ResourceType* option : options) {
+            GameObject* rated = option ? object.selfUpdateObjectForType(option) : nullptr;
+            if (rated) {
+                rows.push_back(gameui::featureRow(*rated, option));
             }
-            continue;
-        }
-        entries.push_back({object.selfUpdateObjectForType(option), option});
-        if (option->name == "damage" && extra) {
-            entries.push_back({extra, damage});
         }
     }
     int placed = 0;
-    for (const StatEntry& entry : entries) {
-        if (!entry.object || !entry.option) {
-            continue;
-        }
-        auto badge = statBadge(block.get(), *entry.object, entry.option);
+    for (const gameui::UnitFeatureRow& row : rows) {
+        auto badge = statBadge(block.get(), row);
         badge->x = static_cast<float>(placed / 4) * 110;
         badge->y = static_cast<float>(placed % 4) * 30;
-        badge->name = "stat_" + entry.option->name + "_" + std::to_string(placed + 1);
+        badge->name = "stat_" + row.option->name + "_" + std::to_string(placed + 1);
         ++placed;
     }
     return block;

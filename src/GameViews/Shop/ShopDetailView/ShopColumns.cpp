@@ -233,6 +233,8 @@ const ShopPageRow* ShopPageColumn::addScrollItems(const std::string& kind, const
         panel->setItem(item);
         y += row->panelHeight;
     }
+    // Panels taller together than the column (the three presents) scroll, so the last one can be reached.
+    list->verticalScrollDisabled = y <= columnHeight;
     return row;
 }
 
@@ -241,10 +243,7 @@ void ShopPageColumn::removeScrollItems()
     // The account and gift-code pages' fields lose the keyboard with their page.
     engine::textfield::setFocus(nullptr);
     for (const ShopPagePtr& panel : panels) {
-        if (panel->spineObject) {
-            panel->spineObject->clearTracks();
-            panel->spineObject->removeEventListeners();
-        }
+        panel->dropSpineObject();
     }
     panels.clear();
     ShopColumn::removeScrollItems();

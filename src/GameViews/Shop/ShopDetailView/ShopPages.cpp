@@ -11,6 +11,15 @@ engine::Group* ShopPage::freshContent()
     return content_.get();
 }
 
+void ShopPage::dropSpineObject()
+{
+    if (spineObject) {
+        spineObject->clearTracks();
+        spineObject->removeEventListeners();
+        spineObject.reset();
+    }
+}
+
 const std::map<std::string, ShopPageRow>& shopPageRows()
 {
     static const std::map<std::string, ShopPageRow> rows{
@@ -63,31 +72,6 @@ std::vector<Record> shopPageItems(const ShopPageRow& row, const Record& entry)
 }
 
 // The pages still to come show the empty page frame until their makers are built.
-ShopPagePtr loadRobotItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
-ShopPagePtr loadResourceItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
-ShopPagePtr loadReagentItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
-ShopPagePtr loadPresentItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
-ShopPagePtr loadScienceboxItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}
-
 ShopPagePtr loadPromocodeItemView(const ShopPageOptions&)
 {
     return nullptr;

@@ -36,6 +36,8 @@ public:
     Record item = Record::object();
     // The animation the panel shows, stopped before the panel goes.
     SkeletonObjectPtr spineObject{};
+    // Stops the animation and lets it go.
+    void dropSpineObject();
     float panelWidth() const { return options_.width; }
     float panelHeight() const { return options_.height; }
     // The top edge in the panel's own frame.
