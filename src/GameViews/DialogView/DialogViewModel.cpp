@@ -381,6 +381,12 @@ void DialogViewModel::checkResults(ResourceTree& tree)
 
     GameModel& model = GameModel::instance();
     std::vector<Resource> report;
+    // The costs wait until what the answer gives is saved: a kill in between costs the game, never the player.
+    struct PendingCost {
+        std::vector<Resource> amounts;
+        size_t reportAt = 0;
+    };
+    std::vector<PendingCost> costs;
     if (tree.has("features")) {
         for (Resource& item : tree.list("features")) {
             const Record& data = *item._data;
@@ -396,8 +402,9 @@ void DialogViewModel::checkResults(ResourceTree& tree)
                                      token == "@halfEnergy" ||
                                      (token == "@gotMoneyPrice" && amount && numberOf(*amount) > 0);
                 if (amount && charges) {
-                    charge({Resource::newWithData(amount->_resourceType, Record{{"value", -numberOf(*amount)}})},
-                           report);
+                    costs.push_back(
+                        {{Resource::newWithData(amount->_resourceType, Record{{"value", -numberOf(*amount)}})},
+                         report.size()});
                     _dialogSpecialResources.erase(token);
                 } else if (token == "@autorunner" && stored) {
                     _dialogSpecialResources.erase(token);
@@ -412,7 +419,11 @@ void DialogViewModel::checkResults(ResourceTree& tree)
                     // A cost never fails: it takes the whole balance.
                     item.setValue(-have);
                 }
-                charge({item}, report);
+                if (value < 0) {
+                    costs.push_back({{item}, report.size()});
+                } else {
+                    charge({item}, report);
+                }
             } else if (name == "containers") {
                 GameShip* ship = currentShip();
                 for (int64_t n = static_cast<int64_t>(numberOf(item)); n > 0; --n) {
@@ -436,6 +447,14 @@ void DialogViewModel::checkResults(ResourceTree& tree)
             }
         }
         dialogServices().saveShip();
+        size_t shift = 0;
+        for (const PendingCost& cost : costs) {
+            std::vector<Resource> taken;
+            charge(cost.amounts, taken);
+            report.insert(report.begin() + static_cast<std::ptrdiff_t>(cost.reportAt + shift), taken.begin(),
+                          taken.end());
+            shift += taken.size();
+        }
     }
 
     if (!tree.has("transitions") || tree.list("transitions").empty()) {

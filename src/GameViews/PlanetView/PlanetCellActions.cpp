@@ -156,7 +156,16 @@ void PlanetView::touchCellForWalls(const PlanetCellTouch& touch)
 void PlanetView::hitWall(GridPosition position, int64_t bombs, double damage)
 {
     PlanetTileData* cell = model_->tileAtPosition(position);
-    auto* cellView = cell ? dynamic_cast<PlanetCellView*>(cell->view.get()) : nullptr;
+    if (!cell) {
+        return;
+    }
+    // the damage is saved before the rockets are charged; the volley only shows it (a wall left at 0 goes at the
+    // next tap, should the game stop before the volley lands)
+    cell->setHp({cell->totalHp() - damage, std::nullopt});
+    if (GameModel* game = GameModel::existing()) {
+        game->savePlanetSystem();
+    }
+    auto* cellView = dynamic_cast<PlanetCellView*>(cell->view.get());
     if (!cellView) {
         return;
     }
@@ -170,21 +179,17 @@ void PlanetView::hitWall(GridPosition position, int64_t bombs, double damage)
     volley.x2 = cellView->x;
     volley.y2 = cellView->y;
     volley.bombs = static_cast<int>(std::max<int64_t>(bombs, 0));
-    volley.oncomplete = [this, weakCell, damage](engine::DisplayObject*) {
+    volley.oncomplete = [this, weakCell](engine::DisplayObject*) {
         const auto shown = std::dynamic_pointer_cast<PlanetCellView>(weakCell.lock());
         if (!shown || !shown->tileData) {
             return;
         }
         PlanetTileData& hit = *shown->tileData;
-        hit.setHp({hit.totalHp() - damage, std::nullopt});
         if (hit.totalHp() <= 0) {
             clearCellAndSave(hit);
             return;
         }
         shown->updateHp();
-        if (GameModel* game = GameModel::existing()) {
-            game->savePlanetSystem();
-        }
     };
     gameui::createRocketVolley(volley);
 }
