@@ -9,6 +9,7 @@
 #include "GameViews/NewGameView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "GameViews/PlitkaView.hpp"
+#include "GameViews/Shop/ShopDetailView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GameViews/TempView.hpp"
@@ -41,5 +42,6 @@ void registerScreens()
     engine::modules::registerModule(PlitkaView::kPath, screen<PlitkaView>);
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
+    engine::modules::registerModule(ShopDetailView::kPath, screen<ShopDetailView>);
     registerBattleScreens();
 }

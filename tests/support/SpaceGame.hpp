@@ -14,6 +14,7 @@
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ManagerVideo.hpp"
 #include "GameViews/DialogView.hpp"
+#include "GameViews/Shop/ShopDetailView.hpp"
 #include "GameViews/ShuttleLandingView.hpp"
 #include "GameViews/SpaceScene.hpp"
 #include "GenGalaxy/GeneratedPlanet.hpp"
@@ -43,6 +44,7 @@ inline void registerSpaceScreens()
     engine::modules::registerModule(SpaceScene::kPath, [] { return std::make_shared<SpaceScene>(); });
     engine::modules::registerModule(ShuttleLandingView::kPath, [] { return std::make_shared<ShuttleLandingView>(); });
     engine::modules::registerModule(DialogView::kPath, [] { return std::make_shared<DialogView>(); });
+    engine::modules::registerModule(ShopDetailView::kPath, [] { return std::make_shared<ShopDetailView>(); });
 }
 
 // A fresh model in an empty documents folder with the start ship (or a ship of another catalogue id), the start

@@ -263,6 +263,77 @@ TEST_F(DataCheckCases, APlanetTapTemplateOpeningAnUnshippedDialogue)
     EXPECT_TRUE(keyOnly.ok()) << joined(keyOnly);
 }
 
+// A shop with every part the game reads, then one part broken at a time.
+TEST_F(DataCheckCases, TheShopIsCheckedForItsCategoriesOrderSwitchesRobotsPicturesAndTexts)
+{
+    const auto entry = [](const std::string& id, Record view) {
+        return Record{{"id", id}, {"viewParams", std::move(view)}};
+    };
+    const auto view = [](const std::string& key, const std::string& image) {
+        return Record{{"title", key}, {"description", key}, {"boughtTitle", key}, {"image", image}};
+    };
+    const auto present = [](const std::string& id) { return Record{{"id", id}, {"price", {{"seconds", 60}}}}; };
+    Record presents = entry("presents", view("t", "pic"));
+    presents["objects"] = Record::array({present("1")});
+    Record science = entry("sciencebox", view("t", "pic"));
+    science["objects"] = Record::array({present("sciencebox")});
+    Record slow = entry("levels", view("t", "pic"));
+    slow["objects"] = Record::array({entry("levelslow", view("t", "pic"))});
+    Record hard = entry("levels", view("t", "pic"));
+    hard["objects"] = Record::array({entry("levelshard", view("t", "pic"))});
+    Record worker = entry("1", view("t", "worker-1"));
+    worker["class"] = "workers";
+    Record generator = entry("moneygenerator", view("t", "pic"));
+    generator["class"] = "resources";
+    const Record good{{"surprises",
+                       {{"viewParams", view("t", "pic")},
+                        {"objects", Record::array({presents, science, entry("promocode", view("t", "pic")),
+                                                   entry("registration", view("t", "pic"))})}}},
+                      {"levels",
+                       {{"viewParams", view("t", "pic")},
+                        {"objects", Record::array({slow, hard, entry("autorunner", view("t", "pic"))})}}},
+                      {"robots", {{"viewParams", view("t", "pic")}, {"objects", Record::array({worker, generator})}}}};
+    const auto shop = [&](const std::function<void(Record&)>& breakIt) {
+        return [&, breakIt] {
+            for (const char* language : {"en", "ru", "de"}) {
+                interface_[language]["t"] = "text";
+            }
+            raw_["GameResources/interface/shop/pic@2x.png"] = "png";
+            raw_["GameResources/interface/shop/shop-machinery-pic@2x.png"] = "png";
+            Record data = good;
+            breakIt(data);
+            writeEnciphered("initData/Shop_v3.json", data);
+        };
+    };
+    const tools::DataCheckReport clean = check(shop([](Record&) {}));
+    EXPECT_TRUE(clean.ok()) << joined(clean);
+
+    struct Case {
+        std::function<void(Record&)> breakIt;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {[](Record& d) { d["levels"].erase("objects"); }, "the category \"levels\" has no list of objects"},
+        {[](Record& d) { d["robots"]["viewParams"]["title"] = "nope"; }, "text key \"nope\" is missing in en"},
+        {[](Record& d) { d["surprises"]["viewParams"]["image"] = "gone"; }, "shop/gone@2x.png\" is missing"},
+        {[](Record& d) { std::swap(d["surprises"]["objects"][2], d["surprises"]["objects"][3]); }, "surprises are not"},
+        {[](Record& d) { d["levels"]["objects"].erase(1); }, "the two switches"},
+        {[](Record& d) { d["levels"]["objects"][0]["objects"][0]["id"] = "levelshard"; }, "once each"},
+        {[](Record& d) { d["levels"]["objects"].erase(2); }, "no \"autorunner\""},
+        {[](Record& d) { d["robots"]["objects"][0]["class"] = "dragons"; }, "of no known class"},
+        {[](Record& d) { d["robots"]["objects"][0]["id"] = "9"; }, "id the workers catalogue lacks"},
+        {[](Record& d) { d["robots"]["objects"][0]["viewParams"]["image"] = "worker-7"; },
+         "shop-machinery-worker-7@2x.png\" is missing"},
+        {[](Record& d) { d["robots"]["objects"][1]["viewParams"].erase("boughtTitle"); },
+         "\"moneygenerator\") has no viewParams.boughtTitle"},
+        {[](Record& d) { d["surprises"]["objects"][0]["objects"][0]["price"] = Record::object(); },
+         "no whole price.seconds"},
+    };
+    for (const Case& c : cases) {
+        run(shop(c.breakIt), {"initData/Shop_v3.json", c.problem});
+    }
+}
+
 TEST_F(DataCheckCases, DamagedEncipheredFile)
 {
     run([&] { raw_["initData/Units/Soldiers_v3.json"] = "U2FsdGVkX1+not really a cipher text\n"; },

@@ -1368,7 +1368,7 @@ void checkCircsEvents(const Record& record, const std::string& file, DataCheckCo
 }
 
 // The timed presents the mail manager keeps running: both groups, each present with an id and a wait.
-void checkShopData(const Record& record, const std::string& file, DataCheckContext& ctx)
+void checkShopPresents(const Record& record, const std::string& file, DataCheckContext& ctx)
 {
     const Record groups = engine::getArray(engine::getRecord(record, "surprises"), "objects");
     for (const char* wanted : {"presents", "sciencebox"}) {
@@ -1393,6 +1393,142 @@ void checkShopData(const Record& record, const std::string& file, DataCheckConte
             }
         }
     }
+}
+
+const std::string kShopPictures = "GameResources/interface/shop/";
+
+// A locale key of an entry's viewParams, when the entry must have it.
+void requireShopText(const Record& view, const char* key, const std::string& where, const std::string& file,
+                     DataCheckContext& ctx)
+{
+    const std::string text = engine::getString(view, key);
+    if (text.empty()) {
+        ctx.problem(file, where + " has no viewParams." + key);
+    } else {
+        ctx.requireTextKey(text, file);
+    }
+}
+
+// The picture an entry's viewParams.image names, in the shop folder with that prefix.
+void requireShopPicture(const Record& view, const std::string& prefix, const std::string& where,
+                        const std::string& file, DataCheckContext& ctx)
+{
+    const std::string image = engine::getString(view, "image");
+    if (image.empty()) {
+        ctx.problem(file, where + " has no viewParams.image");
+    } else {
+        ctx.requireAsset(kShopPictures + prefix + image + "@2x.png", file);
+    }
+}
+
+// The levels entries: the slow and the hard switch, one item each, and the autorunner.
+void checkShopLevels(const Record& entries, const std::string& file, DataCheckContext& ctx)
+{
+    std::vector<std::string> switches;
+    bool autorunner = false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Record& entry = entries[i];
+        const std::string id = engine::getString(entry, "id");
+        const std::string where = "levels entry " + std::to_string(i + 1) + " (\"" + id + "\")";
+        const Record view = engine::getRecord(entry, "viewParams");
+        requireShopText(view, "title", where, file, ctx);
+        requireShopPicture(view, "", where, file, ctx);
+        if (id == "autorunner") {
+            autorunner = true;
+            requireShopText(view, "description", where, file, ctx);
+            requireShopText(view, "boughtTitle", where, file, ctx);
+            requireShopPicture(view, "shop-machinery-", where, file, ctx);
+        } else if (id == "levels") {
+            const Record items = engine::getArray(entry, "objects");
+            const std::string item = items.size() == 1 ? engine::getString(items[0], "id") : "";
+            if (item != "levelslow" && item != "levelshard") {
+                ctx.problem(file, where + " does not hold one switch, \"levelslow\" or \"levelshard\"");
+                continue;
+            }
+            switches.push_back(item);
+            const Record itemView = engine::getRecord(items[0], "viewParams");
+            requireShopText(itemView, "title", where + " item", file, ctx);
+            requireShopText(itemView, "description", where + " item", file, ctx);
+            requireShopPicture(itemView, "", where + " item", file, ctx);
+        } else {
+            ctx.problem(file, where + " is no page kind of the levels");
+        }
+    }
+    std::sort(switches.begin(), switches.end());
+    if (switches != std::vector<std::string>{"levelshard", "levelslow"}) {
+        ctx.problem(file, "levels does not hold the two switches \"levelslow\" and \"levelshard\" once each");
+    }
+    if (!autorunner) {
+        ctx.problem(file, "levels has no \"autorunner\" entry");
+    }
+}
+
+// The robots entries: a known class, a unit, reagent or ship the catalogues have, and their pictures.
+void checkShopRobots(const Record& entries, const std::string& file, DataCheckContext& ctx)
+{
+    static const std::set<std::string> units{"workers", "soldiers", "spacesuits", "pandalorec"};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Record& entry = entries[i];
+        const std::string kind = engine::getString(entry, "class");
+        const std::string id = engine::getId(entry, "id");
+        const std::string where = "robots entry " + std::to_string(i + 1) + " (\"" + kind + "\" \"" + id + "\")";
+        const Record view = engine::getRecord(entry, "viewParams");
+        if (kind == "sale") {
+            requireShopPicture(view, "", where, file, ctx);
+            continue;
+        }
+        if (!units.count(kind) && kind != "shopships" && kind != "resources" && kind != "reagents") {
+            ctx.problem(file, where + " is of no known class");
+            continue;
+        }
+        requireShopPicture(view, "shop-machinery-", where, file, ctx);
+        if (units.count(kind) || kind == "shopships" || kind == "reagents") {
+            const Record* known = id.empty() ? nullptr : unitEntry(kind, id, ctx);
+            const std::string typeId = engine::getId(entry, "typeId");
+            if (!known) {
+                ctx.problem(file, where + " names an id the " + kind + " catalogue lacks");
+            } else if (!typeId.empty() && engine::findField(*known, "types") &&
+                       !engine::findField(engine::field(*known, "types"), typeId)) {
+                ctx.problem(file, where + " names the type \"" + typeId + "\" the " + kind + " catalogue lacks");
+            }
+        }
+        if (kind == "resources" && id == "moneygenerator") {
+            requireShopText(view, "title", where, file, ctx);
+            requireShopText(view, "description", where, file, ctx);
+            requireShopText(view, "boughtTitle", where, file, ctx);
+            requireShopPicture(view, "", where, file, ctx);
+        }
+    }
+}
+
+// The shop: three categories with their captions and pictures, the surprises in their fixed order, the levels'
+// switches, the robots by class, and the timed presents.
+void checkShopData(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    for (const char* key : {"surprises", "levels", "robots"}) {
+        const Record& category = engine::field(record, key);
+        if (!engine::field(category, "objects").is_array()) {
+            ctx.problem(file, std::string("the category \"") + key + "\" has no list of objects");
+            continue;
+        }
+        const Record view = engine::getRecord(category, "viewParams");
+        requireShopText(view, "title", std::string("the category \"") + key + "\"", file, ctx);
+        requireShopPicture(view, "", std::string("the category \"") + key + "\"", file, ctx);
+    }
+    const Record surprises = engine::getArray(engine::getRecord(record, "surprises"), "objects");
+    std::vector<std::string> order;
+    for (const Record& entry : surprises) {
+        order.push_back(engine::getString(entry, "id"));
+        requireShopPicture(engine::getRecord(entry, "viewParams"), "", "surprises entry \"" + order.back() + "\"", file,
+                           ctx);
+    }
+    if (order != std::vector<std::string>{"presents", "sciencebox", "promocode", "registration"}) {
+        ctx.problem(file,
+                    "surprises are not \"presents\", \"sciencebox\", \"promocode\", \"registration\" in this order");
+    }
+    checkShopLevels(engine::getArray(engine::getRecord(record, "levels"), "objects"), file, ctx);
+    checkShopRobots(engine::getArray(engine::getRecord(record, "robots"), "objects"), file, ctx);
+    checkShopPresents(record, file, ctx);
 }
 
 // The intro comic: every page's picture and every caption's text in each language.

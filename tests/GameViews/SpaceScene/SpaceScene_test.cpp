@@ -323,12 +323,16 @@ TEST_F(SpaceSceneTest, PanelsBackKeySideButtonsAndHiding)
     EXPECT_FALSE(scene()->isDialog);
     EXPECT_EQ(GameModel::instance().currentActiveViewData.view, "GameViews.SpaceScene.PlanetSystemView");
 
-    // The shop is not built yet: its button gives the unknown-module line.
+    // The shop button opens the shop over the map; closing it gives the map its panels back.
     {
         engine::LogCapture log;
         scene()->gameModelShowView(gameui::showViewParamsOf(PanelsConfig::defaults().sidePanelButtons.at("shop")));
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find("GameViews.Shop.ShopDetailView"), std::string::npos);
+        EXPECT_TRUE(log.lines().empty());
+        const auto shop = engine::modules::load<ShopDetailView>(ShopDetailView::kPath);
+        ASSERT_TRUE(shop && shop->isOpen());
+        EXPECT_EQ(GameModel::instance().currentActiveViewData.view, ShopDetailView::kPath);
+        shop->closeShop();
+        EXPECT_EQ(GameModel::instance().currentActiveViewData.view, "GameViews.SpaceScene.PlanetSystemView");
     }
     // The back key presses the menu button, whose scene is not built yet either.
     platform_android = true;
