@@ -428,8 +428,10 @@ TEST_F(DialogViewModelTest, AnAnswerSavesWhatItGivesBeforeItsCost)
     addCrew("2");
     auto model = open("4");
     std::vector<std::string> written;
-    const engine::WriteHook previous = engine::setWriteHook(
-        [&written](const std::filesystem::path& path) { written.push_back(path.filename().string()); });
+    const engine::WriteHook previous = engine::setWriteHook([&written](const std::filesystem::path& path) {
+        written.push_back(path.filename().string());
+        return true;
+    });
     model->checkResultsForAnswer(answer(*model, 1));
     engine::setWriteHook(previous);
     EXPECT_EQ(mainValue("metals"), 15);

@@ -138,22 +138,22 @@ const std::vector<Trade>& trades()
              // ten units wait for collection
              farm->setCurrentGeneratedValue(10);
          },
-         false, [](engine::testing::TestDriver& driver) { tapAndSettle(driver, "unitButton_1,2", 1500); }},
+         false, [](engine::testing::TestDriver& driver) { tapAndSettle(driver, "unitButton_1,2", 400); }},
         {"build", "buildings", "resources", "MainResources", buildingAtOneTwo("farm_1"), false,
          [](engine::testing::TestDriver& driver) {
              tapAndSettle(driver, "cellButton_2,2");
              tapAndSettle(driver, "arrange_farm_1", 50);
-             tapAndSettle(driver, "buildButton", 1500);
+             tapAndSettle(driver, "buildButton", 1200);
          }},
         {"improve", "buildings", "resources", "MainResources", buildingAtOneTwo("farm_1"), true,
          [](engine::testing::TestDriver& driver) {
              tapAndSettle(driver, "improveButton");
-             tapAndSettle(driver, "improveButton", 1500);
+             tapAndSettle(driver, "improveButton", 1200);
          }},
         {"demolish", "buildings", "resources", "MainResources", buildingAtOneTwo("farm_4"), true,
          [](engine::testing::TestDriver& driver) {
              tapAndSettle(driver, "destroyButton");
-             tapAndSettle(driver, "destroyButton", 1500);
+             tapAndSettle(driver, "destroyButton", 1200);
          }},
         {"rockets", "walls", "resources", "MainResources",
          [] {
@@ -226,33 +226,30 @@ protected:
         planetgame::saveGame();
     }
 
-    killtest::KillRun runAt(const Trade& trade, int at)
+    // The next start on what the disk holds, read in the child that ran the trade: its figures, one line each,
+    // and the files that do not read back whole.
+    static std::string readNextStart()
     {
-        killtest::restoreDocuments(start);
-        return killtest::runKilledAt(
-            at, [] {}, [&] { trade.trade(driver); });
+        std::string answer;
+        for (const std::string& torn : tornFiles()) {
+            answer += "torn=" + torn + "\n";
+        }
+        planetgame::endGame();
+        if (!planetgame::loadGame()) {
+            return answer + "start=failed\n";
+        }
+        answer += "resources=" + resourcesFigure() + "\n";
+        answer += "buildings=" + buildingsFigure() + "\n";
+        answer += "walls=" + wallsFigure() + "\n";
+        answer += "stock=" + stockFigure() + "\n";
+        return answer;
     }
 
-    // The next start's figures, and every file read back whole; read in a child, so the prepared scene stays.
-    static Figures nextStart()
+    static Figures figuresOf(const killtest::KillRun& run)
     {
-        const std::string told = killtest::readInChild([] {
-            std::string answer;
-            for (const std::string& torn : tornFiles()) {
-                answer += "torn=" + torn + "\n";
-            }
-            planetgame::endGame();
-            if (!planetgame::continueGame()) {
-                return answer + "start=failed\n";
-            }
-            answer += "resources=" + resourcesFigure() + "\n";
-            answer += "buildings=" + buildingsFigure() + "\n";
-            answer += "walls=" + wallsFigure() + "\n";
-            answer += "stock=" + stockFigure() + "\n";
-            return answer;
-        });
+        EXPECT_TRUE(run.ok);
         Figures figures;
-        std::istringstream lines(told);
+        std::istringstream lines(run.read);
         std::vector<std::string> torn;
         for (std::string line; std::getline(lines, line);) {
             const size_t at = line.find('=');
@@ -264,18 +261,27 @@ protected:
         }
         EXPECT_EQ(torn, std::vector<std::string>{});
         EXPECT_EQ(figures.count("start"), 0u) << "the next start fails";
-        EXPECT_EQ(figures.size(), 4u) << told;
+        EXPECT_EQ(figures.size(), 4u) << run.read;
         return figures;
+    }
+
+    // The trade stopped at its `at`-th write (0: never) from the prepared game, and the next start after it.
+    killtest::KillRun runAt(const Trade& trade, int at)
+    {
+        killtest::restoreDocuments(start);
+        return killtest::runKilledAt(
+            at, [] {}, [&] { trade.trade(driver); }, readNextStart);
     }
 
     // Kills the trade at each of its writes in turn and checks each next start; answers how many kills ran.
     int killAtEveryWrite(const Trade& trade)
     {
         killtest::restoreDocuments(start);
-        const Figures before = nextStart();
+        const Figures before = figuresOf(killtest::runKilledAt(
+            0, [] {}, [] {}, readNextStart));
         const killtest::KillRun whole = runAt(trade, 0);
         EXPECT_TRUE(whole.ok && !whole.killed) << trade.name;
-        const Figures after = nextStart();
+        const Figures after = figuresOf(whole);
         const std::string& receivedBefore = before.at(trade.receives);
         const std::string& receivedAfter = after.at(trade.receives);
         const std::string& paidBefore = before.at(trade.pays);
@@ -289,7 +295,7 @@ protected:
             const killtest::KillRun run = runAt(trade, at);
             EXPECT_TRUE(run.ok && run.killed) << trade.name << " at write " << at;
             ++kills;
-            const Figures seen = nextStart();
+            const Figures seen = figuresOf(run);
             const std::string& received = seen.at(trade.receives);
             const std::string& paid = seen.at(trade.pays);
             const bool receivedNone = received == receivedBefore, receivedAll = received == receivedAfter;

@@ -1,7 +1,7 @@
 #pragma once
 // Stops a play dead just before a chosen file write, as a kill or a power cut would: the play runs in a forked
-// child whose file layer ends the process (no clean-up, no exit handlers) when it is about to write for the n-th
-// time. The parent then starts the game again from what the child left on disk.
+// child whose file layer refuses the n-th write and every one after it, so the disk holds exactly what a kill
+// there would leave. The child may then read the next start from that disk; the parent keeps its own state.
 
 #include <engine/files.hpp>
 
@@ -35,20 +35,35 @@ inline std::string readToEnd(int fd)
     return text;
 }
 
+inline void writeAll(int fd, const std::string& text)
+{
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
 struct KillRun {
-    // The child died just before that write; false when the play ended with fewer writes.
+    // The play reached the chosen write; false when it ended with fewer writes.
     bool killed = false;
     // The name of the file it was about to write.
     std::string file;
     // How many writes the play made (when not killed).
     int writes = 0;
-    // The child ran its play to the end or to the kill, and exited as planned.
+    // What `read` answered from the disk the kill left.
+    std::string read;
+    // The child ran as planned.
     bool ok = false;
 };
 
-// `setUp` runs in the child before counting starts (what it writes is not counted); `play` is killed at its
-// `at`-th write (1 is the first; 0 never kills). The child never returns into the test.
-inline KillRun runKilledAt(int at, const std::function<void()>& setUp, const std::function<void()>& play)
+// `setUp` runs in the child before counting starts (what it writes is not counted); `play` is stopped at its
+// `at`-th write (1 is the first; 0 never stops); `read`, when given, then runs in the child on what the disk
+// holds. The child never returns into the test.
+inline KillRun runKilledAt(int at, const std::function<void()>& setUp, const std::function<void()>& play,
+                           const std::function<std::string()>& read = {})
 {
     int fds[2];
     KillRun run;
@@ -61,68 +76,48 @@ inline KillRun runKilledAt(int at, const std::function<void()>& setUp, const std
     }
     if (child == 0) {
         ::close(fds[0]);
-        const int out = fds[1];
         setUp();
         int writes = 0;
-        engine::setWriteHook([out, at, &writes](const std::filesystem::path& path) {
-            if (++writes != at) {
-                return;
+        std::string killedAt;
+        engine::setWriteHook([at, &writes, &killedAt](const std::filesystem::path& path) {
+            if (!killedAt.empty()) {
+                return false;
             }
-            const std::string told = "K" + path.filename().string();
-            (void)!::write(out, told.data(), told.size());
-            ::_exit(0);
+            if (++writes != at) {
+                return true;
+            }
+            killedAt = path.filename().string();
+            return false;
         });
         play();
         engine::setWriteHook(nullptr);
-        const std::string told = "D" + std::to_string(writes);
-        (void)!::write(out, told.data(), told.size());
+        std::string told = killedAt.empty() ? "D" + std::to_string(writes) : "K" + killedAt;
+        told += "\n";
+        if (read) {
+            told += read();
+        }
+        writeAll(fds[1], told);
         ::_exit(0);
     }
     ::close(fds[1]);
     const std::string told = readToEnd(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !told.empty();
-    if (run.ok && told[0] == 'K') {
+    const size_t line = told.find('\n');
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && line != std::string::npos && line > 0;
+    if (!run.ok) {
+        return run;
+    }
+    if (told[0] == 'K') {
         run.killed = true;
-        run.file = told.substr(1);
-    } else if (run.ok && told[0] == 'D') {
-        run.writes = std::stoi(told.substr(1));
+        run.file = told.substr(1, line - 1);
+    } else if (told[0] == 'D') {
+        run.writes = std::stoi(told.substr(1, line - 1));
     } else {
         run.ok = false;
     }
+    run.read = told.substr(line + 1);
     return run;
-}
-
-// What `read` answers when run in a child of this process: a next start can be read without losing the state
-// this process holds. Empty when the child fails.
-inline std::string readInChild(const std::function<std::string()>& read)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return {};
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-        const std::string answer = read();
-        for (size_t done = 0; done < answer.size();) {
-            const ssize_t n = ::write(fds[1], answer.data() + done, answer.size() - done);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    const std::string answer = readToEnd(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : std::string();
 }
 
 // The documents folder's files by name, to start every kill from the same saves.

@@ -42,9 +42,10 @@ inline constexpr long kStaleTempSeconds = 3600;
 // write and the rename (no writer holds their lock any more); returns how many went.
 size_t removeStaleTempFiles(const std::filesystem::path& folder);
 
-// Called with the target's path before every writeFileAtomic, for tests that stop the game at a chosen write.
-// An empty function removes it. Returns the previous one.
-using WriteHook = std::function<void(const std::filesystem::path&)>;
+// Called with the target's path before every writeFileAtomic, for tests that stop the game at a chosen write:
+// false refuses the write (nothing on disk changes; the write fails). An empty function removes it. Returns the
+// previous one.
+using WriteHook = std::function<bool(const std::filesystem::path&)>;
 WriteHook setWriteHook(WriteHook hook);
 
 // Start-up of the process's files: a write past the file-size limit fails with an error instead of the signal

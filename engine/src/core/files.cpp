@@ -184,16 +184,14 @@ WriteHook& writeHook()
     return hook;
 }
 
-void runWriteHook(const fs::path& path)
+bool runWriteHook(const fs::path& path)
 {
     WriteHook hook;
     {
         const std::lock_guard lock(writeHookMutex());
         hook = writeHook();
     }
-    if (hook) {
-        hook(path);
-    }
+    return !hook || hook(path);
 }
 
 // A name no other writer can pick, in this process or another one with the same process id.
@@ -222,7 +220,9 @@ WriteHook setWriteHook(WriteHook hook)
 
 WriteResult writeFileAtomic(const fs::path& path, std::string_view data)
 {
-    runWriteHook(path);
+    if (!runWriteHook(path)) {
+        return {false, path.string() + ": refused by the write hook"};
+    }
     fs::path temp = path;
     temp += tempSuffix();
 
