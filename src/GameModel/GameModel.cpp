@@ -134,25 +134,19 @@ double GameModel::mainResourceCapacity(const ResourceType* type) const
     return value.is_number() ? value.get<double>() : kDefaultCapacity;
 }
 
-ResourceChangeResult GameModel::incMainResources(const IncMainResourcesParams& params)
+ResourceChangeResult GameModel::checkPrice(IncMainResourcesParams& params)
 {
     ResourceChangeResult result;
     // A pattern amount ("3:6") is drawn once, so the check and the change see the same number.
-    std::vector<double> amounts;
-    amounts.reserve(params.resources.size());
-    for (const Resource& entry : params.resources) {
-        amounts.push_back(numberOf(entry));
+    // Each entry becomes a resource of its own: the given one may share its record with a catalogue price.
+    for (Resource& entry : params.resources) {
+        entry = Resource::newWithData(entry._resourceType, Record{{"value", numberRecord(numberOf(entry))}});
     }
     // Every entry is checked alone against the value before the batch.
-    for (size_t i = 0; i < params.resources.size(); ++i) {
-        const Resource& entry = params.resources[i];
+    for (const Resource& entry : params.resources) {
         const Resource* main = mainResourceWithType(entry._resourceType);
-        if (main && numberOf(*main) + amounts[i] < 0) {
-            result.value = false;
+        if (main && numberOf(*main) + numberOf(entry) < 0) {
             result.resourceType = entry._resourceType;
-            if (params.onSuccess) {
-                params.onSuccess(result);
-            }
             if (analytics) {
                 analytics->logParams(
                     {ManagerAnalytics::eventTypes.designEvent.id, Record{{"eventId", "noresource:" + main->name()}}});
@@ -160,6 +154,35 @@ ResourceChangeResult GameModel::incMainResources(const IncMainResourcesParams& p
             return result;
         }
     }
+    result.value = true;
+    return result;
+}
+
+IncMainResourcesParams GameModel::priceBatch(const std::map<std::string, Resource>& resources)
+{
+    IncMainResourcesParams params;
+    for (const auto& [name, resource] : resources) {
+        params.resources.push_back(resource);
+    }
+    return params;
+}
+
+ResourceChangeResult GameModel::incMainResources(const IncMainResourcesParams& given)
+{
+    IncMainResourcesParams params = given;
+    ResourceChangeResult result = checkPrice(params);
+    if (!result.value) {
+        if (params.onSuccess) {
+            params.onSuccess(result);
+        }
+        return result;
+    }
+    std::vector<double> amounts;
+    amounts.reserve(params.resources.size());
+    for (const Resource& entry : params.resources) {
+        amounts.push_back(numberOf(entry));
+    }
+    result = ResourceChangeResult{};
 
     std::vector<const ResourceType*> changed;
     for (size_t i = 0; i < params.resources.size(); ++i) {
@@ -197,10 +220,7 @@ ResourceChangeResult GameModel::incMainResources(const IncMainResourcesParams& p
 ResourceChangeResult GameModel::incMainResources(const std::map<std::string, Resource>& resources,
                                                  std::function<void(const ResourceChangeResult&)> onSuccess)
 {
-    IncMainResourcesParams params;
-    for (const auto& [name, resource] : resources) {
-        params.resources.push_back(resource);
-    }
+    IncMainResourcesParams params = priceBatch(resources);
     params.onSuccess = std::move(onSuccess);
     return incMainResources(params);
 }

@@ -100,6 +100,7 @@ public:
     // changeShip turns the current ship into another model, keeping its stock and buildings.
     void applicationStart();
     void startGame(const StartGameParams& params = {});
+    // True when the ships save holds no game (missing, damaged, no record or empty; the last two with a line).
     bool isNewGame();
     void removeGameData(const RemoveGameDataParams& params = {});
     void restoreUnitsForNewgame();
@@ -122,6 +123,12 @@ public:
     // The same for amounts keyed by resource name, applied in name order.
     ResourceChangeResult incMainResources(const std::map<std::string, Resource>& resources,
                                           std::function<void(const ResourceChangeResult&)> onSuccess = {});
+    // The check of incMainResources alone, for a purchase that saves what it buys before it charges: draws every
+    // pattern amount of the batch in place, changes nothing else, and answers (and logs) a refusal as
+    // incMainResources does. The same batch charged right after is not refused.
+    ResourceChangeResult checkPrice(IncMainResourcesParams& params);
+    // A price keyed by resource name as a batch, in name order.
+    static IncMainResourcesParams priceBatch(const std::map<std::string, Resource>& resources);
     // Refreshes the panel's counters (default: energy, food, metals, science, bombs).
     void updateGamePanelValues(bool animated, const std::vector<const ResourceType*>& types = {}) override;
     // The video manager's mode; off without one.
@@ -196,6 +203,8 @@ private:
     GameModel();
 
     uint64_t backKeyListener_ = 0;
+    // A ships save that reads as no game is reported once per model.
+    bool reportedNoGame_ = false;
 
     // Last, so the objects' weak copies expire before anything else of the model goes.
     std::shared_ptr<MainResourcesPort> resourcesHandle_;

@@ -233,6 +233,10 @@ bool GameModel::isNewGame()
 {
     const std::optional<Record> saved =
         objects ? objects->loadObject(LoadObjectParams{"GameShips"}) : loadObject(LoadObjectParams{"GameShips"});
+    if (saved && (!saved->is_object() || saved->empty()) && !reportedNoGame_) {
+        reportedNoGame_ = true;
+        engine::logLine("GameShips holds no game; the menu offers a new one");
+    }
     return !saved || !saved->is_object() || saved->empty();
 }
 

@@ -237,15 +237,27 @@ ManagerObjects::buildListed(const std::string& family, const Record& listed, boo
 GameShipsData ManagerObjects::gameShips()
 {
     GameShipsData result;
+    // A file that does not decode is reported by loadObject; every other unusable save gets its own line here.
     std::optional<Record> saved = loadObject(LoadObjectParams{"GameShips", std::nullopt, false});
     std::optional<Record> ships;
-    if (saved && saved->is_object() && engine::field(engine::field(*saved, "ships"), "1").is_object()) {
-        ships = std::move(saved);
-    } else if (saved && saved->is_string()) {
+    if (saved && saved->is_string()) {
         // A save whose record was encoded twice.
-        auto inner = engine::parseRecord(saved->get<std::string>(), "GameShips", true);
-        if (inner && inner->is_object() && engine::field(*inner, "ships").is_object()) {
-            ships = std::move(inner);
+        std::optional<Record> inner = engine::parseRecord(saved->get<std::string>(), "GameShips", true);
+        if (!inner) {
+            engine::logLine("GameShips holds a text that is no record; the start ships are used");
+        }
+        saved = std::move(inner);
+    }
+    if (saved) {
+        const Record& shipOne = engine::field(engine::field(*saved, "ships"), "1");
+        if (!saved->is_object()) {
+            engine::logLine("GameShips is not a record; the start ships are used");
+        } else if (!engine::field(*saved, "ships").is_object()) {
+            engine::logLine("GameShips holds no ships; the start ships are used");
+        } else if (!shipOne.is_object()) {
+            engine::logLine("GameShips holds no ship \"1\"; the start ships are used");
+        } else {
+            ships = std::move(saved);
         }
     }
     if (!ships) {
@@ -258,6 +270,9 @@ GameShipsData ManagerObjects::gameShips()
     result.currentId = idText(*ships, "currentId").value_or("");
     // Every ship is built from the ships catalogue, whatever its model.
     result.ships = buildListed("ships", (*ships)["ships"], true).value_or(std::map<std::string, GameObjectPtr>{});
+    if (!result.ships.count(result.currentId)) {
+        engine::logLine("GameShips: the current ship \"" + result.currentId + "\" cannot be built");
+    }
     return result;
 }
 
@@ -346,9 +361,14 @@ Record ManagerObjects::defaultMainResources()
 
 Record ManagerObjects::gameMainResources()
 {
+    const Record defaults = defaultMainResources();
     std::optional<Record> saved = loadObject(LoadObjectParams{"MainResources", std::nullopt, false});
-    if (!saved || !saved->is_object()) {
-        return defaultMainResources();
+    if (!saved) {
+        return defaults;
+    }
+    if (!saved->is_object()) {
+        engine::logLine("MainResources is not a record; every resource takes its start value");
+        return defaults;
     }
     Record resources = Record::object();
     std::string dropped;
@@ -358,12 +378,23 @@ Record ManagerObjects::gameMainResources()
         } else if (const auto number =
                        value.is_string() ? engine::textToNumber(value.get<std::string>()) : std::nullopt) {
             resources[name] = numberRecord(*number);
-        } else {
+        } else if (!defaults.contains(name)) {
             dropped += (dropped.empty() ? "" : ", ") + name;
         }
     }
     if (!dropped.empty()) {
         engine::logLine("MainResources: ignored values that are no numbers: " + dropped);
+    }
+    // A resource the save cannot give would be lost for good, and its prices free: it starts again.
+    std::string restored;
+    for (const auto& [name, value] : defaults.items()) {
+        if (!resources.contains(name)) {
+            resources[name] = value;
+            restored += (restored.empty() ? "" : ", ") + name;
+        }
+    }
+    if (!restored.empty()) {
+        engine::logLine("MainResources: no number for " + restored + "; the start value is used");
     }
     return resources;
 }

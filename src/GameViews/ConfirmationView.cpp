@@ -123,14 +123,17 @@ bool ConfirmationView::payAndSend(const std::map<std::string, Resource>& price, 
     if (closing_ || !game) {
         return false;
     }
-    const ResourceChangeResult charged = game->incMainResources(price);
-    if (!charged.value) {
-        postMissingResource(charged.resourceType, failureTitle.empty() ? LOC("main.notEnoughtResource") : failureTitle);
+    IncMainResourcesParams batch = GameModel::priceBatch(price);
+    if (const ResourceChangeResult refused = game->checkPrice(batch); !refused.value) {
+        postMissingResource(refused.resourceType, failureTitle.empty() ? LOC("main.notEnoughtResource") : failureTitle);
         return false;
     }
-    if (onPaid) {
-        onPaid(charged);
-    }
+    // The opener saves what the action gives before the price is charged; this view may close meanwhile.
+    const std::function<void(const ResourceChangeResult&)> paid = onPaid;
     sendAndClose(std::move(action));
+    const ResourceChangeResult charged = game->incMainResources(batch);
+    if (paid) {
+        paid(charged);
+    }
     return true;
 }

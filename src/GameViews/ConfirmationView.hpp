@@ -41,9 +41,10 @@ public:
     // every skeleton object a page shows
     std::vector<SkeletonObjectPtr> spineObjects;
 
-    // The paying pattern of the action buttons: charge the price and send the action and close, or, when a
-    // resource runs short (nothing charged), the pop-up naming it with `failureTitle` (default: the text of
-    // "main.notEnoughtResource"). `onPaid` hears what was charged before the action goes out.
+    // The paying pattern of the action buttons: check the price, send the action (the opener saves what it
+    // gives) and close, then charge; or, when a resource runs short (nothing charged, nothing sent), the pop-up
+    // naming it with `failureTitle` (default: the text of "main.notEnoughtResource"). `onPaid` hears what was
+    // charged.
     bool payAndSend(const std::map<std::string, Resource>& price, gameui::ConfirmationAction action,
                     const std::string& failureTitle = {},
                     const std::function<void(const ResourceChangeResult&)>& onPaid = {});

@@ -102,8 +102,14 @@ void PlitkaView::turnTile(size_t index)
     if (index >= buttons_.size() || !isOpen()) {
         return;
     }
-    if (model_->_isConvertion || model_->takeBomb()) {
+    if (model_->_isConvertion) {
         revealTile(index);
+        return;
+    }
+    // what the tile gives is saved before its bomb is taken
+    if (model_->canTakeBomb()) {
+        revealTile(index);
+        model_->takeBomb();
         return;
     }
     buttons_[index]->checked(false);

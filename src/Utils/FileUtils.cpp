@@ -4,6 +4,7 @@
 #include <engine/log.hpp>
 #include <engine/native.hpp>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -12,9 +13,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void showFileError(const std::string& message)
+// Set while saves fail: a folder that cannot be written raises one alert, not one per save, until a save
+// gets through again.
+std::atomic<bool> fileErrorShown{false};
+
+// `written` is false for a save skipped because the file holds it already: that proves nothing of the folder.
+void reportWrite(const engine::WriteResult& result, bool written = true)
 {
-    engine::native().showAlert("File Error!", message, {"OK"}, nullptr);
+    if (result) {
+        if (written) {
+            fileErrorShown = false;
+        }
+        return;
+    }
+    engine::logLine("save failed: " + result.error);
+    if (!fileErrorShown.exchange(true)) {
+        engine::native().showAlert("File Error!", result.error, {"OK"}, nullptr);
+    }
 }
 
 // What a save holds, as this run last read or wrote it, with the file's identity then: a save of the same
@@ -126,12 +141,16 @@ std::optional<Record> decodeObject(std::string_view text, bool iscleanfile)
     return engine::parseRecord(*plain, {}, true);
 }
 
-engine::WriteResult writeObjectFile(const fs::path& path, const Record& record, bool iscleanfile)
+namespace {
+
+engine::WriteResult writeObjectFile(const fs::path& path, const Record& record, bool iscleanfile, bool& written)
 {
+    written = false;
     std::string plain = engine::dumpRecord(record);
     if (holdsAlready(path, plain, iscleanfile)) {
         return {true, ""};
     }
+    written = true;
     std::string text;
     try {
         text = encodePlain(plain, iscleanfile);
@@ -148,6 +167,14 @@ engine::WriteResult writeObjectFile(const fs::path& path, const Record& record, 
     return result;
 }
 
+} // namespace
+
+engine::WriteResult writeObjectFile(const fs::path& path, const Record& record, bool iscleanfile)
+{
+    bool written = false;
+    return writeObjectFile(path, record, iscleanfile, written);
+}
+
 bool saveObject(const SaveObjectParams& params)
 {
     return saveObject(params, engine::documentsDir());
@@ -158,10 +185,10 @@ bool saveObject(const SaveObjectParams& params, const fs::path& folder)
     if (!params.fileData) {
         return true;
     }
-    const engine::WriteResult result = writeObjectFile(folder / params.fileName, *params.fileData, params.iscleanfile);
-    if (!result) {
-        showFileError(result.error);
-    }
+    bool written = false;
+    const engine::WriteResult result =
+        writeObjectFile(folder / params.fileName, *params.fileData, params.iscleanfile, written);
+    reportWrite(result, written);
     return result.ok;
 }
 
@@ -190,9 +217,7 @@ std::optional<Record> loadObject(const LoadObjectParams& params)
 bool saveData(std::string_view text, std::string_view fileName, const fs::path& folder)
 {
     const engine::WriteResult result = engine::writeFileAtomic(folder / fs::path(fileName), text);
-    if (!result) {
-        showFileError(result.error);
-    }
+    reportWrite(result);
     return result.ok;
 }
 

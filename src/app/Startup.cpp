@@ -5,6 +5,7 @@
 #include "app/ScreenRegistry.hpp"
 
 #include <engine/backend.hpp>
+#include <engine/clock.hpp>
 #include <engine/files.hpp>
 #include <engine/headless.hpp>
 #include <engine/log.hpp>
@@ -129,6 +130,8 @@ int runApplication(int argc, char** argv)
     config.fullscreen = !windowed;
     registerScreens();
     if (headless) {
+        // A real save is stamped with real times: the clock starts at the launch, then runs on the frames.
+        config.wallClockEpoch = engine::wallClockSeconds();
         return runHeadless(config, launched);
     }
     auto backend = std::make_shared<engine::SdlBackend>();

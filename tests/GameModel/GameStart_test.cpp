@@ -98,6 +98,20 @@ TEST_F(GameStart, ApplicationStartMakesEveryManagerButLoadsNoGame)
     EXPECT_TRUE(model().isNewGame());
 }
 
+// A ships save that holds no game is no game, and the console says so once, however often the menu asks.
+TEST_F(GameStart, AShipsSaveOfNoGameIsReportedOnce)
+{
+    for (const Record& save : {Record(3), Record::array(), Record::object()}) {
+        GameModel::resetInstance();
+        model().applicationStart();
+        fixture::writeSave("GameShips", save);
+        engine::LogCapture log;
+        EXPECT_TRUE(model().isNewGame()) << save.dump();
+        EXPECT_TRUE(model().isNewGame()) << save.dump();
+        EXPECT_EQ(log.lines().size(), 1u) << save.dump();
+    }
+}
+
 TEST_F(GameStart, ANewGameStartsTheTutorialWithTheStartResourcesAndAHouse)
 {
     model().applicationStart();

@@ -173,17 +173,25 @@ TEST_F(ManagerObjectsTest, ShipsComeFromTheSaveOrTheStartData)
         std::optional<std::string> rawSave;
         std::string shipId;
         std::string uniqId;
+        // Every fallback to the start ships says so, once.
+        size_t lines = 1;
     };
     const std::vector<Case> cases = {
-        {"no save", std::nullopt, std::nullopt, "1", "501"},
+        {"no save", std::nullopt, std::nullopt, "1", "501", 0},
         {"save without ship 1", Record::parse(R"({"currentId": "2", "ships": {"2": {"id": "2"}}})"), std::nullopt, "1",
          "501"},
         {"damaged save", std::nullopt, "not base64 at all", "1", "501"},
-        {"save", savedShips, std::nullopt, "2", "9001"},
-        {"save encoded twice", Record(savedShips.dump()), std::nullopt, "2", "9001"},
+        {"save", savedShips, std::nullopt, "2", "9001", 0},
+        {"save encoded twice", Record(savedShips.dump()), std::nullopt, "2", "9001", 0},
         {"save nested 100000 deep", std::nullopt, engine::encryptToBase64(objectWithNested("ships", 100000)), "1",
          "501"},
         {"save encoded twice, nested deep", Record(objectWithNested("ships", 100000)), std::nullopt, "1", "501"},
+        {"a number", Record(7), std::nullopt, "1", "501"},
+        {"a list", Record::parse("[1, 2]"), std::nullopt, "1", "501"},
+        {"a text of a list", Record("[1]"), std::nullopt, "1", "501"},
+        {"an empty record", Record::object(), std::nullopt, "1", "501"},
+        {"ships a list", Record::parse(R"({"currentId": "1", "ships": [1]})"), std::nullopt, "1", "501"},
+        {"ship 1 a number", Record::parse(R"({"currentId": "1", "ships": {"1": 4}})"), std::nullopt, "1", "501"},
     };
     for (const Case& c : cases) {
         fixture::clearDocuments();
@@ -193,7 +201,9 @@ TEST_F(ManagerObjectsTest, ShipsComeFromTheSaveOrTheStartData)
         if (c.rawSave) {
             ASSERT_TRUE(engine::writeFileAtomic(engine::documentsDir() / "GameShips", *c.rawSave).ok);
         }
+        engine::LogCapture log;
         const GameShipsData ships = objects().gameShips();
+        EXPECT_EQ(log.lines().size(), c.lines) << c.name;
         EXPECT_EQ(ships.currentId, "1") << c.name;
         ASSERT_EQ(ships.ships.count("1"), 1u) << c.name;
         auto& ship = dynamic_cast<fixture::FixtureShip&>(*ships.ships.at("1"));
@@ -241,16 +251,44 @@ TEST_F(ManagerObjectsTest, PlanetsOfAPlanetSystemTakeTheirSavedParams)
     EXPECT_FALSE(objects().planetSystemData("../1"));
 }
 
+// A resource the save cannot give takes its start value with one console line: it is never lost, so no price
+// of it turns free.
 TEST_F(ManagerObjectsTest, MainResourcesFromTheSaveOrTheDefaults)
 {
     const Record defaults = Record::parse(R"({"metals": 250, "energy": 250, "food": 250, "science": 50, "bombs": 1})");
-    EXPECT_EQ(objects().gameMainResources(), defaults);
-    ASSERT_TRUE(engine::writeFileAtomic(engine::documentsDir() / "MainResources", "garbage").ok);
-    EXPECT_EQ(objects().gameMainResources(), defaults);
-    fixture::writeSave("MainResources", Record::parse(R"({"metals": 3, "energy": "4", "food": {"x": 1}})"));
-    engine::LogCapture log;
-    EXPECT_EQ(objects().gameMainResources(), Record::parse(R"({"metals": 3, "energy": 4})"));
-    EXPECT_EQ(log.lines().size(), 1u);
+    const struct {
+        const char* name;
+        std::optional<std::string> raw;
+        std::optional<Record> save;
+        Record expected;
+        size_t lines;
+    } cases[] = {
+        {"no save", std::nullopt, std::nullopt, defaults, 0},
+        {"damaged file", "garbage", std::nullopt, defaults, 1},
+        {"no record", std::nullopt, Record(12), defaults, 1},
+        {"empty record", std::nullopt, Record::object(), defaults, 1},
+        {"whole save", std::nullopt,
+         Record::parse(R"({"metals": 3, "energy": 4, "food": 5, "science": 6, "bombs": 0})"),
+         Record::parse(R"({"metals": 3, "energy": 4, "food": 5, "science": 6, "bombs": 0})"), 0},
+        {"a key missing, a text number, a non-number", std::nullopt,
+         Record::parse(R"({"metals": 3, "energy": "4", "food": {"x": 1}, "science": 7})"),
+         Record::parse(R"({"metals": 3, "energy": 4, "food": 250, "science": 7, "bombs": 1})"), 1},
+        {"an unknown non-number beside", std::nullopt,
+         Record::parse(R"({"metals": 3, "energy": 4, "food": 5, "science": 6, "bombs": 0, "junk": [1]})"),
+         Record::parse(R"({"metals": 3, "energy": 4, "food": 5, "science": 6, "bombs": 0})"), 1},
+    };
+    for (const auto& c : cases) {
+        fixture::clearDocuments();
+        if (c.raw) {
+            ASSERT_TRUE(engine::writeFileAtomic(engine::documentsDir() / "MainResources", *c.raw).ok);
+        }
+        if (c.save) {
+            fixture::writeSave("MainResources", *c.save);
+        }
+        engine::LogCapture log;
+        EXPECT_EQ(objects().gameMainResources(), c.expected) << c.name;
+        EXPECT_EQ(log.lines().size(), c.lines) << c.name;
+    }
 }
 
 TEST_F(ManagerObjectsTest, DialoguesQuestsBooksAndShopAreReadEachTime)

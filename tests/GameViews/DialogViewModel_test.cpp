@@ -2,6 +2,7 @@
 
 #include "BusinessLayer/GameObjects/ShipFixture.hpp"
 
+#include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/random.hpp>
 #include <engine/runtime.hpp>
@@ -15,7 +16,8 @@ namespace {
 using engine::Record;
 using fixture::feature;
 
-// Conversation "1" asks with tokens; "2" has answers of every result kind; "3" is the end.
+// Conversation "1" asks with tokens; "2" has answers of every result kind; "3" is the end; "4" costs metals and
+// gives the best mind intellect.
 const Record kDialog = Record::parse(R"({"id": 77, "conversations": [
   {"id": 1, "questions": [{"id": 1, "titleData": {"key": "q.tokens"}}],
    "answers": [
@@ -55,7 +57,11 @@ const Record kDialog = Record::parse(R"({"id": 77, "conversations": [
    "answers": [{"id": 1, "results": {"features": [{"key": "components", "data": {"value": 1}},
                                                    {"key": "metals", "data": {"value": "5:9"}}],
                                      "transitions": [{"key": "conversation", "data": {"value": 3}}]}}]},
-  {"id": 3, "questions": [{"id": 1, "titleData": {"key": "q.end"}}], "answers": []}
+  {"id": 3, "questions": [{"id": 1, "titleData": {"key": "q.end"}}], "answers": []},
+  {"id": 4, "questions": [{"id": 1}],
+   "answers": [{"id": 1, "results": {"features": [{"key": "metals", "data": {"value": -5}},
+                                                   {"key": "intellect", "data": {"value": 5}}],
+                                     "transitions": [{"key": "conversation", "data": {"value": 3}}]}}]}
 ]})");
 
 const Record kTexts = Record::parse(R"({"en": {
@@ -447,6 +453,26 @@ TEST_F(DialogViewModelTest, TheBestMindGainsIntellect)
     model->checkResults(gain);
     EXPECT_EQ(best->getCurrentObjectForOption(feature("intellect"))->getValue(), 98);
     EXPECT_EQ(lastPopup(), Record::parse(R"([{"key": "intellect", "value": 3}])"));
+}
+
+// An answer that costs and gives saves what it gives (the crew member's mind, in the ship's file) before its cost.
+TEST_F(DialogViewModelTest, AnAnswerSavesWhatItGivesBeforeItsCost)
+{
+    addCrew("2");
+    auto model = open("4");
+    std::vector<std::string> written;
+    const engine::WriteHook previous = engine::setWriteHook([&written](const std::filesystem::path& path) {
+        written.push_back(path.filename().string());
+        return true;
+    });
+    model->checkResultsForAnswer(answer(*model, 1));
+    engine::setWriteHook(previous);
+    EXPECT_EQ(mainValue("metals"), 15);
+    const auto ships = std::find(written.begin(), written.end(), "GameShips");
+    const auto resources = std::find(written.begin(), written.end(), "MainResources");
+    ASSERT_NE(ships, written.end());
+    ASSERT_NE(resources, written.end());
+    EXPECT_LT(ships, resources);
 }
 
 } // namespace

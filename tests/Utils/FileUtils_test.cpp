@@ -13,8 +13,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -172,19 +175,41 @@ TEST_F(FileUtilsTest, SaveWithoutDataLeavesTheFileAlone)
     EXPECT_FALSE(file_exists(docs / "Nothing"));
 }
 
-TEST_F(FileUtilsTest, UnwritableDocumentsFolderShowsOneAlertPerSave)
+// A folder that cannot be written raises one alert until a save gets through again; every failure is logged.
+TEST_F(FileUtilsTest, UnwritableDocumentsFolderShowsOneAlertUntilASaveSucceeds)
 {
+    ASSERT_TRUE(saveObject({"GameShips", sampleRecord()}));
     // Runs as root in CI: a folder below a regular file is unwritable for anybody.
     writeRaw(docs / "plainfile", "x");
+    engine::LogCapture log;
     {
         const ScopedEnv unwritable("VORLUNE_DATA_DIR", (docs / "plainfile" / "docs").c_str());
         EXPECT_FALSE(saveObject({"GameShips", sampleRecord()}));
         ASSERT_EQ(recorder->alerts.size(), 1u);
         EXPECT_FALSE(saveObject({"GameGalaxy", sampleRecord(), true}));
         EXPECT_FALSE(saveData("text", "user"));
+        EXPECT_EQ(recorder->alerts.size(), 1u);
+    }
+    size_t logged = 0;
+    for (const std::string& line : log.lines()) {
+        logged += line.find("Not a directory") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(logged, 3u);
+    // The same record into the file that holds it is no proof the folder works again.
+    EXPECT_TRUE(saveObject({"GameShips", sampleRecord()}));
+    {
+        const ScopedEnv unwritable("VORLUNE_DATA_DIR", (docs / "plainfile" / "docs").c_str());
+        EXPECT_FALSE(saveObject({"GameShips", sampleRecord()}));
+    }
+    EXPECT_EQ(recorder->alerts.size(), 1u);
+    // A save that gets through arms the alert again.
+    EXPECT_TRUE(saveObject({"GameGalaxy", sampleRecord()}));
+    {
+        const ScopedEnv unwritable("VORLUNE_DATA_DIR", (docs / "plainfile" / "docs").c_str());
+        EXPECT_FALSE(saveData("text", "user"));
     }
 
-    ASSERT_EQ(recorder->alerts.size(), 3u);
+    ASSERT_EQ(recorder->alerts.size(), 2u);
     for (const auto& alert : recorder->alerts) {
         EXPECT_EQ(alert.title, "File Error!");
         EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
@@ -269,41 +294,85 @@ TEST_F(FileUtilsTest, SavesKilledAtRandomLeaveAWholeRecordAndTheNextStartNoTempF
     RecordProperty("leftTempFiles", static_cast<int>(leftovers));
 }
 
-TEST(TempFiles, OnlyFilesOfGoneProcessesAreRemoved)
+// A leftover is a temporary file no writer holds locked, whatever process id its name carries: a container
+// that gives every start the same id must still lose the files of a killed start.
+TEST(TempFiles, OnlyFilesNoWriterHoldsAreRemoved)
 {
     const fs::path folder = engine::documentsDir() / "temps";
     fs::create_directories(folder / "Galaxy");
-    const pid_t gone = [] {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::_exit(0);
-        }
-        ::waitpid(child, nullptr, 0);
-        return child;
-    }();
     const std::string me = std::to_string(::getpid());
-    const std::string dead = std::to_string(gone);
     const struct {
         std::string name;
         bool stays;
     } cases[] = {
-        {"GameShips.tmp-" + dead + "-0", false},
-        {"Galaxy/PlanetSystem_3.json.tmp-" + dead + "-12", false},
-        {"GameShips.tmp-" + me + "-1", true},
-        {"GameShips.tmp-1-3", true},
+        {"GameShips.tmp-" + me + "-0", false},
+        {"Galaxy/PlanetSystem_3.json.tmp-1-12", false},
+        {"MainResources.tmp-9f3a00c1d2e4b5a6-3", false},
         {"GameShips", true},
         {"notes.tmp-x-1", true},
-        {"GameShips.tmp-" + dead, true},
-        {"GameShips.tmp-" + dead + "-1-2", true},
+        {"GameShips.tmp-" + me, true},
+        {"GameShips.tmp-" + me + "-1-2", true},
+        {".tmp-12-1", true},
     };
     for (const auto& c : cases) {
         std::ofstream(folder / c.name) << "x";
     }
-    EXPECT_EQ(engine::removeStaleTempFiles(folder), 2u);
+    // A save in progress in another game: its writer holds the lock.
+    const fs::path busy = folder / "GameGalaxy.tmp-0123456789abcdef-0";
+    std::ofstream(busy) << "x";
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const int fd = ::open(busy.c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    EXPECT_EQ(engine::removeStaleTempFiles(folder), 3u);
+    EXPECT_TRUE(fs::exists(busy));
     for (const auto& c : cases) {
         EXPECT_EQ(fs::exists(folder / c.name), c.stays) << c.name;
     }
+
+    ASSERT_EQ(::write(release[1], &byte, 1), 1);
+    ASSERT_EQ(::waitpid(writer, nullptr, 0), writer);
+    for (const int fd : {ready[0], ready[1], release[0], release[1]}) {
+        ::close(fd);
+    }
+    // Once its writer is gone, the file is a leftover too.
+    EXPECT_EQ(engine::removeStaleTempFiles(folder), 1u);
+    EXPECT_FALSE(fs::exists(busy));
     EXPECT_EQ(engine::removeStaleTempFiles(folder / "missing"), 0u);
+}
+
+// Two games with the same process id never pick the same temporary name.
+TEST(TempFiles, NamesDoNotCollideAcrossStartsWithOneProcessId)
+{
+    const fs::path folder = engine::documentsDir() / "samepid";
+    fs::create_directories(folder);
+    // What killed starts with this very process id left behind, under a naming by process id and counter.
+    for (int n = 0; n < 5000; ++n) {
+        std::ofstream(folder / ("GameShips.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n))) << "x";
+    }
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_TRUE(engine::writeFileAtomic(folder / "GameShips", std::to_string(n))) << n;
+    }
+    EXPECT_EQ(*engine::readFile(folder / "GameShips"), "3");
+    EXPECT_EQ(engine::removeStaleTempFiles(folder), 5000u);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::set<std::string>{"GameShips"});
 }
 
 // The same record saved again into the file this run read or wrote leaves the file as it is (a fresh salt would

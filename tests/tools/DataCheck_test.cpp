@@ -78,6 +78,7 @@ protected:
         options.resDir = res_;
         options.sourceDir = src_;
         options.plainFiles = {"initData/Locales/Interface.json"};
+        options.shippedGame = shipped_;
         return runDataCheck(options);
     }
 
@@ -94,6 +95,8 @@ protected:
     Record interface_, catalogue_, dialogLocales_;
     std::string code_;
     std::map<std::string, std::string> raw_;
+    // Checked as the shipped game: what the game opens by name must be there.
+    bool shipped_ = false;
 };
 
 TEST_F(DataCheckFixture, CompleteDataPasses)
@@ -268,6 +271,24 @@ TEST_F(DataCheckCases, TheVideoIntrosUnitsAreCrewUnitsOfTheCatalogue)
             writeEnciphered("initData/Units/Spacesuits_v4.json", Record{{"objects", {{"1", {{"features", {}}}}}}});
         },
         {"initData/Units/Spacesuits_v4.json", "no unit \"16\" for the video intro"});
+}
+
+// A feature the game reads as a number but that holds a word reads as nothing: it is named, patterns are not.
+TEST_F(DataCheckCases, AFeatureThatIsNoNumber)
+{
+    run([&] { catalogue_["objects"]["1"]["features"]["armor"] = "strong"; },
+        {"initData/Units/Workers_v3.json", "object \"1\"", "feature \"armor\" is no number"});
+    run(
+        [&] {
+            catalogue_["objects"]["1"]["types"] = {{"2", {{"features", {{"damage", "much"}}}}}};
+        },
+        {"initData/Units/Workers_v3.json", "object \"1\" type \"2\"", "feature \"damage\""});
+    catalogue_["objects"]["1"].erase("types");
+    for (const char* pattern : {"3", "1~2", "3:6", "1,2,3", "x2"}) {
+        catalogue_["objects"]["1"]["features"]["armor"] = pattern;
+        const tools::DataCheckReport report = check();
+        EXPECT_TRUE(report.ok()) << pattern << "\n" << joined(report);
+    }
 }
 
 TEST_F(DataCheckCases, BuildingsAreBuiltAndCheckedForTheirArtTextsLevelsAndProduction)
@@ -590,3 +611,52 @@ TEST(DataCheckBattles, TheTutorialBattleKeepsTheFirstUnitsCellFreeAnEnemyWhereTh
 }
 
 } // namespace
+
+// The files a new game reads first, damaged the ways the game would take silently: each is one problem line.
+TEST_F(DataCheckCases, StartFilesOfTheWrongShape)
+{
+    const Record galaxyCatalogue = Record::parse(R"({"objects": {"1": {"features": {"visits": 0}}}})");
+    struct Case {
+        const char* file;
+        Record record;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"initData/StartGalaxy.json", Record::array(), "holds no map of galaxies"},
+        {"initData/StartGalaxy.json", Record::parse(R"({"currentId": "1", "galaxy": {}})"), "holds no map of galaxies"},
+        {"initData/StartGalaxy.json", Record::parse(R"({"currentId": "2", "galaxy": {"1": {"id": "1"}}})"),
+         "the current galaxy \"2\" is not among the galaxies"},
+        {"initData/StartGalaxy.json", Record::parse(R"({"currentId": "1", "galaxy": {"1": 7}})"),
+         "galaxy \"1\" is not a record"},
+        {"initData/StartGalaxy.json", Record::parse(R"({"currentId": "1", "galaxy": {"1": {"id": "9"}}})"),
+         "galaxy \"1\" is no model of the galaxy catalogue"},
+        {"initData/StartGalaxy.json",
+         Record::parse(R"({"currentId": "1", "galaxy": {"1": {"id": "1", "params": [1]}}})"),
+         "the params of galaxy \"1\" are not a record"},
+        {"initData/Galaxy/PlanetSystem_3.json", Record::object(), "holds no planets"},
+        {"initData/Galaxy/PlanetSystem_3.json", Record::array({1}), "holds no planets"},
+        {"initData/Galaxy/PlanetSystem_3.json", Record::parse(R"({"1": "planet"})"), "planet \"1\" is not a record"},
+        {"initData/StartShips_v3.json", Record::parse(R"({"currentId": "1", "ships": []})"), "holds no map of ships"},
+        {"initData/StartShips_v3.json", Record::parse(R"({"currentId": "1", "ships": {"1": true}})"),
+         "ship \"1\" is not a record"},
+        {"initData/StartShips_v3.json", Record{{"currentId", "1"}, {"ships", {{"1", {{"id", "1"}, {"params", 3}}}}}},
+         "the params of ship \"1\" are not a record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.record.dump());
+        fs::remove_all(res_);
+        run(
+            [&] {
+                writeEnciphered("initData/Galaxy/Galaxy.json", galaxyCatalogue);
+                writeEnciphered(c.file, c.record);
+            },
+            {c.file, c.problem});
+    }
+}
+
+TEST_F(DataCheckCases, AFileTheGameReadsAtStartIsMissing)
+{
+    shipped_ = true;
+    run({}, {"initData/StartGalaxy.json", "the game reads it at start, but it is missing"});
+    run({}, {"initData/Galaxy/PlanetSystem_1.json", "the game reads it at start, but it is missing"});
+}

@@ -286,6 +286,7 @@ DataCheckReport runDataCheck(const DataCheckOptions& options)
     }
     if (options.shippedGame) {
         requireOpenedDialogues(ctx);
+        requireStartFiles(ctx);
     }
     report.problems = ctx.problems();
     return report;

@@ -75,6 +75,8 @@ void checkTutorialBattle(const Record& setUp, const std::string& where, const st
 void checkQuestBook(const Record& record, const std::string& file, DataCheckContext& ctx);
 // Every dialogue and quest book the game opens by id ships.
 void requireOpenedDialogues(DataCheckContext& ctx);
+// Every file a new game reads before its first scene ships.
+void requireStartFiles(DataCheckContext& ctx);
 bool matchesPattern(const std::string& pattern, const std::string& path);
 
 // The text keys named by LOC("...") calls in a source text.

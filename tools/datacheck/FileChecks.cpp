@@ -9,6 +9,7 @@
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
+#include "BusinessLayer/Resource.hpp"
 #include "GameModel/BattleTables.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
@@ -112,6 +113,25 @@ void checkContentTexts(const Record& record, const std::string& file, DataCheckC
 }
 
 // A catalogue maps object ids to entries; a typed entry maps type ids to type entries.
+// A feature is read as a number: a text that is neither a number nor a pattern of numbers reads as nothing.
+void requireNumericFeatures(const Record& entry, const std::string& where, const std::string& file,
+                            DataCheckContext& ctx)
+{
+    const Record* features = engine::findField(entry, "features");
+    if (features == nullptr || !features->is_object()) {
+        return;
+    }
+    for (const auto& [name, value] : features->items()) {
+        if (!value.is_string()) {
+            continue;
+        }
+        const std::optional<ParsedValue> parsed = Resource::parseValue(value);
+        if (!parsed || !parsed->number) {
+            ctx.problem(file, where + ": the feature \"" + name + "\" is no number (" + value.dump() + ")");
+        }
+    }
+}
+
 void checkCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
 {
     const Record* objects = engine::findField(record, "objects");
@@ -124,9 +144,14 @@ void checkCatalogue(const Record& record, const std::string& file, DataCheckCont
             ctx.problem(file, "object \"" + id + "\" is not a record");
             continue;
         }
+        requireNumericFeatures(entry, "object \"" + id + "\"", file, ctx);
         const Record* types = engine::findField(entry, "types");
         if (types != nullptr && !types->is_object()) {
             ctx.problem(file, "the \"types\" of object \"" + id + "\" are not a map");
+        } else if (types != nullptr) {
+            for (const auto& [typeId, type] : types->items()) {
+                requireNumericFeatures(type, "object \"" + id + "\" type \"" + typeId + "\"", file, ctx);
+            }
         }
     }
     const Record* updates = engine::findField(record, "updates");
@@ -800,6 +825,18 @@ void checkBuildingCatalogue(const Record& record, const std::string& file, DataC
 
 void checkStartShips(const Record& record, const std::string& file, DataCheckContext& ctx)
 {
+    const Record* listed = engine::findField(record, "ships");
+    if (listed == nullptr || !listed->is_object() || listed->empty()) {
+        ctx.problem(file, "holds no map of ships");
+        return;
+    }
+    for (const auto& [key, entry] : listed->items()) {
+        if (!entry.is_object()) {
+            ctx.problem(file, "ship \"" + key + "\" is not a record");
+        } else if (const Record* params = engine::findField(entry, "params"); params && !params->is_object()) {
+            ctx.problem(file, "the params of ship \"" + key + "\" are not a record");
+        }
+    }
     const Record ships = engine::getRecord(record, "ships");
     const std::string current = engine::getId(record, "currentId");
     if (current.empty() || !ships.contains(current)) {
@@ -843,6 +880,34 @@ void checkStartShips(const Record& record, const std::string& file, DataCheckCon
     if (fitting < 3) {
         ctx.problem(file, "the start stock holds " + std::to_string(fitting) + " implants the embryo of \"" + *nextId +
                               "\" takes; the tutorial's birth needs three");
+    }
+}
+
+// The start of the galaxy save: the current galaxy among the listed ones, each a model of the galaxy catalogue.
+void checkStartGalaxy(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record* galaxies = engine::findField(record, "galaxy");
+    if (galaxies == nullptr || !galaxies->is_object() || galaxies->empty()) {
+        ctx.problem(file, "holds no map of galaxies");
+        return;
+    }
+    const std::string current = engine::getId(record, "currentId");
+    if (current.empty() || !galaxies->contains(current)) {
+        ctx.problem(file, "the current galaxy \"" + current + "\" is not among the galaxies");
+    }
+    const Record catalogue =
+        engine::getRecord(ctx.loadShipped("initData/Galaxy/Galaxy.json").value_or(Record::object()), "objects");
+    for (const auto& [key, entry] : galaxies->items()) {
+        if (!entry.is_object()) {
+            ctx.problem(file, "galaxy \"" + key + "\" is not a record");
+            continue;
+        }
+        if (!catalogue.contains(engine::getId(entry, "id"))) {
+            ctx.problem(file, "galaxy \"" + key + "\" is no model of the galaxy catalogue");
+        }
+        if (const Record* params = engine::findField(entry, "params"); params && !params->is_object()) {
+            ctx.problem(file, "the params of galaxy \"" + key + "\" are not a record");
+        }
     }
 }
 
@@ -959,6 +1024,18 @@ std::string standingAt(const Record& setUp, const std::string& position)
 }
 
 } // namespace
+
+// What a new game reads before its first scene: a gap there is a game that cannot start.
+void requireStartFiles(DataCheckContext& ctx)
+{
+    for (const char* file : {"initData/StartShips_v3.json", "initData/StartGalaxy.json", "initData/Galaxy/Galaxy.json",
+                             "initData/Galaxy/PlanetSystem_1.json", "initData/Units/Ships_v3.json",
+                             "initData/Buildings/Human.json", "GenGalaxy/gen_galaxy.json"}) {
+        if (!fs::is_regular_file(ctx.options().resDir / file)) {
+            ctx.problem(file, "the game reads it at start, but it is missing");
+        }
+    }
+}
 
 // The tutorial places its first unit on 2,3 and shows the ship's gun firing at an enemy on 5,2.
 void checkTutorialBattle(const Record& setUp, const std::string& where, const std::string& file, DataCheckContext& ctx)
@@ -1136,6 +1213,15 @@ void checkGalaxy(const Record& record, const std::string& file, DataCheckContext
 
 void checkPlanetSystem(const Record& record, const std::string& file, DataCheckContext& ctx)
 {
+    if (!record.is_object() || record.empty()) {
+        ctx.problem(file, "holds no planets");
+        return;
+    }
+    for (const auto& [planetId, entry] : record.items()) {
+        if (!entry.is_object()) {
+            ctx.problem(file, "planet \"" + planetId + "\" is not a record");
+        }
+    }
     const std::string name = fs::path(file).stem().string();
     const std::string id = name.substr(name.find('_') + 1);
     const Record texts = ctx.loadShipped("initData/Locales/Galaxy/" + name + ".json").value_or(Record());
@@ -1652,6 +1738,7 @@ const std::vector<FileCheck>& fileChecks()
         {"initData/Units/*.json", checkCatalogue},
         {"initData/Units/*.json", checkUnitCatalogue},
         {"initData/StartShips_v3.json", checkStartShips},
+        {"initData/StartGalaxy.json", checkStartGalaxy},
         {"initData/Resources/Missions.json", checkMissionsTable},
         {"initData/Buildings/*.json", checkCatalogue},
         {"initData/Buildings/*.json", checkBuildingCatalogue},

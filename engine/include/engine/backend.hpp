@@ -5,6 +5,7 @@
 #include <engine/display.hpp>
 #include <engine/native.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ struct BackendConfig {
     int windowWidth = 1334;
     int windowHeight = 750;
     bool fullscreen = false;
+    // The headless wall clock reads this plus the virtual seconds; without it, the fixed epoch of tests.
+    std::optional<int64_t> wallClockEpoch;
 };
 
 class Backend {

@@ -2,6 +2,7 @@
 // The two folders of the game and whole-file operations on them.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,13 @@ std::filesystem::path resourceDir();
 // ~/.local/share/vorlune. Created when missing (a failure shows up at the first write).
 std::filesystem::path documentsDir();
 
-// The whole content of a file, or nothing when it is missing or cannot be read.
+// The largest file readFile takes by default: many times the largest shipped file or save.
+inline constexpr size_t kMaxReadBytes = 64u << 20;
+
+// The whole content of a regular file of at most `maxBytes` (default kMaxReadBytes), or nothing when it is
+// missing or cannot be read. A pipe, a device or a larger file reads as missing, with one console line.
 std::optional<std::string> readFile(const std::filesystem::path& path);
+std::optional<std::string> readFile(const std::filesystem::path& path, size_t maxBytes);
 
 struct WriteResult {
     bool ok = false;
@@ -29,9 +35,18 @@ struct WriteResult {
 // renamed over the old one, so a failure or crash at any point leaves either the old file or the new one.
 WriteResult writeFileAtomic(const std::filesystem::path& path, std::string_view data);
 
+// A temporary file whose lock cannot be tested is taken for a leftover after this long.
+inline constexpr long kStaleTempSeconds = 3600;
+
 // Removes the temporary files that writeFileAtomic left below `folder` when its process was killed between the
-// write and the rename (their process is gone); returns how many went.
+// write and the rename (no writer holds their lock any more); returns how many went.
 size_t removeStaleTempFiles(const std::filesystem::path& folder);
+
+// Called with the target's path before every writeFileAtomic, for tests that stop the game at a chosen write:
+// false refuses the write (nothing on disk changes; the write fails). An empty function removes it. Returns the
+// previous one.
+using WriteHook = std::function<bool(const std::filesystem::path&)>;
+WriteHook setWriteHook(WriteHook hook);
 
 // Start-up of the process's files: a write past the file-size limit fails with an error instead of the signal
 // killing the game mid-save, and the documents folder loses its stale temporary files.
@@ -40,7 +55,7 @@ void prepareFiles();
 // Deletes a file; true when it is gone afterwards (a missing file counts as removed).
 bool removeFile(const std::filesystem::path& path);
 
-// True when the file can be opened for reading.
+// True when a regular file is there and may be read.
 bool fileExists(const std::filesystem::path& path);
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The headless backend: no window and no GPU. Input comes from a queue (the test driver fills it), frames run
-// as fast as asked on the virtual clock, and the wall clock reads a fixed epoch plus the virtual seconds.
+// as fast as asked on the virtual clock, and the wall clock reads an epoch (fixed for tests, the launch time for
+// the game) plus the virtual seconds.
 
 #include <engine/backend.hpp>
 #include <engine/touch.hpp>
@@ -63,7 +64,7 @@ private:
 
 class HeadlessBackend : public Backend {
 public:
-    // 2026-01-01 00:00:00 UTC
+    // 2026-01-01 00:00:00 UTC: the wall clock's start unless the configuration gives another
     static constexpr int64_t kEpochSeconds = 1767225600;
 
     HeadlessBackend();

@@ -1,12 +1,18 @@
 #include <engine/files.hpp>
+#include <engine/log.hpp>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -102,15 +108,41 @@ fs::path documentsDir()
 
 std::optional<std::string> readFile(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return readFile(path, kMaxReadBytes);
+}
+
+std::optional<std::string> readFile(const fs::path& path, size_t maxBytes)
+{
+    // A pipe or a device in a file's place must neither block the open nor be read without end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
         ::close(fd);
         return std::nullopt;
     }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        logLine("readFile: " + path.string() + " is not a regular file and reads as missing");
+        return std::nullopt;
+    }
+    const auto tooLarge = [&] {
+        ::close(fd);
+        logLine("readFile: " + path.string() + " is larger than " + std::to_string(maxBytes) +
+                " bytes and reads as missing");
+        return std::nullopt;
+    };
+    if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
+        return tooLarge();
+    }
+    // Back to blocking reads: a regular file never blocks, but a descriptor flag is not worth a surprise.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string content;
     if (info.st_size > 0) {
         content.reserve(static_cast<size_t>(info.st_size));
@@ -128,22 +160,78 @@ std::optional<std::string> readFile(const fs::path& path)
         if (n == 0) {
             break;
         }
+        // A file that grows while it is read is held to the same limit.
+        if (content.size() + static_cast<size_t>(n) > maxBytes) {
+            return tooLarge();
+        }
         content.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     return content;
 }
 
-WriteResult writeFileAtomic(const fs::path& path, std::string_view data)
+namespace {
+
+std::mutex& writeHookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+WriteHook& writeHook()
+{
+    static WriteHook hook;
+    return hook;
+}
+
+bool runWriteHook(const fs::path& path)
+{
+    WriteHook hook;
+    {
+        const std::lock_guard lock(writeHookMutex());
+        hook = writeHook();
+    }
+    return !hook || hook(path);
+}
+
+// A name no other writer can pick, in this process or another one with the same process id.
+std::string tempSuffix()
 {
     static std::atomic<unsigned> counter{0};
+    unsigned char bytes[8]{};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::memcpy(bytes, &now, sizeof bytes);
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, ".tmp-%02x%02x%02x%02x%02x%02x%02x%02x-%u", bytes[0], bytes[1], bytes[2], bytes[3],
+                  bytes[4], bytes[5], bytes[6], bytes[7], counter++);
+    return text;
+}
+
+} // namespace
+
+WriteHook setWriteHook(WriteHook hook)
+{
+    const std::lock_guard lock(writeHookMutex());
+    std::swap(writeHook(), hook);
+    return hook;
+}
+
+WriteResult writeFileAtomic(const fs::path& path, std::string_view data)
+{
+    if (!runWriteHook(path)) {
+        return {false, path.string() + ": refused by the write hook"};
+    }
     fs::path temp = path;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temp += tempSuffix();
 
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         return {false, failure(path, errno)};
     }
+    // The lock tells a starting game that this file is still being written; it goes with the process.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     int error = 0;
     if (!writeAll(fd, data) || ::fsync(fd) != 0) {
         error = errno;
@@ -173,21 +261,39 @@ WriteResult writeFileAtomic(const fs::path& path, std::string_view data)
 
 namespace {
 
-// The process id in a name written as "<name>.tmp-<pid>-<n>", or 0 when the name is no temporary file's.
-pid_t tempFileOwner(const std::string& name)
+// True for "<name>.tmp-<tag>-<n>": the tag is hex (this version) or a process id (older ones), n a counter.
+bool isTempFileName(const std::string& name)
 {
     const size_t at = name.rfind(".tmp-");
-    if (at == std::string::npos) {
-        return 0;
+    if (at == std::string::npos || at == 0) {
+        return false;
     }
     const std::string rest = name.substr(at + 5);
     const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() ||
-        rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos ||
-        dash > 9) {
-        return 0;
+    if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() || dash > 16 ||
+        rest.find('-', dash + 1) != std::string::npos) {
+        return false;
     }
-    return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+    return rest.find_first_not_of("0123456789abcdef", 0) == dash &&
+           rest.find_first_not_of("0123456789", dash + 1) == std::string::npos;
+}
+
+// A temporary file is left over when no writer holds its lock; where locks do not work, when it is old.
+bool isLeftOver(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    bool leftOver = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        leftOver = true;
+    } else if (errno != EWOULDBLOCK) {
+        struct stat info {};
+        leftOver = ::fstat(fd, &info) == 0 && info.st_mtime + kStaleTempSeconds < ::time(nullptr);
+    }
+    ::close(fd);
+    return leftOver;
 }
 
 } // namespace
@@ -198,11 +304,7 @@ size_t removeStaleTempFiles(const fs::path& folder)
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-        if (!it->is_regular_file(ec)) {
-            continue;
-        }
-        const pid_t owner = tempFileOwner(it->path().filename().string());
-        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) {
+        if (!it->is_regular_file(ec) || !isTempFileName(it->path().filename().string()) || !isLeftOver(it->path())) {
             continue;
         }
         if (::unlink(it->path().c_str()) == 0) {
@@ -228,14 +330,9 @@ bool removeFile(const fs::path& path)
 
 bool fileExists(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
+    // Looked at, not opened: opening a pipe would wait for a writer.
     struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-    ::close(fd);
-    return regular;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
 } // namespace engine

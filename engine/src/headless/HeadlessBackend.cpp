@@ -67,12 +67,13 @@ void HeadlessNative::deliverAnswers()
 
 HeadlessBackend::HeadlessBackend() : native_(std::make_shared<HeadlessNative>()) {}
 
-bool HeadlessBackend::start(const BackendConfig&)
+bool HeadlessBackend::start(const BackendConfig& config)
 {
     ContentArea& area = contentArea();
     area = ContentArea{};
     // timed game events read the wall clock, so it runs on the frames too
-    setWallClock([] { return kEpochSeconds + static_cast<int64_t>(runtime::frameCount() / 60); });
+    const int64_t epoch = config.wallClockEpoch.value_or(kEpochSeconds);
+    setWallClock([epoch] { return epoch + static_cast<int64_t>(runtime::frameCount() / 60); });
     // no sound card: a fresh silent audio, with nothing playing from an earlier run
     setAudio(nullptr);
     return true;

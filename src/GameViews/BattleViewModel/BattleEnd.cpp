@@ -151,6 +151,7 @@ void BattleViewModel::finishGameWithParams(const BattleFinishParams& finish)
 
     BattleResultParams result;
     result.show = true;
+    bool planetChanged = false;
     if (finish.transition) {
         data["finishedNotSuccess"] = true;
         if (*finish.transition == "battleFinishPanic") {
@@ -182,9 +183,7 @@ void BattleViewModel::finishGameWithParams(const BattleFinishParams& finish)
             if (const engine::Record* pomp = engine::findField(initParams(), "pompId")) {
                 researchPomp(engine::asString(*pomp));
             }
-            if (model) {
-                model->savePlanetSystem();
-            }
+            planetChanged = true;
         }
         GameShip* ship = playerShip();
         for (const GameObjectPtr& container : _collectedContainers) {
@@ -210,13 +209,18 @@ void BattleViewModel::finishGameWithParams(const BattleFinishParams& finish)
         }
         result.onComplete = [this] { leaveBattle(BattleExit::defeat); };
     }
+    // What the player receives (the stock) is written first, then the cleared cell, then the finished event: a
+    // kill between them gives the battle again, never loses its spoils.
+    if (model) {
+        model->saveShip();
+        if (planetChanged) {
+            model->savePlanetSystem();
+        }
+    }
     if (result.onComplete) {
         contract().battleDidFinishGameWithParams(result);
     }
     gameEvent->finish();
-    if (model) {
-        model->saveShip();
-    }
 }
 
 void BattleViewModel::clearBattleCell(const std::string& cellPosition)

@@ -230,8 +230,10 @@ void BattleViewModel::createSavedSquad()
     const engine::Record& army = engine::field(params(), "army");
     const bool generatedArmy = engine::hasField(params(), "gen_army");
     for (const auto& [race, entries] : army.items()) {
-        const std::string listName = race == "soldiers" || race == "pandalorec" ? "partners" : race;
-        const bool rebuilt = generatedArmy && listName == "gray";
+        const bool rebuilt = generatedArmy && race == "gray";
+        // Gray partners live among the partners too: no stock list is named after them.
+        const bool partner = race == "soldiers" || race == "pandalorec" || (race == "gray" && !generatedArmy);
+        const std::string listName = partner ? "partners" : race;
         ObjectList* stock = rebuilt ? nullptr : stockList(listName);
         if (!rebuilt && !stock) {
             engine::logLine("battle: the saved squad names the race " + race + ", which has no stock list; left out");

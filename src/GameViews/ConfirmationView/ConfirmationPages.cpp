@@ -673,7 +673,8 @@ void ConfirmationView::shootRockets()
         return;
     }
     const int64_t count = *model_->_currentRocketsCount;
-    if (!game->incMainResources(model_->wallsPrice()).value) {
+    IncMainResourcesParams price = GameModel::priceBatch(model_->wallsPrice());
+    if (!game->checkPrice(price).value) {
         postResultTitle("showBattleResult", LOC("bombs.notenought"));
         return;
     }
@@ -681,7 +682,9 @@ void ConfirmationView::shootRockets()
     action.action = "walls";
     action.bombs = static_cast<double>(count);
     action.damage = static_cast<double>(model_->drawWallDamage());
+    // the opener saves the damaged walls, then the rockets are charged
     sendAndClose(std::move(action));
+    game->incMainResources(price);
 }
 
 // ---- lake
@@ -766,12 +769,16 @@ void ConfirmationView::startDive()
     if (closing_ || !game || !lakePage_) {
         return;
     }
-    const ResourceChangeResult charged = game->incMainResources(model_->lakePrice());
-    if (!charged.value) {
-        postMissingResource(charged.resourceType, LOC("main.notEnoughtResource"));
+    IncMainResourcesParams price = GameModel::priceBatch(model_->lakePrice());
+    if (const ResourceChangeResult refused = game->checkPrice(price); !refused.value) {
+        postMissingResource(refused.resourceType, LOC("main.notEnoughtResource"));
         return;
     }
-    showLakeResult(model_->doDive());
+    // what the dive finds or costs the crew is saved before the dive is charged
+    const DiveResult result = model_->doDive();
+    game->saveShip();
+    game->incMainResources(price);
+    showLakeResult(result);
 }
 
 void ConfirmationView::showLakeResult(const DiveResult& result)

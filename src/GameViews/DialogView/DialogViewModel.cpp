@@ -392,6 +392,12 @@ void DialogViewModel::checkResults(ResourceTree& tree)
 
     GameModel& model = GameModel::instance();
     std::vector<Resource> report;
+    // The costs wait until what the answer gives is saved: a kill in between costs the game, never the player.
+    struct PendingCost {
+        std::vector<Resource> amounts;
+        size_t reportAt = 0;
+    };
+    std::vector<PendingCost> costs;
     if (tree.has("features")) {
         for (Resource& item : tree.list("features")) {
             const Record& data = *item._data;
@@ -407,8 +413,9 @@ void DialogViewModel::checkResults(ResourceTree& tree)
                                      token == "@halfEnergy" ||
                                      (token == "@gotMoneyPrice" && amount && numberOf(*amount) > 0);
                 if (amount && charges) {
-                    charge({Resource::newWithData(amount->_resourceType, Record{{"value", -numberOf(*amount)}})},
-                           report);
+                    costs.push_back(
+                        {{Resource::newWithData(amount->_resourceType, Record{{"value", -numberOf(*amount)}})},
+                         report.size()});
                     _dialogSpecialResources.erase(token);
                 } else if (token == "@autorunner" && stored) {
                     _dialogSpecialResources.erase(token);
@@ -420,12 +427,14 @@ void DialogViewModel::checkResults(ResourceTree& tree)
                 // A random pattern is drawn once: the amount cut to the balance is the amount charged.
                 const double value = numberOf(item);
                 const double have = balance(name);
-                if (value < 0 && -value > have) {
-                    // A cost never fails: it takes the whole balance.
-                    item.setValue(-have);
-                    charge({item}, report);
+                // A cost never fails: it takes the whole balance.
+                const double amount = value < 0 && -value > have ? -have : value;
+                const Resource drawn = Resource::newWithData(item._resourceType, Record{{"value", amount}});
+                // costs wait until what the answer gives is saved
+                if (value < 0) {
+                    costs.push_back({{drawn}, report.size()});
                 } else {
-                    charge({Resource::newWithData(item._resourceType, Record{{"value", value}})}, report);
+                    charge({drawn}, report);
                 }
             } else if (name == "containers") {
                 GameShip* ship = currentShip();
@@ -450,6 +459,14 @@ void DialogViewModel::checkResults(ResourceTree& tree)
             }
         }
         dialogServices().saveShip();
+        size_t shift = 0;
+        for (const PendingCost& cost : costs) {
+            std::vector<Resource> taken;
+            charge(cost.amounts, taken);
+            report.insert(report.begin() + static_cast<std::ptrdiff_t>(cost.reportAt + shift), taken.begin(),
+                          taken.end());
+            shift += taken.size();
+        }
     }
 
     if (!tree.has("transitions") || tree.list("transitions").empty()) {

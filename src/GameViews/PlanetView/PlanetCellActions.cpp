@@ -156,15 +156,10 @@ void PlanetView::touchCellForWalls(const PlanetCellTouch& touch)
 void PlanetView::hitWall(GridPosition position, int64_t bombs, double damage)
 {
     PlanetTileData* cell = model_->tileAtPosition(position);
-    auto* cellView = cell ? dynamic_cast<PlanetCellView*>(cell->view.get()) : nullptr;
-    if (!cellView) {
+    if (!cell) {
         return;
     }
-    // the bombs were paid: the ship's bubble may change colour
-    if (PlanetUnitView* ship = unitViewOf(model_->tileUnitShip)) {
-        resourceUpdatesTimerCallback(*ship);
-    }
-    // the wall takes the damage and the planet is saved now; the rockets only show it
+    // the wall takes the damage and the planet is saved before the rockets are charged; the volley only shows it
     cell->setHp({cell->totalHp() - damage, std::nullopt});
     const bool broken = cell->totalHp() <= 0;
     if (broken && cell->cell) {
@@ -172,6 +167,14 @@ void PlanetView::hitWall(GridPosition position, int64_t bombs, double damage)
     }
     if (GameModel* game = GameModel::existing()) {
         game->savePlanetSystem();
+    }
+    auto* cellView = dynamic_cast<PlanetCellView*>(cell->view.get());
+    if (!cellView) {
+        return;
+    }
+    // the bombs were paid: the ship's bubble may change colour
+    if (PlanetUnitView* ship = unitViewOf(model_->tileUnitShip)) {
+        resourceUpdatesTimerCallback(*ship);
     }
     std::weak_ptr<engine::Group> weakCell = std::static_pointer_cast<engine::Group>(cellView->shared_from_this());
     gameui::EffectParams volley;

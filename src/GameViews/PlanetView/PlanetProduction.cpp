@@ -77,6 +77,8 @@ CollectOutcome collectProducer(Producer& producer, const std::string& buildingTy
     }
     producer.setCurrentStoreValue(producer.currentStoreValue() - added);
     producer.setCurrentGeneratedValue(generated - added);
+    // The resources were saved first; the lowered store follows at once, so no restart pays this harvest again.
+    model.saveShip();
     outcome.added = added;
     return outcome;
 }

@@ -569,7 +569,7 @@ PlanetTileUnitPtr PlanetViewModel::addUnitPlayer(const AddUnitPlayerParams& para
     return unit;
 }
 
-void PlanetViewModel::removeUnitFromArray(const PlanetTileUnitPtr& tileUnit)
+void PlanetViewModel::removeUnitFromArray(const PlanetTileUnitPtr& tileUnit, bool save)
 {
     if (!tileUnit) {
         return;
@@ -580,7 +580,7 @@ void PlanetViewModel::removeUnitFromArray(const PlanetTileUnitPtr& tileUnit)
     if (ship && ship->buildings() && tileUnit->unit) {
         ship->buildings()->removeObject(*tileUnit->unit);
     }
-    if (model) {
+    if (model && save) {
         model->saveShip();
     }
 }

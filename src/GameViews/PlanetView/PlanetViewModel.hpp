@@ -230,7 +230,8 @@ public:
     std::vector<PlanetTileUnitPtr> getUnits(std::optional<int> owner = std::nullopt) const;
     std::vector<GameObjectPtr> avaliableBuildings() const;
     PlanetTileUnitPtr addUnitPlayer(const AddUnitPlayerParams& params);
-    void removeUnitFromArray(const PlanetTileUnitPtr& tileUnit);
+    // Takes the building off the planet and the ship; `save` false leaves the ship's save to the caller.
+    void removeUnitFromArray(const PlanetTileUnitPtr& tileUnit, bool save = true);
     std::optional<CellQuest> getQuestForCell(const Record& questData) const;
     void finishView();
 

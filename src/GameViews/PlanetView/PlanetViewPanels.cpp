@@ -263,15 +263,12 @@ void PlanetView::buildArranged()
         return;
     }
     const GameObjectPtr unit = arrangeUnit->unit;
-    const ResourceChangeResult charged = game->incMainResources(unit->price());
-    if (!charged.value) {
-        postMissingResource(charged.resourceType, LOC("main.notEnoughtResource"));
+    IncMainResourcesParams price = GameModel::priceBatch(unit->price());
+    if (const ResourceChangeResult refused = game->checkPrice(price); !refused.value) {
+        postMissingResource(refused.resourceType, LOC("main.notEnoughtResource"));
         return;
     }
     arrangeBuilt_ = true;
-    if (const auto* building = dynamic_cast<const GameBuilding*>(unit.get())) {
-        logSpentResources(charged, building->buildingType().value_or(""));
-    }
     for (ArrangeItem& item : arrangeUnitGroups) {
         item.onavatarbutton->enabled(false);
     }
@@ -285,8 +282,16 @@ void PlanetView::buildArranged()
         shown->onDied();
     }
     arrangeUnit.reset();
+    // The building is saved before the price is charged: a kill between the two writes costs the game, never
+    // the player.
     const PlanetTileUnitPtr built =
         model_->addUnitPlayer({.unit = unit, .player = planetOwners::me, .tileData = cell, .oldUnit = nullptr});
+    if (built) {
+        const ResourceChangeResult charged = game->incMainResources(price);
+        if (const auto* building = dynamic_cast<const GameBuilding*>(unit.get())) {
+            logSpentResources(charged, building->buildingType().value_or(""));
+        }
+    }
     PlanetUnitViewPtr shown = built ? addUnitView(built) : nullptr;
     if (!shown) {
         showArrangeView(false);
@@ -703,7 +708,8 @@ void PlanetView::replaceTileUnit(const PlanetTileUnitPtr& old, const GameObjectP
         return;
     }
     clearUnitHooks(old);
-    model_->removeUnitFromArray(old);
+    // one save with the new building in the old one's place: two would lose both to a kill between them
+    model_->removeUnitFromArray(old, false);
     const PlanetTileUnitPtr built =
         model_->addUnitPlayer({.unit = next, .player = planetOwners::me, .tileData = cell, .oldUnit = old->unit});
     // the old view stays for the animation; the cell's tile unit no longer holds it

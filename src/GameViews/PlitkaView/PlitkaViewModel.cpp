@@ -156,15 +156,28 @@ void PlitkaViewModel::receiveBattleData(const std::string& key)
     _receivedBattleData.insert(key);
 }
 
+namespace {
+
+IncMainResourcesParams bombPrice()
+{
+    IncMainResourcesParams price;
+    price.resources = {Resource::newWithData(feature("bombs"), Record{{"value", -1}})};
+    return price;
+}
+
+} // namespace
+
 bool PlitkaViewModel::takeBomb()
 {
     GameModel* game = GameModel::existing();
-    if (!game) {
-        return false;
-    }
-    IncMainResourcesParams price;
-    price.resources = {Resource::newWithData(feature("bombs"), Record{{"value", -1}})};
-    return game->incMainResources(price).value;
+    return game && game->incMainResources(bombPrice()).value;
+}
+
+bool PlitkaViewModel::canTakeBomb()
+{
+    GameModel* game = GameModel::existing();
+    IncMainResourcesParams price = bombPrice();
+    return game && game->checkPrice(price).value;
 }
 
 void PlitkaViewModel::reveal(const PlitkaTile& tile)
@@ -181,6 +194,7 @@ void PlitkaViewModel::reveal(const PlitkaTile& tile)
         const auto ship = std::dynamic_pointer_cast<GameShip>(game->getShip());
         if (GameModuleStock* stock = ship ? ship->stock() : nullptr) {
             stock->addObjectForOption(tile.component, ResourceTypes::type("stock", "components"));
+            game->saveShip();
         }
     }
     if (tile.battledata) {

@@ -45,8 +45,10 @@ public:
 
     // The bombing game's price of a turn: one bomb; false (nothing taken) without one.
     bool takeBomb();
+    // Whether takeBomb would take one; nothing is taken.
+    bool canTakeBomb();
     // Applies the tile's effect: the resource change (refused whole when it would go below 0), the component
-    // into the stock, the handicap into the set.
+    // into the stock (saved at once), the handicap into the set.
     void reveal(const PlitkaTile& tile);
 
     // The handicaps won as {key: true}.

@@ -306,14 +306,15 @@ void SpaceSceneModel::doFly(SpaceTripRequest request)
         return;
     }
     GameModel& game = GameModel::instance();
+    IncMainResourcesParams costs;
     if (request.tripPrice) {
-        TripPrice costs = *request.tripPrice;
-        costs.erase("seconds");
-        const ResourceChangeResult paid = game.incMainResources(costs);
-        if (!paid.value) {
+        TripPrice price = *request.tripPrice;
+        price.erase("seconds");
+        costs = GameModel::priceBatch(price);
+        if (const ResourceChangeResult refused = game.checkPrice(costs); !refused.value) {
             ResultInfo info;
             info.title = LOC("main.notEnoughtResource");
-            info.resources.push_back(Resource::newWithData(paid.resourceType, Record::object()));
+            info.resources.push_back(Resource::newWithData(refused.resourceType, Record::object()));
             postResultEvent("showBattleViewResult", info);
             return;
         }
@@ -326,7 +327,9 @@ void SpaceSceneModel::doFly(SpaceTripRequest request)
     if (!event || !game.events) {
         return;
     }
+    // The flight is saved before its price is charged: a kill between the two costs the game, never the player.
     game.events->addEvent(event);
+    game.incMainResources(costs);
     checkForActiveProgressEvent();
 }
 

@@ -2,8 +2,10 @@
 // lost home attack, the ways out, and a settlement that runs once.
 
 #include "BattleFixture.hpp"
+#include "support/KillAtWrite.hpp"
 
 #include "BusinessLayer/GameObjects/GameBuilding.hpp"
+#include "GameModel/ManagerObjects.hpp"
 #include "Utils/FileUtils.hpp"
 #include "Utils/gameui/WeaponInfoIcon.hpp"
 
@@ -237,3 +239,66 @@ TEST(BattleIcons, WeaponsWithTheirOwnDamageIcon)
 }
 
 } // namespace
+
+namespace {
+
+// What the next start reads of a battle's end: how many containers the saved stock holds, and whether the saved
+// events still hold the unfinished battle at 9,9.
+struct BattleFigures {
+    size_t containers = 0;
+    bool battleOpen = false;
+    bool operator==(const BattleFigures&) const = default;
+};
+
+BattleFigures savedBattleFigures()
+{
+    BattleFigures figures;
+    ManagerObjects fresh(GameModel::instance().objectPorts());
+    const GameShipsData ships = fresh.gameShips();
+    const auto* saved = ships.ships.count(ships.currentId)
+                            ? dynamic_cast<const GameShip*>(ships.ships.at(ships.currentId).get())
+                            : nullptr;
+    const ObjectList* containers = saved && saved->stock() ? saved->stock()->listNamed("containers") : nullptr;
+    figures.containers = containers ? containers->size() : 0;
+    const std::optional<Record> events = loadObject(LoadObjectParams("Events"));
+    for (const Record& entry : engine::getArray(events.value_or(Record::object()), "events")) {
+        const bool ours = engine::getString(engine::getRecord(entry, "initParams"), "cellPosition") == "9,9";
+        figures.battleOpen = figures.battleOpen || (ours && !engine::getBool(entry, "finished"));
+    }
+    return figures;
+}
+
+} // namespace
+
+// A won battle killed just before each of its writes: the next start has the battle still to fight, or over with
+// its containers in the stock, never over with them lost.
+TEST_F(BattleEnd, AWinKilledAtEachWriteNeverEndsTheBattleWithoutItsSpoils)
+{
+    open({{"map", "7"}}, {{"cellPosition", "9,9"}});
+    GameModel::instance().saveShip();
+    const killtest::Snapshot start = killtest::snapshotDocuments();
+    const BattleFigures before = savedBattleFigures();
+    ASSERT_TRUE(before.battleOpen);
+    const auto win = [this] {
+        add(UnitOwners::enemy, "zavr", "1", {5, 5})->died = true;
+        battle->_collectedContainers.push_back(GameModel::instance().generateContainerWithComponent(Record("1")));
+        settle({true, UnitOwners::me, std::nullopt});
+    };
+    const killtest::KillRun whole = killtest::runKilledAt(
+        0, [] {}, win);
+    ASSERT_TRUE(whole.ok);
+    const BattleFigures after = savedBattleFigures();
+    EXPECT_EQ(after.containers, before.containers + 1);
+    EXPECT_FALSE(after.battleOpen);
+    ASSERT_GE(whole.writes, 2);
+    for (int at = 1; at <= whole.writes; ++at) {
+        killtest::restoreDocuments(start);
+        const killtest::KillRun run = killtest::runKilledAt(
+            at, [] {}, win);
+        ASSERT_TRUE(run.ok && run.killed) << at;
+        const BattleFigures seen = savedBattleFigures();
+        EXPECT_TRUE(seen == before || seen == after || (seen.battleOpen && seen.containers == after.containers))
+            << "killed before write " << at << " (" << run.file << "): " << seen.containers << " containers, battle "
+            << (seen.battleOpen ? "open" : "over");
+    }
+}

@@ -258,6 +258,38 @@ TEST_F(BattleFixture, AResumedBattleRestoresItsStatusesHalfASecondLaterAndASecon
     EXPECT_EQ(battle->getUnits(UnitOwners::me).front()->getHp().kHpLife, 9);
 }
 
+// A gray partner is saved under its race "gray" and found again among the partners: a squad of grays alone
+// comes back whole from a restart, while a generated army's grays are still rebuilt from their entries.
+TEST_F(BattleFixture, AResumedSquadOfGrayPartnersFindsThemAmongThePartners)
+{
+    crewOf(0);
+    stock().addObjectForOption(battletest::liveUnit("gray", "1"), stockType("partners"));
+    const std::string grayId = stock().listNamed("partners")->front()->uniqId();
+    open({{"enemies", {{"zavr", Record::array({enemy("1", "5,3")})}}}});
+    battle->createUnitsPlayer(UnitOwners::ship);
+    battle->createUnitsPlayer(UnitOwners::me);
+    auto gray = battle->getUnits(UnitOwners::me).front();
+    battle->placeUnit(*gray, *battle->selectArrangeTilesForUnit(*gray).front());
+    battle->beginFight();
+    ASSERT_EQ(event->data()["params"]["army"]["gray"].size(), 1u);
+    EXPECT_EQ(event->data()["params"]["army"]["gray"][0]["uniqId"], grayId);
+
+    for (int restart = 0; restart < 2; ++restart) {
+        battle.reset();
+        battle = std::make_unique<BattleViewModel>(event);
+        view = battletest::RecordingBattleView::installOn(*battle);
+        battle->createTileMap();
+        ASSERT_TRUE(battle->isResumed()) << restart;
+        battle->createUnitsPlayer(UnitOwners::me);
+        battle->createUnitsPlayer(UnitOwners::enemy);
+        battle->beginFight();
+        const auto squad = battle->getUnits(UnitOwners::me);
+        ASSERT_EQ(squad.size(), 1u) << restart;
+        EXPECT_EQ(squad.front()->uniqId(), grayId) << restart;
+        EXPECT_EQ(event->data()["params"]["army"]["gray"].size(), 1u) << restart;
+    }
+}
+
 TEST_F(BattleFixture, BadEntriesCostOneLineEachAndTheRestFights)
 {
     crewOf(1);

@@ -8,6 +8,7 @@
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "GameViews/PlitkaView.hpp"
 #include "Utils/Constants.hpp"
+#include "Utils/FileUtils.hpp"
 #include "Utils/gameui/KitSound.hpp"
 #include "Utils/gameui/Panels.hpp"
 
@@ -292,6 +293,10 @@ TEST_F(PlitkaGame, ATurnedComponentGoesToTheStock)
     ASSERT_EQ(components->size(), before + 1);
     EXPECT_EQ(components->back(), game->tiles()[k].component);
     EXPECT_EQ(game->resultArea->numChildren() >= 2, true) << "the component's picture and its text";
+    // saved at once: a game stopped now keeps it
+    const std::optional<Record> saved = loadObject(LoadObjectParams("GameShips"));
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->dump().find("\"" + game->tiles()[k].component->uniqId() + "\""), std::string::npos);
 }
 
 TEST_F(PlitkaGame, ClosingAtOnceAndTheBackKeyHandBackTheSameRecord)

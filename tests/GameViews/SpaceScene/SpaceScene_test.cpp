@@ -1,12 +1,14 @@
 // The space map on the headless backend with the shipped galaxy: the map it builds, a tapped planet's bar and
 // ring (gas giants, the black hole with the rate request and its price, empty generated planets, a view id
 // without a title), the small bodies, the panels, the back key and the side buttons, and the scene's hide.
+#include "support/KillAtWrite.hpp"
 #include "support/SpaceGame.hpp"
 
 #include "BusinessLayer/GameObjects/GameSpaceBodyPlanet.hpp"
 #include "GameModel/PanelsTable.hpp"
 #include "GenGalaxy/GeneratedPlanet.hpp"
 #include "Utils/Constants.hpp"
+#include "Utils/FileUtils.hpp"
 #include "Utils/gameui/KitSound.hpp"
 #include "Utils/gameui/Panels.hpp"
 
@@ -355,6 +357,48 @@ TEST_F(SpaceSceneTest, PanelsBackKeySideButtonsAndHiding)
     EXPECT_FALSE(flight->_timerCallBack);
     driver.advanceMs(4100);
     EXPECT_EQ(GameModel::instance().spaceLocation()["planetId"], "3");
+}
+
+// A priced flight killed just before each of its writes: the next start has the flight, paid or not yet, or
+// neither; never the price paid without the flight.
+TEST_F(SpaceSceneTest, APricedFlightKilledAtEachWriteNeverChargesWithoutTheFlight)
+{
+    start();
+    GameModel& game = GameModel::instance();
+    game.saveShip();
+    game.events->saveEvents();
+    const killtest::Snapshot saved = killtest::snapshotDocuments();
+    const auto fly = [] {
+        TripPrice price;
+        price["food"] = Resource::newWithData(ResourceTypes::type("features", "food"), Record{{"value", -100}});
+        scene()->model()->doFly({.targetSpaceBody = view("3")->spaceBody, .tripPrice = std::move(price)});
+    };
+    // food in the saved resources, and whether the saved events hold a flight
+    const auto figures = [] {
+        const double food = engine::getNumber(loadObject(LoadObjectParams("MainResources")).value_or(Record()), "food");
+        bool flying = false;
+        for (const Record& entry :
+             engine::getArray(loadObject(LoadObjectParams("Events")).value_or(Record::object()), "events")) {
+            flying = flying || engine::getString(entry, "t") == "fly";
+        }
+        return std::pair{food, flying};
+    };
+    const auto before = figures();
+    ASSERT_FALSE(before.second);
+    const killtest::KillRun whole = killtest::runKilledAt(
+        0, [] {}, fly);
+    ASSERT_TRUE(whole.ok);
+    const auto after = figures();
+    EXPECT_EQ(after, std::pair(before.first - 100, true));
+    for (int at = 1; at <= whole.writes; ++at) {
+        killtest::restoreDocuments(saved);
+        const killtest::KillRun run = killtest::runKilledAt(
+            at, [] {}, fly);
+        ASSERT_TRUE(run.ok && run.killed) << at;
+        const auto seen = figures();
+        EXPECT_FALSE(seen.first == after.first && !seen.second)
+            << "killed before write " << at << " (" << run.file << "): paid without the flight";
+    }
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "support/ScopedEnv.hpp"
 
 #include <engine/files.hpp>
+#include <engine/log.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -105,4 +108,48 @@ TEST(Files, FailedWriteReportsTheReasonAndKeepsTheOldFile)
     EXPECT_TRUE(fs::is_directory(target / "inside"));
     EXPECT_EQ(engine::readFile(blocker), "old content");
     EXPECT_EQ(entriesIn(dir), 2u);
+}
+
+// Only regular files are read, up to a limit: a pipe in a save's place would block the start for ever, a link to
+// a device would read without end. Each refusal is one console line, and the caller sees a missing file.
+TEST(Files, OnlyRegularFilesUpToTheLimitAreRead)
+{
+    const fs::path dir = engine::documentsDir() / "odd";
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    fs::create_symlink(dir / "pipe", dir / "linkToPipe");
+    ASSERT_TRUE(engine::writeFileAtomic(dir / "small", "12345678"));
+    // Sparse: no disk is spent on it.
+    {
+        std::ofstream(dir / "huge").put('x');
+        fs::resize_file(dir / "huge", engine::kMaxReadBytes + 1);
+    }
+    const struct {
+        const char* name;
+        size_t limit;
+        bool read;
+        const char* logged;
+    } cases[] = {
+        {"pipe", engine::kMaxReadBytes, false, "not a regular file"},
+        {"linkToPipe", engine::kMaxReadBytes, false, "not a regular file"},
+        {"zero", engine::kMaxReadBytes, false, "not a regular file"},
+        {"huge", engine::kMaxReadBytes, false, "larger than"},
+        {"small", 8, true, nullptr},
+        {"small", 7, false, "larger than"},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        const std::optional<std::string> text = engine::readFile(dir / c.name, c.limit);
+        EXPECT_EQ(text.has_value(), c.read) << c.name;
+        ASSERT_EQ(log.lines().size(), c.logged ? 1u : 0u) << c.name;
+        if (c.logged) {
+            EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];
+        }
+    }
+    EXPECT_FALSE(engine::readFile(dir / "huge").has_value());
+    for (const char* name : {"pipe", "linkToPipe", "zero"}) {
+        EXPECT_FALSE(engine::fileExists(dir / name)) << name;
+    }
+    EXPECT_TRUE(engine::fileExists(dir / "small"));
 }
