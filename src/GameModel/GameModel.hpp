@@ -190,6 +190,9 @@ public:
     void doEndDemountConverterEvent(GameEvent& event);
 
 private:
+    // Writes the ship's GameShips record, tutorial or not.
+    void writeShipRecord();
+
     GameModel();
 
     uint64_t backKeyListener_ = 0;

@@ -10,6 +10,7 @@
 #include "Utils/Helpers.hpp"
 #include "Utils/Locales.hpp"
 
+#include <engine/log.hpp>
 #include <engine/random.hpp>
 
 namespace {
@@ -137,8 +138,13 @@ void GameModel::doEndRepairConverterEventData(Record& data)
     if (auto* live = dynamic_cast<GameUnit*>(unit.get())) {
         live->demounting = false;
     }
-    stock->removeObject(*unit, "trophies");
-    stock->addObjectForOption(unit, categoryType(textOf(data, "unitType")));
+    const std::string category = textOf(data, "unitType");
+    if (const ResourceType* type = categoryType(category)) {
+        stock->removeObject(*unit, "trophies");
+        stock->addObjectForOption(unit, type);
+    } else {
+        engine::logLine("revival: no stock category '" + category + "'; the unit stays in the trophies");
+    }
     saveShip();
 }
 

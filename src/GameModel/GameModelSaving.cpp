@@ -74,11 +74,8 @@ void GameModel::setSpaceLocation(Record location)
     }
 }
 
-void GameModel::saveShip()
+void GameModel::writeShipRecord()
 {
-    if (tutorial && tutorial->isActive()) {
-        return;
-    }
     GameObjectPtr ship = getShip();
     if (!ship || !objects) {
         return;
@@ -88,6 +85,17 @@ void GameModel::saveShip()
         objects->saveObject(
             SaveObjectParams{"GameShips", Record{{"currentId", "1"}, {"ships", {{"1", std::move(record)}}}}});
     }
+}
+
+void GameModel::saveShip()
+{
+    if (tutorial && tutorial->isActive()) {
+        return;
+    }
+    if (!getShip() || !objects) {
+        return;
+    }
+    writeShipRecord();
     saveMainResources();
 }
 

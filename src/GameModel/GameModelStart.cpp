@@ -26,6 +26,7 @@
 #include <engine/prefs.hpp>
 #include <engine/runtime.hpp>
 
+#include <initializer_list>
 #include <set>
 
 namespace {
@@ -71,6 +72,26 @@ void setLevelOne(Record& features, const std::string& name, const Resource* valu
     if (value && features.is_object()) {
         features[name] = Record{{"index", 1}, {"value", value->getValue()}};
     }
+}
+
+// The record at the path below `root`, made where missing; nullptr when a step holds something other than a
+// record.
+Record* recordAt(Record& root, std::initializer_list<const char*> path)
+{
+    Record* at = &root;
+    for (const char* key : path) {
+        if (at->is_null()) {
+            *at = Record::object();
+        }
+        if (!at->is_object()) {
+            return nullptr;
+        }
+        at = &(*at)[key];
+    }
+    if (at->is_null()) {
+        *at = Record::object();
+    }
+    return at->is_object() ? at : nullptr;
 }
 
 } // namespace
@@ -317,6 +338,10 @@ void GameModel::restoreUnitsForNewgame()
     }
     if (!partners.empty()) {
         saveShip();
+        // The old game's files are gone and the tutorial's saves write nothing: the kept partners go to disk now.
+        if (tutorial && tutorial->isActive()) {
+            writeShipRecord();
+        }
     }
 }
 
@@ -336,30 +361,33 @@ void GameModel::changeShip(const ChangeShipParams& params)
     if (!saved || !saved->is_object()) {
         return;
     }
-    Record& record = (*saved)["ships"]["1"];
-    if (!record.is_object()) {
+    Record* record = nullptr;
+    if (auto ships = saved->find("ships"); ships != saved->end() && ships->is_object()) {
+        if (auto first = ships->find("1"); first != ships->end() && first->is_object()) {
+            record = &*first;
+        }
+    }
+    Record* stockFeatures =
+        record ? recordAt(*record, {"params", "capacity", "modules", "stock", "params", "features"}) : nullptr;
+    if (!stockFeatures) {
+        engine::logLine("changeShip: the saved ship is not of the known shape; the ship stays as it is");
         return;
     }
-    record["id"] = params.newShipId;
+    (*record)["id"] = params.newShipId;
     GameModule* stock = model->moduleWithType(ResourceTypes::type("ship", "stock"));
-    Record& stockFeatures = record["params"]["capacity"]["modules"]["stock"]["params"]["features"];
-    if (!stockFeatures.is_object()) {
-        stockFeatures = Record::object();
-    }
     for (const char* name : {"energy", "metals", "food", "bombs", "armor"}) {
-        setLevelOne(stockFeatures, name,
+        setLevelOne(*stockFeatures, name,
                     stock ? stock->getCurrentObjectForOption(ResourceTypes::type("features", name)) : nullptr);
     }
-    Record& weapons = record["params"]["weaponsStandart"];
+    const Record& weapons = (*record)["params"]["weaponsStandart"];
     GameWeapon* weapon = model->weaponStandart(1);
-    if (weapons.is_array() && !weapons.empty() && weapon) {
-        Record& first = weapons[0];
-        Record& weaponFeatures = first["params"]["features"];
-        if (!weaponFeatures.is_object()) {
-            weaponFeatures = Record::object();
-        }
-        for (const char* name : {"damage", "consumption", "bombs"}) {
-            setLevelOne(weaponFeatures, name, weapon->getCurrentObjectForOption(ResourceTypes::type("features", name)));
+    if (weapons.is_array() && !weapons.empty() && weapons[0].is_object() && weapon) {
+        Record& first = (*record)["params"]["weaponsStandart"][0];
+        if (Record* weaponFeatures = recordAt(first, {"params", "features"})) {
+            for (const char* name : {"damage", "consumption", "bombs"}) {
+                setLevelOne(*weaponFeatures, name,
+                            weapon->getCurrentObjectForOption(ResourceTypes::type("features", name)));
+            }
         }
         if (const auto typeId = weapon->typeId()) {
             first["typeId"] = *typeId;

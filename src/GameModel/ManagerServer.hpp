@@ -1,10 +1,15 @@
 #pragma once
-// The cloud account. For now it only knows the account kept on the device and the backend settings; logging
-// in and applying the cloud copy come with the online services.
+// The optional cloud account: a record of "Vorlune2Users" holding the login and a cloud copy of the ship model
+// and the immortal partners. Signing in merges that copy into the local game; without an account nothing is sent.
+
+#include "GameModel/ParseClient.hpp"
 
 #include <engine/backend_settings.hpp>
 #include <engine/record.hpp>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,21 +17,74 @@ using engine::Record;
 
 class ManagerObjects;
 
+struct AccountResult {
+    bool success = false;
+    // The record found, or the creation answer, when there is one.
+    Record userData;
+    std::string error;
+};
+
+using AccountFinish = std::function<void(const AccountResult&)>;
+
+struct RegistrationParams {
+    std::string login;
+    std::string pas;
+    AccountFinish finishBlock;
+};
+
+struct LoginParams {
+    std::string objectId;
+    AccountFinish finishBlock;
+};
+
 class ManagerServer {
 public:
     // Reads the saved account `user` through the objects manager, else the preference "objectId".
-    explicit ManagerServer(ManagerObjects* objects);
+    explicit ManagerServer(ManagerObjects* objects,
+                           const engine::BackendSettings& settings = engine::backendSettings());
 
-    void startGame() {}
-    void applicationDidResume(const std::string& t) { (void)t; }
+    // Signs a registered account in silently.
+    void startGame();
+    void applicationDidSuspend(const std::string& t) { (void)t; }
+    // On "applicationResume" with a current ship, signs in as startGame does.
+    void applicationDidResume(const std::string& t);
 
     // An account id is known and the debug switch is off.
-    bool isRegistered() const;
+    bool isUserRegistered() const;
+    bool isRegistered() const { return isUserRegistered(); }
+    // The login; else the record id; else "".
+    std::string userLogin() const;
     const std::string& objectId() const { return objectId_; }
-    const std::optional<Record>& user() const { return user_; }
-    const engine::BackendSettings& backendSettings() const { return engine::backendSettings(); }
+    // The device's account state {objectId, login, sessionToken?}; never a password.
+    const Record& userData() const { return userData_; }
+    const engine::BackendSettings& backendSettings() const { return settings_; }
+    ParseClient& parse() { return *parse_; }
+
+    // Signs in with login and password, or creates the account when no account has that login. One at a
+    // time: a call while one is pending does nothing.
+    void doRegistration(RegistrationParams params);
+    bool isRegistrationPending() const { return registrationPending_; }
+    void doLogin(LoginParams params);
+    // Deletes the record and forgets the account on the device whatever the backend answered.
+    void removeAccount(std::function<void(bool)> finishBlock);
+
+    // Merges a cloud copy into the current game: a higher ship model, the missing immortal partners.
+    void processGameData(const Record& gameData);
+    // The cloud copy of the current game {sh, pa}.
+    Record configGameData() const;
 
 private:
-    std::optional<Record> user_;
+    void storeUserData(const std::string& objectId, const std::string& login, const Record& answer);
+    void forgetToken();
+
+    ManagerObjects* objects_ = nullptr;
+    engine::BackendSettings settings_;
+    std::unique_ptr<ParseClient> parse_;
+    Record userData_ = Record::object();
     std::string objectId_;
+    bool registrationPending_ = false;
+    // Raised by every registration and removal; answers to operations begun before are dropped.
+    uint64_t epoch_ = 0;
+    // Answers hold the service weakly.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

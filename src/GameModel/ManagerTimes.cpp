@@ -1,5 +1,8 @@
 #include "GameModel/ManagerTimes.hpp"
 
+#include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerServer.hpp"
+#include "GameModel/ParseClient.hpp"
 #include "Utils/FileUtils.hpp"
 #include "Utils/Helpers.hpp"
 
@@ -8,6 +11,7 @@
 #include <engine/http.hpp>
 #include <engine/log.hpp>
 #include <engine/prefs.hpp>
+#include <optional>
 
 #include <cmath>
 #include <exception>
@@ -159,35 +163,29 @@ void ManagerTimes::cleanManager()
 
 void ManagerTimes::sendParseRequest(const std::string& method, ParseRequestArgs args, bool wantsData)
 {
-    const engine::BackendSettings& settings = engine::backendSettings();
-    std::string base = settings.baseUrl;
-    if (!base.empty() && base.back() != '/') {
-        base += '/';
-    }
     auto callBack = std::move(args.callBack);
-    auto reply = [callBack, wantsData](const engine::http::Response& response) {
+    auto reply = [callBack, wantsData](const ParseAnswer& answer) {
         if (!callBack) {
             return;
         }
         ParseRequestResult result;
-        result.value = response.success && !response.body.is_null();
+        result.value = answer.success;
         if (wantsData && result.value) {
-            result.data = response.body;
+            result.data = answer.data;
         }
         callBack(result);
     };
+    // The account service's client carries the session token; without a game a client of the settings alone.
+    GameModel* model = GameModel::existing();
+    std::optional<ParseClient> own;
+    ParseClient* client = model && model->server ? &model->server->parse() : &own.emplace();
     // "", "." and ".." would leave their segment of the address and name the whole collection.
     if (!isPlainId(args.className) || !isPlainId(args.objectId)) {
-        engine::http::refuse("the record id is no plain id", std::move(reply));
+        client->refuse("the record id is no plain id", std::move(reply));
         return;
     }
-    engine::http::Request request;
-    request.method = method;
-    request.url = base + "classes/" + percentEncode(args.className) + "/" + percentEncode(args.objectId);
-    request.headers = {{"X-Parse-Application-Id", settings.appId},
-                       {"X-Parse-REST-API-Key", settings.restKey},
-                       {"Accept", "application/json"}};
-    engine::http::request(std::move(request), std::move(reply));
+    client->send(method, "classes/" + percentEncode(args.className) + "/" + percentEncode(args.objectId), "",
+                 std::nullopt, std::move(reply));
 }
 
 void ManagerTimes::getParseRequest(ParseRequestArgs args)

@@ -92,6 +92,10 @@ void BattleView::create(const engine::SceneEvent& e)
     }
     model_->createUnitsPlayer(battle::UnitOwners::me, [this] { drawUnits(); });
     model_->createUnitsPlayer(battle::UnitOwners::enemy, [this] { drawUnits(); });
+    // A robbery taken up again shows the containers' chances as it did before.
+    if (model_->_gameType->name == "robberMode") {
+        model_->updateKontainerResponse();
+    }
     model_->beginGame();
     for (const auto& unit : model_->getUnits()) {
         if (TileUnitView* view = unitView(*unit); view && unit->position.onGrid()) {
@@ -209,6 +213,10 @@ void BattleView::show(const engine::SceneEvent& e)
 void BattleView::hide(const engine::SceneEvent& e)
 {
     if (e.phase == "will") {
+        // What the presenter still waits for would show on views that go now.
+        if (presenter_) {
+            presenter_->timers.cancelAll();
+        }
         if (!model_) {
             return;
         }

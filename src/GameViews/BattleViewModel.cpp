@@ -11,9 +11,11 @@
 
 namespace {
 
-// Shows nothing and calls every completion at once, in the contract's order.
+// Shows nothing and calls every completion at once, in the contract's order; what a scene hands back to the model
+// (a broken container, a robbery's loot) it hands back too.
 class NoBattleView : public BattleViewContract {
 public:
+    explicit NoBattleView(BattleViewModel& model) : model_(model) {}
     void gameModelShowView(const gameui::ShowViewParams&) override {}
     void showActionMenuForUnit(const ActionMenuParams&) override {}
     void showAttackInfo(const AttackInfoParams&) override {}
@@ -45,7 +47,7 @@ public:
     void setColorForObject(const PaletteColor&, TileObject&) override {}
     void selectUnitForTilesDamageData(TileUnit&) override {}
     void showBattleResultAlert(const AlertParams&) override {}
-    void collectContainer(TileData&) override {}
+    void collectContainer(TileData& tileData) override { model_.collectContainerOf(tileData); }
     void showTopPanelView(const TopPanelParams&) override {}
     void battleDidFinishGameWithParams(const BattleResultParams&) override {}
     void gameStarted() override {}
@@ -55,13 +57,16 @@ public:
             done();
         }
     }
-    void collectRobberContainer(const RobberLoot&) override {}
+    void collectRobberContainer(const RobberLoot& loot) override { model_.storeRobberLoot(loot); }
     void bombRobberContainers(const std::vector<TileData*>&, std::function<void()> onComplete) override
     {
         if (onComplete) {
             onComplete();
         }
     }
+
+private:
+    BattleViewModel& model_;
 };
 
 bool isGeneratedSystem()
@@ -126,8 +131,13 @@ BattleViewModel::~BattleViewModel()
 
 BattleViewContract& BattleViewModel::contract()
 {
-    static NoBattleView none;
-    return view_ ? *view_ : none;
+    if (view_) {
+        return *view_;
+    }
+    if (!noView_) {
+        noView_ = std::make_unique<NoBattleView>(*this);
+    }
+    return *noView_;
 }
 
 engine::Record& BattleViewModel::params()
@@ -364,6 +374,8 @@ void BattleViewModel::clearAllMarks()
 {
     for (TileData* cell : cellsInOrder()) {
         cell->clearTileData();
+        // A cell prepared by a first tap would fire at the next unit's first tap, along the old line of fire.
+        cell->preparedForAttack = false;
         hidePreview(contract(), *cell);
     }
     for (const auto& unit : getUnits()) {
@@ -376,10 +388,11 @@ void BattleViewModel::clearAttackMarks()
 {
     for (TileData* cell : cellsInOrder()) {
         if (!(cell->selectedForHill || cell->selectedForAttack || cell->selectedForNeighbourAttack ||
-              cell->selectedForBarrier)) {
+              cell->selectedForBarrier || cell->preparedForAttack)) {
             continue;
         }
         const bool area = cell->selectedForNeighbourAttack;
+        cell->preparedForAttack = false;
         cell->selectedForHill = false;
         cell->selectedForAttack = false;
         cell->selectedForNeighbourAttack = false;

@@ -261,6 +261,8 @@ private:
     void robbed(TileUnit& robber, TileData& cell);
 
     std::shared_ptr<BattleViewContract> view_;
+    // Without a scene: the stand-in that shows nothing and still hands the model what a scene would.
+    std::unique_ptr<BattleViewContract> noView_;
     bool robberAlarm_ = false;
     // The waits of the turn in play; dropped when it ends or is restarted.
     engine::TimerScope turnTimers_;

@@ -77,7 +77,8 @@ void ConfirmationView::closeScreen()
     }
     closing_ = true;
     const auto keep = shared_from_this();
-    if (const std::shared_ptr<gameui::ScreenBase> parent = params_.parentView.lock()) {
+    if (const std::shared_ptr<gameui::ScreenBase> parent = params_.parentView.lock();
+        parent && gameui::isOnCurrentScene(*parent)) {
         parent->configurePanels();
     }
     if (params_.nextViewCallBack) {

@@ -96,7 +96,8 @@ void DialogView::create(const gameui::OverlayOptions& options)
     model_ = std::make_unique<DialogViewModel>(event);
     S_ = model_->isQuestBook() ? 34.f : 31.f;
 
-    auto fade = gameui::createFade({view.get(), std::nullopt});
+    auto fade = gameui::createFade({view.get(), pColor.fade});
+    fade->name = "dialogFade";
     fade->show(100);
 
     questionView = engine::newGroup(view.get());
@@ -447,6 +448,8 @@ void DialogView::buildRewardRows(const std::vector<Resource>& features)
 
 void DialogView::takeAnswer(BaseSpeech& answer, bool testConditions)
 {
+    // An answer that closes the dialogue unloads this screen: it and its model stay until the answer is done.
+    const auto keep = shared_from_this();
     if (testConditions) {
         if (locked_) {
             return;
@@ -501,7 +504,7 @@ void DialogView::scheduleVideoPlay()
             const auto takeFirst = [this] {
                 BaseConversation* conversation = model_ ? model_->currentConversation() : nullptr;
                 if (isOpen() && conversation && !conversation->answers().empty()) {
-                    model_->checkResultsForAnswer(conversation->answers().front());
+                    takeAnswer(conversation->answers().front(), false);
                 }
             };
             takeFirst();

@@ -191,7 +191,7 @@ void PlitkaView::closeView()
         return;
     }
     const auto keep = shared_from_this();
-    if (const auto parent = params_.parentView.lock()) {
+    if (const auto parent = params_.parentView.lock(); parent && gameui::isOnCurrentScene(*parent)) {
         parent->configurePanels();
     }
     if (params_.nextViewCallBack) {

@@ -417,9 +417,14 @@ PlanetBodyViewPtr SpaceScene::makePlanetView(const SpaceBodyPtr& planet)
     return planetView;
 }
 
+bool SpaceScene::tripBusy() const
+{
+    return (model_ && model_->tripRunning()) || hyperSpaceBlack;
+}
+
 void SpaceScene::tapPlanet(const PlanetBodyViewPtr& planetView)
 {
-    if (!planetView || !planetView->spaceBody) {
+    if (!planetView || !planetView->spaceBody || tripBusy()) {
         return;
     }
     std::weak_ptr<PlanetBodyView> weak = planetView;
@@ -515,6 +520,9 @@ void SpaceScene::showPlanetInfoWindow(const SpaceBodyPtr& planet)
 
 void SpaceScene::startTrip(const SpaceBodyPtr& planet, std::optional<TripPrice> price, bool blackhole)
 {
+    if (tripBusy()) {
+        return;
+    }
     removecircles();
     SpaceTripRequest request;
     request.targetSpaceBody = planet;

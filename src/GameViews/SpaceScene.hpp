@@ -74,8 +74,10 @@ public:
     void showView(const std::string& viewName, const SpaceViewData* data);
     void spaceSceneModelShowFlyProgress(FlyProgressMessage& message);
 
-    // Taps a planet as the player does: the research probe first, else its bar and ring.
+    // Taps a planet as the player does: the research probe first, else its bar and ring; nothing while busy.
     void tapPlanet(const PlanetBodyViewPtr& planetView);
+    // A trip or the jump's tunnel is running: no tap starts another.
+    bool tripBusy() const;
     // Opens the bar of a planet (the rate request in place of the black hole's first bar).
     void showPlanetInfoWindow(const SpaceBodyPtr& planet);
     void removeInfoWindow();

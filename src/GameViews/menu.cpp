@@ -244,6 +244,8 @@ void MenuScene::newGame()
         model.startGame({true});
         toSpaceMap();
     } else if (model.isNewGame()) {
+        // A first game left during its tutorial saved no ship but leaves its other files: they go first.
+        model.removeGameData({true});
         model.startGame({true});
         logDesign("start:newGame");
         toComic();

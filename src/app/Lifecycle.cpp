@@ -63,8 +63,11 @@ void resumed(const std::string& type)
     pauseTimers(false);
     engine::native().setKeepScreenAwake(true);
     GameModel& model = GameModel::instance();
-    if (auto* ship = dynamic_cast<GameShip*>(model.getShip().get()); ship && ship->buildings() && model.times) {
-        ship->buildings()->addIdledResources(model.times->secondsFromLastSession());
+    if (auto* ship = dynamic_cast<GameShip*>(model.getShip().get()); ship && ship->buildings()) {
+        if (model.times) {
+            ship->buildings()->addIdledResources(model.times->secondsFromLastSession());
+        }
+        ship->buildings()->resumeTimer();
     }
     if (model.times) {
         model.times->applicationDidResume(type);
@@ -111,6 +114,9 @@ void stopped(const std::string& type)
 {
     pauseTimers(true);
     GameModel& model = GameModel::instance();
+    if (auto* ship = dynamic_cast<GameShip*>(model.getShip().get()); ship && ship->buildings()) {
+        ship->buildings()->pauseTimer();
+    }
     if (model.objects) {
         model.saveShip();
         model.saveGalaxy();

@@ -7,7 +7,9 @@
 #include "GameViews/Apartments/DiedView.hpp"
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/ConfirmationView.hpp"
+#include "GameViews/ConverterView.hpp"
 #include "GameViews/DialogView.hpp"
+#include "GameViews/FactoryView.hpp"
 #include "GameViews/NewGameView.hpp"
 #include "GameViews/Options/OptionsSupport.hpp"
 #include "GameViews/Options/OptionsView.hpp"
@@ -44,9 +46,11 @@ void registerScreens()
     engine::modules::registerModule(ShuttleLandingView::kPath, screen<ShuttleLandingView>);
     engine::modules::registerModule(PlanetView::kPath, screen<PlanetView>);
     engine::modules::registerModule(ConfirmationView::kPath, screen<ConfirmationView>);
+    engine::modules::registerModule(ConverterView::kPath, screen<ConverterView>);
     engine::modules::registerModule(PlitkaView::kPath, screen<PlitkaView>);
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
+    engine::modules::registerModule(FactoryView::kPath, screen<FactoryView>);
     engine::modules::registerModule(OptionsView::kPath, screen<OptionsView>);
     engine::modules::registerModule(OptionsSupport::kPath, screen<OptionsSupport>);
     engine::modules::registerModule(ShopDetailView::kPath, screen<ShopDetailView>);

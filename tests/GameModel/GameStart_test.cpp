@@ -12,6 +12,7 @@
 #include "GameModel/ManagerVideo.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Constants.hpp"
+#include "Utils/FileUtils.hpp"
 #include "Utils/Helpers.hpp"
 #include "Utils/Locales.hpp"
 
@@ -255,6 +256,29 @@ TEST_F(GameStart, ChangingTheShipDuringTheTutorialChangesNothing)
     model().changeShip({"2", buildUnit("shopships", "2")});
     EXPECT_EQ(model().getShip(), old);
     EXPECT_FALSE(saved("GameShips"));
+}
+
+TEST_F(GameStart, ChangingTheShipOverASaveOfAnotherShapeKeepsTheShipWithOneLine)
+{
+    const Record shapes[] = {
+        Record{{"currentId", "1"}, {"ships", Record::array({1, 2})}},
+        Record{{"currentId", "1"}, {"ships", {{"1", "a ship"}}}},
+        Record{{"currentId", "1"}, {"ships", {{"1", {{"id", "1"}, {"params", Record::array()}}}}}},
+        Record{{"currentId", "1"}, {"ships", {{"1", {{"id", "1"}, {"params", {{"capacity", 7}}}}}}}},
+    };
+    for (const Record& shape : shapes) {
+        GameModel::resetInstance();
+        fixture::clearDocuments();
+        // During the tutorial the ship's own save writes nothing: the file stays as another version left it.
+        model().applicationStart();
+        model().startGame({true});
+        const GameObjectPtr old = model().getShip();
+        saveObject(SaveObjectParams{"GameShips", shape});
+        engine::LogCapture log;
+        model().changeShip({"2", buildUnit("shopships", "2")});
+        EXPECT_EQ(model().getShip(), old) << shape.dump();
+        EXPECT_EQ(log.lines().size(), 1u) << shape.dump();
+    }
 }
 
 TEST_F(GameStart, DamagedSavesReadAsTheirFallbackWithOneLine)

@@ -3,6 +3,8 @@
 
 #include <engine/runtime.hpp>
 
+#include <engine/log.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,6 +147,17 @@ TEST_F(JobEndingsTest, RevivalRestoresTheFeaturesAndReturnsTheUnit)
     EXPECT_EQ(value(*dead, feature("armor")), 30);
     EXPECT_EQ(value(*dead, feature("life")), 45);
     EXPECT_FALSE(dead->demounting);
+}
+
+TEST_F(JobEndingsTest, ARevivalToAnUnknownCategoryKeepsTheUnitInTheTrophies)
+{
+    GameObjectPtr dead = put("spacesuits", "1", "trophies");
+    Record data{{"uniqId", dead->uniqId()}, {"unitType", "nowhere"}, {"results", Record::object()}};
+    engine::LogCapture log;
+    model().doEndRepairConverterEventData(data);
+    ASSERT_EQ(count("trophies"), 1u);
+    EXPECT_EQ(stock->listNamed("trophies")->front(), dead);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(JobEndingsTest, DismantlingGivesResourcesAndComponents)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using engine::Record;
@@ -38,7 +40,16 @@ const Record kDialog = Record::parse(R"({"id": 77, "conversations": [
      {"id": 7, "titleData": {"key": "a.crew"},
       "conditions": {"stock": [{"key": "spacesuits", "data": {"value": "1"}}],
                      "features": [{"key": "metals", "data": {"value": 10}}, {"key": "autorunner"}]},
-      "results": {"transitions": [{"key": "conversation", "data": {"value": 3}}]}}
+      "results": {"transitions": [{"key": "conversation", "data": {"value": 3}}]}},
+     {"id": 8, "titleData": {"key": "a.random"},
+      "results": {"features": [{"key": "food", "data": {"value": "-300,-50"}}],
+                  "transitions": [{"key": "conversation", "data": {"value": 3}}]}},
+     {"id": 9, "titleData": {"key": "a.twice"},
+      "results": {"conditions": {"features": [
+        {"key": "food", "data": {"value": 1}, "results": {"true": {"transitions": [{"key": "shop", "data": {"finish": true}}]},
+                                                          "false": {"transitions": [{"key": "shop", "data": {"finish": true}}]}}},
+        {"key": "metals", "data": {"value": 1}, "results": {"true": {"transitions": [{"key": "asteroid", "data": {"finish": true}}]},
+                                                            "false": {"transitions": [{"key": "asteroid", "data": {"finish": true}}]}}}]}}}
    ]},
   {"id": 2, "questions": [{"id": 1}],
    "answers": [{"id": 1, "results": {"features": [{"key": "components", "data": {"value": 1}},
@@ -215,6 +226,28 @@ TEST_F(DialogViewModelTest, CostsAreCutToTheBalanceAndGainsToTheCapacity)
     EXPECT_EQ(saves, std::vector<std::string>{"3"});
     EXPECT_EQ(engine::getString(event->record, "conversationId"), "3");
     ASSERT_TRUE(fixture::readSave("MainResources"));
+}
+
+TEST_F(DialogViewModelTest, ARandomCostIsDrawnOnceSoItIsCutAndChargedAsOne)
+{
+    // -300 or -50 with 100 in store: -300 takes the 100, -50 takes 50; the cost never fails.
+    std::set<double> left;
+    for (int i = 0; i < 40; ++i) {
+        auto model = open();
+        setMainResources(Record{{"energy", 7}, {"food", 100}, {"metals", 20}, {"science", 5}, {"bombs", 1}});
+        model->checkResultsForAnswer(answer(*model, 8));
+        left.insert(mainValue("food"));
+    }
+    EXPECT_EQ(left, (std::set<double>{0, 50}));
+}
+
+TEST_F(DialogViewModelTest, AnOutcomeThatClosesTheDialogueIsTheLastThingItDoes)
+{
+    auto model = open();
+    model->checkResultsForAnswer(answer(*model, 9));
+    ASSERT_EQ(closed.size(), 1u) << "the second condition's outcome never comes";
+    EXPECT_EQ(closed[0].transitionData->name(), "shop");
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(DialogViewModelTest, ARefusedRaidChargeIsNotReportedAsTaken)

@@ -2,7 +2,9 @@
 // the result pop-ups and the window keys.
 #include "support/Launch.hpp"
 
+#include "BusinessLayer/GameObjects/GameBuilding.hpp"
 #include "BusinessLayer/GameObjects/GameShip.hpp"
+#include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "Utils/gameui/ResultPopups.hpp"
 
@@ -57,6 +59,39 @@ TEST_F(Lifecycle, ASuspendSavesTheGameAndAResumePaysTheTimeAway)
     closed += 600;
     engine::runtime::dispatchSystemEvent("applicationResume");
     EXPECT_EQ(ship->currentGeneratedValue(), 1);
+}
+
+TEST_F(Lifecycle, TheTimeOfASuspendIsCreditedOnceOnResume)
+{
+    launch();
+    model().startGame({true});
+    model().tutorial->finishTutorial();
+    auto* ship = dynamic_cast<GameShip*>(model().getShip().get());
+    ASSERT_TRUE(ship && ship->buildings());
+    auto built = model().objects->gameBuildings(GameUnitsParams{Record::array({Record{{"id", "farm_1"}}}), "human"});
+    ASSERT_EQ(built.size(), 1u);
+    const GameObjectPtr farm = built.front();
+    farm->customParams()["planetId"] = "2";
+    farm->customParams()["position"] = "1,2";
+    ship->buildings()->addObjectForOption(farm, ResourceTypes::type("buildings", "human"));
+    auto* producer = dynamic_cast<GameBuilding*>(farm.get());
+    ASSERT_TRUE(producer);
+
+    // What 100 s bring, credited once: the reference of a farm that was never suspended.
+    producer->setCurrentGeneratedValue(0);
+    ship->buildings()->addIdledResources(100);
+    const int64_t once = producer->currentGeneratedValue();
+    ASSERT_GT(once, 0);
+
+    producer->setCurrentGeneratedValue(0);
+    engine::runtime::dispatchSystemEvent("applicationSuspend");
+    // A minimised window: the frames and the clock go on.
+    driver.advanceMs(100'000);
+    EXPECT_EQ(producer->currentGeneratedValue(), 0) << "no production while suspended";
+    engine::runtime::dispatchSystemEvent("applicationResume");
+    EXPECT_EQ(producer->currentGeneratedValue(), once);
+    driver.advanceMs(3000);
+    EXPECT_TRUE(ship->buildings()->timerRunning()) << "the production goes on after the resume";
 }
 
 TEST_F(Lifecycle, TheResultEventsBecomePopUpsAndTheWindowKeysSwitchTheMode)

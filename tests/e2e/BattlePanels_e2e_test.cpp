@@ -126,4 +126,18 @@ TEST_F(BattlePanelsRoad, TheTutorialPlacesOneUnitTheRestAreDraggedAndTheEndLeave
     EXPECT_EQ(model.tutorial->currentId, "c_16");
 }
 
+TEST_F(BattlePanelsRoad, OnlyTheTutorialsOwnBattleMovesItOnAtTheEnd)
+{
+    // The tutorial stalled before its battle (in the house): another battle's end leaves it where it stood.
+    GameModel& model = GameModel::instance();
+    model.tutorial->startGame();
+    model.tutorial->currentId = "c_6";
+    auto scene = openHome();
+    ASSERT_TRUE(scene && scene->arrangeView);
+    dragSquad(*scene);
+    battlescene::weaken(*scene, UnitOwners::enemy);
+    ASSERT_TRUE(playUntilResult(*scene));
+    EXPECT_EQ(model.tutorial->currentId, "c_6");
+}
+
 } // namespace

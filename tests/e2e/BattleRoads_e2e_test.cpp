@@ -122,13 +122,16 @@ class GeneratedPlanetBattle : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int seed = 1; seed <= 30 && target.empty(); ++seed) {
+        int seed = 1;
+        for (; seed <= 30 && target.empty(); ++seed) {
             engine::seedRandom(seed);
             ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "0"}}));
             target = spacegame::talkingEnemyPlanet();
         }
         ASSERT_FALSE(target.empty());
         const Record system = GameModel::instance().spaceLocation();
+        // the same draws again: the system is generated afresh from them
+        engine::seedRandom(seed - 1);
         ASSERT_TRUE(spacegame::startGame(system));
         ASSERT_EQ(spacegame::talkingEnemyPlanet(), target);
         engine::modules::registerModule(BattleView::kPath, [] { return std::make_shared<BattleView>(); });

@@ -261,8 +261,76 @@ TEST_P(EveryShippedSetUp, PlaysThreeRoundsWithoutAConsoleLineAndIsLeftByTheBackB
     }
 }
 
+// At the first crew member's turn every cell marked for its attack takes a tap: the target is prepared, nothing
+// is fired yet.
+TEST_P(EveryShippedSetUp, EveryCellMarkedForTheCrewsAttackTakesATap)
+{
+    auto scene = openPlaced(GetParam().setUp);
+    ASSERT_TRUE(scene);
+    BattleViewModel& battle = *scene->model();
+    for (int i = 0; i < 300 && !battle._gameFinished; ++i) {
+        TileActor* actor = battle.selectedActor();
+        if (actor && actor->owner == UnitOwners::me && !battle.activeMolly && !actor->bIsInAction) {
+            break;
+        }
+        if (battle.activeMolly && actor && !battle.tileUnitShip->bIsInAction) {
+            battle.onActionSkipTurn();
+        }
+        driver.advanceMs(200);
+    }
+    if (battle._gameFinished) {
+        GTEST_SKIP() << "decided before a crew member's turn";
+    }
+    std::vector<TileData*> marked;
+    for (TileData* cell : battle.cellsInOrder()) {
+        if (cell->selectedForAttack) {
+            marked.push_back(cell);
+        }
+    }
+    for (TileData* cell : marked) {
+        const std::string name = "cell_" + std::to_string(cell->position.x) + "_" + std::to_string(cell->position.y);
+        ASSERT_TRUE(driver.tap(name)) << name;
+        bool prepared = cell->preparedForAttack;
+        for (const auto& unit : battle.getUnits()) {
+            prepared = prepared || (unit->position == cell->position && unit->preparedForAttack);
+        }
+        EXPECT_TRUE(prepared) << name << " ignored the tap";
+        EXPECT_FALSE(battle.selectedActor()->bIsInAction) << name << ": a first tap only previews";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryShippedSetUp, ::testing::ValuesIn(shippedSetUps()),
                          [](const ::testing::TestParamInfo<ShippedSetUp>& info) { return info.param.name; });
+
+TEST_F(BattleRulesRoad, ARobberyTakenUpAgainShowsTheContainersChances)
+{
+    const Record setUp = {{"map", "7"},
+                          {"gameType", "robberMode"},
+                          {"tiles", Record::array({{{"id", "stockKontainer_1"}, {"params", {{"position", "4,2"}}}}})},
+                          {"enemies", {{"zavr", Record::array({{{"id", "1"}, {"params", {{"position", "6,5"}}}}})}}}};
+    std::shared_ptr<GameEvent> event = battlescene::battleEvent(setUp);
+    auto scene = battlescene::open(event);
+    driver.frames(2);
+    ASSERT_TRUE(scene);
+    battlescene::placeSquad(*scene);
+    ASSERT_TRUE(scene->model()->isResumed()) << "the begun battle is written into its event";
+    scene.reset();
+    engine::scenes::removeScene(BattleView::kPath);
+    driver.frames(2);
+
+    scene = battlescene::open(event);
+    driver.frames(2);
+    ASSERT_TRUE(scene);
+    TileData* box = scene->model()->tileAtPosition({4, 2});
+    ASSERT_TRUE(box && box->view);
+    const auto* view = dynamic_cast<GridObjectView*>(box->view.get());
+    ASSERT_TRUE(view && view->unitInfo);
+    bool chance = false;
+    for (const auto& child : view->unitInfo->children()) {
+        chance = chance || child->name == "hpResponse";
+    }
+    EXPECT_TRUE(chance) << "the robbery's chance stands on the container";
+}
 
 TEST_F(BattleRulesRoad, ARobberRobsUntilTheAlarmAndWithdrawsByItsDialogueWithTheLootSaved)
 {

@@ -285,6 +285,24 @@ void shieldSquad(BattleViewModel& battle)
     }
 }
 
+// The rules alone, with the presenter that calls every completion back at once: the same taps win, and the
+// container shot first is collected.
+TEST_F(BattleRoad, HomeBattleWonByTapsWithoutAScene)
+{
+    const auto [setUp, cellPosition] = homeBattleWithCrew();
+    ASSERT_TRUE(setUp.is_object());
+    battle = std::make_unique<BattleViewModel>(battletest::battleEvent(setUp, {{"cellPosition", cellPosition}}));
+    auto view = setUpAsTheScene(*battle, shieldSquad);
+    battle->installView(nullptr);
+    playByTaps(*battle, driver);
+    ASSERT_EQ(battle->finishRequests.size(), 1u);
+    EXPECT_EQ(battle->finishRequests.front().winner, UnitOwners::me);
+    EXPECT_EQ(battle->_collectedContainers.size(), 1u);
+    for (const auto& enemy : battle->getUnits(UnitOwners::enemy)) {
+        EXPECT_TRUE(enemy->died);
+    }
+}
+
 TEST_F(BattleRoad, HomeBattleWonByTapsAPanicFlightAndAPumpWonToSpace)
 {
     const auto [setUp, cellPosition] = homeBattleWithCrew();

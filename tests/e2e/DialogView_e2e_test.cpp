@@ -3,6 +3,7 @@
 #include "support/DialogGame.hpp"
 
 #include "GameModel/GameModel.hpp"
+#include "GameModel/ManagerObjects.hpp"
 #include "GameViews/DialogView.hpp"
 #include "Utils/FileUtils.hpp"
 #include "Utils/Globals.hpp"
@@ -17,6 +18,11 @@
 #include <engine/testing.hpp>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -155,6 +161,111 @@ TEST_F(DialogPlay, NewAnswersTakeTapsOnlyOnceTheyHaveFadedIn)
     EXPECT_TRUE(opener->results.empty());
     ASSERT_EQ(saves.size(), 2u);
     EXPECT_TRUE(saves[1] == "8" || saves[1] == "3") << saves[1];
+}
+
+// One conversation change of a shipped dialogue or quest book: the answer at `answer` of `from` moves on.
+struct ConversationChange {
+    std::string dialogId;
+    bool questBook = false;
+    std::string from;
+    size_t answer = 0;
+};
+
+std::vector<ConversationChange> shippedConversationChanges()
+{
+    std::vector<ConversationChange> changes;
+    ManagerObjects& objects = *GameModel::instance().objects;
+    for (const auto& [folder, prefix, questBook] :
+         {std::tuple{"initData/Dialogs", "Dialog_", false}, std::tuple{"initData/quests", "quests_", true}}) {
+        for (const auto& entry : std::filesystem::directory_iterator(engine::resourceDir() / folder)) {
+            const std::string stem = entry.path().stem().string();
+            if (stem.rfind(prefix, 0) != 0) {
+                continue;
+            }
+            const std::string id = stem.substr(std::string(prefix).size());
+            const BaseDialogPtr dialog = questBook ? objects.getQuestsById(id) : objects.getDialogById(id);
+            EXPECT_TRUE(dialog) << stem;
+            for (const auto& [from, conversation] :
+                 dialog ? dialog->_conversations : std::map<std::string, BaseConversation>{}) {
+                for (size_t i = 0; i < conversation.answers().size(); ++i) {
+                    const BaseSpeech& answer = conversation.answers()[i];
+                    bool moves = false;
+                    if (answer.hasResults()) {
+                        for (const Resource& transition : answer.results().list("transitions")) {
+                            moves = moves || transition.name() == "conversation";
+                        }
+                    }
+                    if (moves) {
+                        changes.push_back({id, questBook, from, i + 1});
+                    }
+                }
+            }
+        }
+    }
+    return changes;
+}
+
+// Taps the first answer of the conversation shown that takes a tap: the arrow of a lone answer, else the first
+// answer with a caption.
+bool tapFirstAnswer(engine::testing::TestDriver& driver, DialogView& dialog)
+{
+    BaseConversation* shown = dialog.model()->currentConversation();
+    if (!shown) {
+        return false;
+    }
+    if (shown->answersCount() == 1) {
+        return driver.tap("next");
+    }
+    for (size_t i = 0; i < shown->answers().size(); ++i) {
+        if (shown->answers()[i].hasTitle()) {
+            return driver.tap("answer_" + std::to_string(i + 1));
+        }
+    }
+    return false;
+}
+
+TEST_F(DialogPlay, EveryShippedConversationChangeLeadsToAnswersThatTakeATap)
+{
+    const std::vector<ConversationChange> changes = shippedConversationChanges();
+    ASSERT_FALSE(changes.empty());
+    for (const ConversationChange& change : changes) {
+        SCOPED_TRACE(change.dialogId + " from \"" + change.from + "\" by answer " + std::to_string(change.answer));
+        for (const char* name : {"energy", "food", "metals", "science", "bombs"}) {
+            GameModel::instance().mainResources.at(name).setValue(200);
+        }
+        Record data{{"t", change.questBook ? "quest" : "dialog"},
+                    {"dialogId", change.dialogId},
+                    {"conversationId", change.from}};
+        if (change.questBook) {
+            data["cellPosition"] = "1.1";
+        }
+        open(std::move(data));
+        driver.advanceMs(1100);
+        auto shown = dialog();
+        ASSERT_TRUE(shown);
+        BaseConversation* conversation = shown->model()->currentConversation();
+        ASSERT_TRUE(conversation);
+        const int refusedBefore = refusals;
+        ASSERT_TRUE(driver.tap(conversation->answersCount() == 1 ? std::string("next")
+                                                                 : "answer_" + std::to_string(change.answer)));
+        ASSERT_EQ(refusals, refusedBefore) << "the answer is taken";
+        driver.advanceMs(1300);
+        if (shown->isOpen()) {
+            EXPECT_NE(shown->model()->currentConversationId(), change.from);
+            EXPECT_FALSE(shown->pressLocked()) << "the new answers take taps";
+            const size_t results = opener->results.size();
+            const size_t moved = saves.size();
+            ASSERT_TRUE(tapFirstAnswer(driver, *shown));
+            driver.advanceMs(1300);
+            EXPECT_TRUE(opener->results.size() > results || saves.size() > moved || refusals > refusedBefore)
+                << "the tap on the far side acts";
+            if (shown->isOpen()) {
+                shown->close();
+            }
+        }
+        driver.advanceMs(500);
+        saves.clear();
+    }
 }
 
 TEST_F(DialogPlay, ADialogueThatCannotOpenClosesWithFinish)

@@ -159,7 +159,11 @@ TEST_F(GameStartRoad, ANewGamePlaysIsResumedAndIsStartedAgainKeepingTheImmortals
     }
     EXPECT_EQ(immortals, 1u);
     EXPECT_FALSE(engine::hasField(model().spaceLocation(), "planetId"));
-    EXPECT_TRUE(model().isNewGame()) << "nothing saved while the tutorial runs";
+    // The old game's files are gone: the kept partner is written at once, tutorial or not.
+    EXPECT_FALSE(model().isNewGame());
+    const std::optional<Record> saved = loadObject(LoadObjectParams{"GameShips"});
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->dump().find(grayUniq), std::string::npos);
 }
 
 } // namespace

@@ -32,10 +32,6 @@ protected:
         LaunchTest::TearDown();
     }
     static GameModel& model() { return GameModel::instance(); }
-    std::shared_ptr<MenuScene> menu() const
-    {
-        return std::dynamic_pointer_cast<MenuScene>(engine::scenes::currentScene());
-    }
     std::shared_ptr<BooksView> reader() const
     {
         return engine::modules::isLoaded(BooksView::kPath) ? engine::modules::load<BooksView>(BooksView::kPath)
@@ -135,12 +131,16 @@ TEST_F(MenuBooks, HowDoIPlayOpensTheManualItsChaptersAndLongPageReadAndItClosesT
 TEST_F(MenuBooks, AfterTheSwitchToRussianTheManualIsRussianWithItsOwnPictures)
 {
     startWithASave();
-    // the language the way the settings store it
-    engine::prefs::setString("app", "lang", "ru");
-    localesLanguage = "ru";
-    loadLocales();
-    menu()->updateButtonsLocales();
-    driver.advanceMs(400);
+    // the settings' language switch: the second answer is Russian; the settings close by their cross
+    ASSERT_TRUE(driver.tap("settingsBtn"));
+    driver.advanceMs(600);
+    ASSERT_TRUE(driver.tap("optionsLanguage"));
+    driver.advanceMs(1100);
+    ASSERT_TRUE(driver.tap("answer_2"));
+    driver.advanceMs(600);
+    ASSERT_EQ(localesLanguage, "ru");
+    ASSERT_TRUE(driver.tap("optionsClose"));
+    driver.frames(3);
     openManual();
     const auto books = reader();
     ASSERT_EQ(books->model()->objects().size(), 6u);

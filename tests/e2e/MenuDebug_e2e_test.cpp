@@ -48,6 +48,16 @@ protected:
         engine::scenes::gotoScene(MenuScene::kPath);
         driver.advanceMs(600);
     }
+    // The quest the development list "DIALOG" opens, once shown; nullptr when it did not open.
+    std::shared_ptr<DialogView> openDebugQuest()
+    {
+        if (!driver.tap("debug_DIALOG")) {
+            return nullptr;
+        }
+        driver.advanceMs(1200);
+        return engine::modules::isLoaded(DialogView::kPath) ? engine::modules::load<DialogView>(DialogView::kPath)
+                                                            : nullptr;
+    }
 };
 
 TEST_F(MenuDebug, BattleListsThePlanetsBattlesAndARowOpensPlacementWithTheTestCrew)
@@ -76,10 +86,7 @@ TEST_F(MenuDebug, BattleListsThePlanetsBattlesAndARowOpensPlacementWithTheTestCr
 
 TEST_F(MenuDebug, DialogShowsTheQuestBookAndRunnerClosesBackToTheMenu)
 {
-    ASSERT_TRUE(driver.tap("debug_DIALOG"));
-    driver.advanceMs(1200);
-    auto dialog =
-        engine::modules::isLoaded(DialogView::kPath) ? engine::modules::load<DialogView>(DialogView::kPath) : nullptr;
+    auto dialog = openDebugQuest();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(driver.isShown("0"));
     dialog->close();
@@ -92,6 +99,22 @@ TEST_F(MenuDebug, DialogShowsTheQuestBookAndRunnerClosesBackToTheMenu)
     driver.advanceMs(500);
     EXPECT_FALSE(driver.find("tileGameClose"));
     EXPECT_EQ(engine::scenes::currentSceneName(), MenuScene::kPath);
+}
+
+TEST_F(MenuDebug, TheDebugQuestMovesOnAndItsNextAnswersTakeTaps)
+{
+    auto dialog = openDebugQuest();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(driver.isShown("Send a crew inside."));
+    // The middle of the answer: the list of the development menu lies under the quest, not over it.
+    ASSERT_TRUE(driver.tap("answer_1"));
+    driver.advanceMs(1300);
+    EXPECT_EQ(dialog->model()->currentConversationId(), "7");
+    EXPECT_TRUE(driver.isShown("A sealed control room"));
+    EXPECT_FALSE(dialog->pressLocked());
+    ASSERT_TRUE(driver.tap("answer_2"));
+    driver.advanceMs(500);
+    EXPECT_FALSE(dialog->isOpen()) << "leaving closes the quest";
 }
 
 TEST(MenuDebugList, AMissingPlanetSystemGivesAnEmptyList)

@@ -7,6 +7,7 @@
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
 #include "GameViews/ConfirmationView.hpp"
+#include "app/ScreenRegistry.hpp"
 
 #include <engine/log.hpp>
 
@@ -101,6 +102,41 @@ TEST_F(PlanetCellsRoad, TooFewBombsAreRefusedUntilTheCountIsLowered)
     EXPECT_GE(left, 1000);
     EXPECT_LE(left, 2000);
     EXPECT_EQ(planetgame::cellAt("1,2")->tileType(), "stones_0");
+}
+
+TEST_F(PlanetCellsRoad, RocketsStillInTheAirHaveAlreadyHitTheWallWhenThePlayerLeaves)
+{
+    planetgame::setBalance("bombs", 1);
+    tap("cellButton_1,2");
+    for (int i = 0; i < 3; ++i) {
+        tap("rocketsMinus");
+    }
+    ASSERT_TRUE(driver.tap("shootButton"));
+    driver.frames(2);
+    ASSERT_TRUE(driver.find("rocket")) << "the rocket is on its way";
+    EXPECT_EQ(planetgame::balance("bombs"), 0);
+    // The player leaves the planet before it lands.
+    scene.reset();
+    engine::scenes::removeScene(PlanetView::kPath);
+    driver.advanceMs(3000);
+    const double armor = engine::asNumber(engine::field(planetgame::savedHomeCell("1,2")["wallsData"], "armor"));
+    EXPECT_GE(armor, 1000);
+    EXPECT_LE(armor, 2000);
+}
+
+TEST_F(PlanetCellsRoad, TheBattleConfirmationLeavesTheBattleItsOwnPanels)
+{
+    registerBattleScreens();
+    auto born = GameModel::instance().objects->gameUnits({Record::array({Record{{"id", "3"}}}), "spacesuits"});
+    ASSERT_FALSE(born.empty());
+    crew()->push_back(born.front());
+    tap("cellButton_5,3");
+    tap("toBattleButton");
+    driver.advanceMs(1500);
+    ASSERT_EQ(engine::scenes::currentSceneName(), "GameViews.BattleView");
+    const std::string panels = GameModel::instance().currentActiveViewData.view;
+    EXPECT_EQ(panels.rfind("GameViews.BattleView", 0), 0u) << panels;
+    engine::scenes::removeScene("GameViews.BattleView");
 }
 
 TEST_F(PlanetCellsRoad, TheLakeWantsCrewAndADeadDiverLeavesNone)

@@ -3,6 +3,8 @@
 // demolished for bombs and a metal refund, and the ship becomes the next model on its cell.
 #include "support/PlanetSceneTest.hpp"
 
+#include <engine/scene.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,12 +13,14 @@ using engine::Record;
 
 class PlanetConfirmationRoad : public planetgame::PlanetSceneTest {
 protected:
+    // The building at 1,2 beside the free cells 2,2 and 3,1.
     void start(const std::string& building)
     {
         ASSERT_TRUE(planetgame::loadBareHome(29));
         farm = planetgame::addBuilding(building, "1,2");
         ASSERT_TRUE(farm);
         planetgame::setCell("2,2");
+        planetgame::setCell("3,1");
         ASSERT_TRUE(planetgame::saveAndContinue());
         planetgame::showPanels();
         for (const char* name : {"metals", "energy", "food", "science"}) {
@@ -86,6 +90,46 @@ TEST_F(PlanetConfirmationRoad, AFarmAtItsTopLevelIsDemolishedForBombsAndMetal)
     ASSERT_TRUE(driver.tap("cellButton_1,2"));
     driver.advanceMs(400);
     EXPECT_TRUE(scene->arrangeView);
+}
+
+TEST_F(PlanetConfirmationRoad, ADemolitionLeftWhileItsSparksPlayIsDoneAndSaved)
+{
+    start("farm_4");
+    openPanel("unitButton_1,2");
+    ASSERT_TRUE(driver.tap("destroyButton"));
+    driver.advanceMs(400);
+    ASSERT_TRUE(driver.tap("destroyButton"));
+    driver.advanceMs(150);
+    ASSERT_TRUE(driver.find("spark")) << "the sparks still play";
+    EXPECT_FALSE(buildingAt("1,2")) << "the building is gone from the model at once";
+    scene.reset();
+    engine::scenes::removeScene(PlanetView::kPath);
+    driver.advanceMs(1500);
+    EXPECT_FALSE(buildingAt("1,2"));
+    const std::optional<Record> saved = loadObject(LoadObjectParams("GameShips"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->dump().find("farm_4"), std::string::npos);
+}
+
+TEST_F(PlanetConfirmationRoad, ABuildsSparksCloseOnlyThePanelItWasBuiltFrom)
+{
+    start("farm_1");
+    planetgame::setBalance("metals", 5000);
+    ASSERT_TRUE(driver.tap("cellButton_2,2"));
+    driver.advanceMs(400);
+    ASSERT_TRUE(scene->arrangeView);
+    ASSERT_FALSE(scene->arrangeUnitGroups.empty());
+    scene->arrangeUnitGroups.front().onavatarbutton->manuallyPress();
+    driver.frames(2);
+    ASSERT_TRUE(driver.tap("buildButton"));
+    driver.frames(2);
+    // Another free cell's panel, opened while the sparks play.
+    ASSERT_TRUE(driver.tap("cellButton_3,1"));
+    driver.frames(2);
+    const engine::GroupPtr other = scene->arrangeView;
+    ASSERT_TRUE(other);
+    driver.advanceMs(1500);
+    EXPECT_EQ(scene->arrangeView, other) << "the panel of the other cell stays";
 }
 
 TEST_F(PlanetConfirmationRoad, TheShipBecomesTheNextModelOnItsCell)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -74,6 +75,41 @@ TEST_F(HomeAttackRoad, TheTapAfterThreeHundredTicksOpensTheAttackAndItsBattleAns
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
         return line.find("GameViews.BattleView") != std::string::npos;
     })) << testing::PrintToString(log.lines());
+}
+
+TEST_F(HomeAttackRoad, PayingTheRaidersOffTakesTheirPriceAndStartsNoBattle)
+{
+    const char* const kinds[] = {"energy", "metals", "food"};
+    std::map<std::string, double> before;
+    for (const char* kind : kinds) {
+        planetgame::setBalance(kind, 41);
+        before[kind] = planetgame::balance(kind);
+    }
+    tick(300);
+    ASSERT_TRUE(driver.tap("cellButton_2,2"));
+    driver.advanceMs(1500);
+    ASSERT_EQ(GameModel::instance().currentActiveViewData.view, "GameViews.DialogView");
+    for (const std::string& text : driver.shownTexts()) {
+        EXPECT_EQ(text.find("@homeattack"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(driver.isShown("They want 21 ")) << "half of 41, rounded up";
+    EXPECT_TRUE(driver.isShown("cut their armour by 10%")) << "ship 1";
+
+    ASSERT_TRUE(driver.tap("answer_1"));
+    driver.advanceMs(1500);
+    int paid = 0;
+    for (const char* kind : kinds) {
+        const double now = planetgame::balance(kind);
+        if (now != before[kind]) {
+            EXPECT_EQ(now, before[kind] - 21) << kind;
+            ++paid;
+        }
+    }
+    EXPECT_EQ(paid, 1) << "one resource pays";
+    for (const auto& event : GameModel::instance().events->events()) {
+        EXPECT_NE(engine::getString(event->data(), "t"), "battle");
+    }
+    EXPECT_NE(GameModel::instance().currentActiveViewData.view, "GameViews.DialogView");
 }
 
 TEST_F(HomeAttackRoad, AWeakSquadLosesTheHomeAttackAndIsBackOnTheHomePlanet)

@@ -3,6 +3,8 @@
 // and builds nothing; a building's and the ship's information panels show their buttons.
 #include "support/PlanetSceneTest.hpp"
 
+#include "BusinessLayer/GameObjects/GameShip.hpp"
+#include "GameModel/ManagerObjects.hpp"
 #include "Utils/gameui/Windows.hpp"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,27 @@ TEST_F(PlanetPanelsRoad, TheInformationPanelsOfAFarmAndOfTheShip)
     ASSERT_TRUE(window && window->closeBtn);
     window->onclose();
     EXPECT_FALSE(scene->buildingInfoView);
+}
+
+TEST_F(PlanetPanelsRoad, TheShipsPanelShowsItsModelAndItsBombClock)
+{
+    auto next =
+        GameModel::instance().objects->gameUnits(GameUnitsParams{Record::array({Record{{"id", "2"}}}), "shopships"});
+    ASSERT_FALSE(next.empty());
+    scene->boughtShipCallback({"2", next.front()});
+    driver.frames(2);
+    const std::shared_ptr<GameShip> ship = planetgame::ship();
+    ASSERT_EQ(ship->id(), "2");
+    // No bomb waits, and the clock to the next one stands at half its 240 seconds.
+    ship->setCurrentGeneratedValue(0);
+    ship->setCurrentGeneratedSeconds(120);
+    ASSERT_TRUE(driver.tap("shipButton"));
+    driver.frames(2);
+    ASSERT_TRUE(scene->buildingInfoView);
+    EXPECT_TRUE(driver.isShown(" 2 " + LOC("gen")));
+    ASSERT_TRUE(scene->fillingScale);
+    EXPECT_EQ(scene->fillingScale->number->getText(), "0");
+    EXPECT_NEAR(scene->fillingScale->bar->width, 140.0f, 2.5f);
 }
 
 TEST(PlanetPanelItems, TheItemSizeFollowsTheWindowAndTheNumberOfBuildings)

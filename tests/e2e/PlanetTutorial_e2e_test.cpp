@@ -1,12 +1,16 @@
 // The first game's tutorial on the home planet, on the shipped data through the screen on the headless backend:
 // the house, the battle it leads to played through its own steps, the free factory on the cell the battle cleared
-// and the last steps, after which the side panel shows and the saved ship holds everything built meanwhile. The house
-// and factory windows do not exist yet: stand-ins answer for them.
+// and the last steps, after which the side panel shows and the saved ship holds everything built meanwhile, through
+// the real house and factory windows.
 #include "ShownBattle.hpp"
+#include "support/HouseTutorial.hpp"
 #include "support/PlanetGame.hpp"
 #include "support/StandInScreen.hpp"
 
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
+#include "BusinessLayer/GameObjects/GameModuleStock.hpp"
+#include "GameViews/FactoryView.hpp"
+#include "Utils/gameui/ResultPopups.hpp"
 #include "app/ScreenRegistry.hpp"
 
 #include <engine/files.hpp>
@@ -15,6 +19,8 @@
 #include <engine/testing.hpp>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,14 +46,18 @@ protected:
         engine::modules::registerModule(PlanetView::kPath, [] { return std::make_shared<PlanetView>(); });
         registerBattleScreens();
         standin::reset();
-        standin::registerStandIn("GameViews.ConverterView");
-        standin::registerStandIn("GameViews.FactoryView");
+        engine::modules::registerModule(ConverterView::kPath, [] { return std::make_shared<ConverterView>(); });
+        engine::modules::registerModule(FactoryView::kPath, [] { return std::make_shared<FactoryView>(); });
+        GameModel::instance().analytics->setDesignEventSink(
+            [this](const Record& data) { design.push_back(engine::getString(data, "eventId")); });
         planetgame::showPanels();
     }
     void TearDown() override
     {
         engine::scenes::removeScene("GameViews.BattleView");
         standin::reset();
+        // the house's hint queued by its close cross would hold the next play's pop-ups
+        gameui::resetResultQueues();
         planetgame::endGame();
         planetgame::clearDocuments();
     }
@@ -55,6 +65,11 @@ protected:
     void tap(float x, float y)
     {
         driver.tapAt(x, y);
+        driver.advanceMs(400);
+    }
+    void tap(const std::string& name)
+    {
+        ASSERT_TRUE(driver.tap(name)) << name;
         driver.advanceMs(400);
     }
     // A tap at the centre of what a step asks for, as the player aims at it: the mask above takes it.
@@ -77,7 +92,13 @@ protected:
                      : Record();
     }
 
+    static ObjectList& stockList(const std::string& name)
+    {
+        return *dynamic_cast<GameShip&>(*GameModel::instance().getShip()).stock()->listNamed(name);
+    }
+
     engine::testing::TestDriver driver;
+    std::vector<std::string> design;
 };
 
 TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
@@ -94,13 +115,13 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     // each panel step's hole lies on the button it asks for: the tap lands on the button, through the mask
     driver.advanceMs(400);
     tapThrough("onenterbutton");
-    auto house = standin::open("GameViews.ConverterView");
-    ASSERT_TRUE(house) << "the house window opens";
     // the house window's own steps end at the battle's
-    tutorial().currentId = "c_11";
-    house->finish();
+    housetutorial::playHouseSteps(driver);
     driver.advanceMs(400);
     ASSERT_TRUE(scene->tutorialMask) << "the planet shows the battle's step";
+    EXPECT_EQ(std::count(design.begin(), design.end(), "tutor:step3"), 1);
+    EXPECT_EQ(std::count(design.begin(), design.end(), "tutor:step4"), 1);
+    EXPECT_FALSE(loadObject(LoadObjectParams("GameShips"))) << "the house saves nothing during the tutorial";
 
     // the battle: the tutorial places the first unit, the rest are dragged, the ship's gun fires at the enemy,
     // the ship's step is handed to the player, and the won battle leaves the factory's step
@@ -151,12 +172,28 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     EXPECT_EQ(tutorial().currentId, "c_18");
     driver.advanceMs(1000);
     EXPECT_EQ(planetgame::balance("metals"), metals) << "the tutorial's factory is free";
+    ASSERT_EQ(stockList("trophies").size(), 2u) << "the battle left two gray trophies";
     tapThrough("onenterbutton");
-    auto factory = standin::open("GameViews.FactoryView");
-    ASSERT_TRUE(factory) << "the factory window opens";
+    ASSERT_TRUE(engine::modules::isLoaded(FactoryView::kPath)) << "the factory window opens";
+    const auto factory = engine::modules::load<FactoryView>(FactoryView::kPath);
     EXPECT_EQ(tutorial().currentId, "c_19");
-    factory->finish();
-    driver.advanceMs(400);
+    ASSERT_TRUE(factory->tutorialMask) << "the factory's step shows";
+    EXPECT_EQ(factory->model()->_category, "demount");
+    ASSERT_TRUE(factory->model()->_unitdemount) << "the gray group is selected";
+    EXPECT_EQ(factory->model()->_unitdemount->id(), "1");
+    const double energy = planetgame::balance("energy");
+    tapThrough("factoryAction");
+    EXPECT_EQ(tutorial().currentId, "c_20");
+    EXPECT_EQ(planetgame::balance("energy"), energy) << "the tutorial's dismantling is free";
+    ASSERT_TRUE(driver.find("factoryLootTitle")) << "the loot panel shows";
+    const size_t components = stockList("components").size();
+    tap(100, 700);
+    EXPECT_EQ(stockList("trophies").size(), 1u) << "one gray trophy is left";
+    EXPECT_GT(stockList("components").size(), components) << "the loot is in the stock";
+    EXPECT_FALSE(factory->tutorialMask);
+    EXPECT_EQ(std::count(design.begin(), design.end(), "tutor:step9"), 1);
+    tap("factoryClose");
+    EXPECT_FALSE(engine::modules::isLoaded(FactoryView::kPath));
     EXPECT_EQ(tutorial().currentId, "c_21");
     EXPECT_FALSE(loadObject(LoadObjectParams("GameShips"))) << "nothing saved during the tutorial";
 
@@ -174,6 +211,13 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     const Record factoryRecord = savedBuildingAt("4,3");
     EXPECT_EQ(engine::getString(factoryRecord, "id"), "factory_1") << "the saved ship holds the tutorial's factory";
     EXPECT_FALSE(savedBuildingAt("2,3").is_null()) << "and the first house";
+    const std::optional<Record> ships = loadObject(LoadObjectParams("GameShips"));
+    ASSERT_TRUE(ships);
+    const Record stock =
+        planetgame::findRecord(*ships, [](const Record& record) { return record.contains("components"); });
+    ASSERT_TRUE(stock.is_object());
+    EXPECT_EQ(stock["components"].size(), stockList("components").size()) << "and the loot's components";
+    EXPECT_EQ(stock["trophies"].size(), 1u);
 }
 
 } // namespace

@@ -277,6 +277,11 @@ TEST_F(ShopRoad, NoTutorialStepPointsIntoTheShop)
         const std::string text = step.dump();
         EXPECT_EQ(text.find("Shop"), std::string::npos) << id;
         EXPECT_EQ(text.find("shop"), std::string::npos) << id;
+        // the house's last step points at its window's close cross, which stands where the (hidden) side menu's
+        // shop button would
+        if (id == "c_10") {
+            continue;
+        }
         for (const char* holes : {"circles", "rects"}) {
             for (const Record& hole : engine::getArray(step, holes)) {
                 const Record coord = engine::getRecord(hole, "coord");

@@ -134,6 +134,55 @@ TEST_F(SpaceFlightsPlay, TheFirstTutorialStepTapsHomeAndFliesThere)
     EXPECT_TRUE(logged(log, "no scene is registered under 'GameViews.PlanetView'"));
 }
 
+TEST_F(SpaceFlightsPlay, WhileAFlightOrTheJumpRunsNoSecondTripStarts)
+{
+    engine::prefs::setString("app", "rated", "yes");
+    struct Case {
+        const char* first;
+        const char* second;
+        Record arrival;
+    };
+    const Case cases[] = {
+        {"2", "4", Record{{"planetSystemId", "1"}, {"planetId", "2"}, {"holeIds", true}, {"holeId", "1"}}},
+        {"5", "4", Record{{"planetSystemId", "0"}}},
+    };
+    for (const Case& c : cases) {
+        start(Record{{"planetSystemId", "1"}, {"planetId", "3"}});
+        ManagerEvents& events = *GameModel::instance().events;
+        const size_t before = events.events().size();
+        flyTo(c.first);
+        ASSERT_EQ(events.events().size(), before + 1) << c.first;
+        const Record resources =
+            Record{{"food", spacegame::resource("food")}, {"energy", spacegame::resource("energy")}};
+        driver.advanceMs(500);
+        // The other planet and its trip button, as a player taps them on the way.
+        if (driver.find("planetTap_" + std::string(c.second))) {
+            driver.tap("planetTap_" + std::string(c.second));
+            driver.frames(30);
+        }
+        if (driver.find("tripButton")) {
+            driver.tap("tripButton");
+            driver.frames(2);
+        }
+        if (const SpaceSceneModelPtr& model = scene()->model()) {
+            SpaceTripRequest request;
+            request.targetSpaceBody = view(c.second) ? view(c.second)->spaceBody : nullptr;
+            model->doFly(std::move(request));
+        }
+        EXPECT_EQ(events.events().size(), before + 1) << c.first << ": no second trip";
+        EXPECT_EQ(spacegame::resource("food"), engine::asNumber(resources["food"])) << c.first << ": nothing paid";
+        EXPECT_EQ(spacegame::resource("energy"), engine::asNumber(resources["energy"])) << c.first;
+        for (int step = 0; step < 60 && location() != c.arrival; ++step) {
+            driver.advanceMs(100);
+        }
+        EXPECT_EQ(location(), c.arrival) << c.first << ": the first trip's destination";
+        driver.advanceMs(1000);
+        engine::scenes::removeScene(SpaceScene::kPath);
+        engine::scenes::removeScene(ShuttleLandingView::kPath);
+        driver.frames(2);
+    }
+}
+
 TEST_F(SpaceFlightsPlay, TheJumpShowsTheTunnelUntilHalfASecondAfterItsEnd)
 {
     engine::prefs::setString("app", "rated", "yes");

@@ -4,6 +4,8 @@
 #include "support/ScopedEnv.hpp"
 
 #include "BusinessLayer/GameObjects/GameShip.hpp"
+#include "BusinessLayer/GameObjects/GameSpaceBodyPlanet.hpp"
+#include "BusinessLayer/GameObjects/GameSpaceBodyPlanetCell.hpp"
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "GameModel/ManagerEvents.hpp"
 #include "GameModel/ManagerObjects.hpp"
@@ -128,6 +130,61 @@ TEST_F(StartMenu, ANewGameOverASaveIsAskedFirstAndKeepsTheImmortals)
     EXPECT_TRUE(askedFor("GameViews.SpaceScene"));
     EXPECT_EQ(designed("comic:skip"), 1u);
     EXPECT_EQ(designed("comic:finish"), 0u);
+
+    // Left during the tutorial: the next run resumes this game with the partner, without the tutorial.
+    relaunch(60);
+    ASSERT_EQ(current(), MenuScene::kPath);
+    EXPECT_TRUE(menu()->resumeBtn->enabled());
+    ASSERT_TRUE(driver.tap("resumeBtn"));
+    driver.advanceMs(700);
+    ASSERT_TRUE(ship());
+    const ObjectList* resumed = ship()->stock()->listNamed("partners");
+    ASSERT_TRUE(resumed);
+    ASSERT_EQ(resumed->size(), 1u);
+    EXPECT_EQ(resumed->front()->uniqId(), grayUniq);
+    EXPECT_FALSE(model().tutorial->isActive());
+}
+
+TEST_F(StartMenu, ANewGameAfterAFirstGameLeftInItsTutorialStartsFromTheStartData)
+{
+    launch();
+    ASSERT_TRUE(driver.tap("startBtn"));
+    driver.advanceMs(700);
+    ASSERT_EQ(current(), ComicsView::kPath);
+    ASSERT_TRUE(model().tutorial->isActive());
+    // The first game gets on: it spends, wins its first battle cell, and is closed mid-tutorial.
+    model().incMainResources(
+        {{"metals", Resource::newWithData(ResourceTypes::type("features", "metals"), Record{{"value", -140}})}});
+    model().setSpaceLocation(Record{{"planetSystemId", "1"}, {"planetId", "2"}});
+    model().updateGalaxy();
+    const auto home = std::dynamic_pointer_cast<GameSpaceBodyPlanet>(model().getGalaxy()->planet);
+    ASSERT_TRUE(home);
+    for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*home->cells())) {
+        if (engine::findField(cell->customParams(), "battleData")) {
+            dynamic_cast<GameSpaceBodyPlanetCell&>(*cell).clearCell();
+        }
+    }
+    relaunch(60);
+    ASSERT_FALSE(menu()->resumeBtn->enabled()) << "no ship was saved";
+
+    ASSERT_TRUE(driver.tap("startBtn"));
+    driver.advanceMs(700);
+    ASSERT_EQ(current(), ComicsView::kPath);
+    EXPECT_TRUE(model().tutorial->isActive());
+    const std::map<std::string, double> start = {
+        {"metals", 250}, {"energy", 250}, {"food", 250}, {"bombs", 1}, {"science", 50}};
+    for (const auto& [name, value] : start) {
+        EXPECT_EQ(engine::asNumber(model().mainResources.at(name).getValue()), value) << name;
+    }
+    model().setSpaceLocation(Record{{"planetSystemId", "1"}, {"planetId", "2"}});
+    model().updateGalaxy();
+    const auto fresh = std::dynamic_pointer_cast<GameSpaceBodyPlanet>(model().getGalaxy()->planet);
+    ASSERT_TRUE(fresh);
+    size_t battles = 0;
+    for (const auto& [key, cell] : std::get<std::map<std::string, GameObjectPtr>>(*fresh->cells())) {
+        battles += engine::findField(cell->customParams(), "battleData") ? 1 : 0;
+    }
+    EXPECT_GE(battles, 1u) << "the tutorial's battle cell waits again";
 }
 
 TEST_F(StartMenu, ResumingOpensTheSceneOfTheSavedPlaceAndARestartKeepsTheGame)

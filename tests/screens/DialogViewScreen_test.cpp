@@ -79,6 +79,12 @@ TEST_F(DialogViewScreen, APictureQuestionWithALoneUntitledAnswerAndItsRewards)
     // The picture's orange sun at the left of the question, through the round mask; the answer panel's dark fill.
     EXPECT_GT(count({0xd0, 0x8a, 0x40, 255}, 60, 20, 460, 360, 60), 300);
     EXPECT_GT(count({0x12, 0x30, 0x3a, 255}, 40, 400, 1300, 740, 30), 5000);
+    // The boxes hide what lies behind them: the panel's own colour, unmixed, in the question's empty right part.
+    EXPECT_GT(count({0x12, 0x30, 0x3a, 255}, 800, 250, 1280, 340, 3), 20000);
+    // Over the rest of the scene lies the fade colour.
+    const auto* fade = dynamic_cast<const engine::Rect*>(dialog->view->findByName("dialogFade"));
+    ASSERT_TRUE(fade);
+    EXPECT_NEAR(fade->fill.color.a, pColor.fade[3], 0.01);
 }
 
 TEST_F(DialogViewScreen, TheGreenBannerAfterAWonIntellectTest)

@@ -1,10 +1,15 @@
 // The shop drawn over the planet with the shipped data: its default page on the surprises, the levels with the
-// hard switch on, and the page of ship 2.
+// hard switch on, the page of ship 2, and the account page as a form and signed in.
 #include "PlanetScreenFixture.hpp"
 
 #include "support/ShopGame.hpp"
 
+#include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ManagerServer.hpp"
+#include "Utils/FileUtils.hpp"
+
 #include <engine/prefs.hpp>
+#include <engine/textfield.hpp>
 
 namespace {
 
@@ -100,6 +105,69 @@ TEST_F(ShopScreen, ThePageOfShipTwo)
     EXPECT_GT(hull[3], 0);
     EXPECT_TRUE(driver.find("shipPageRow_bombs"));
     expectDarkBackdrop(*ship);
+}
+
+class AccountScreen : public ShopScreen {
+protected:
+    void SetUp() override
+    {
+        ShopScreen::SetUp();
+        removeFile("user");
+        engine::prefs::remove("app", "objectId");
+    }
+    void TearDown() override
+    {
+        removeFile("user");
+        engine::prefs::remove("app", "objectId");
+        ShopScreen::TearDown();
+    }
+    std::shared_ptr<ShopDetailView> openAccount()
+    {
+        GameModel& model = GameModel::instance();
+        model.server = std::make_shared<ManagerServer>(model.objects.get(), settings());
+        return open(engine::Record{{"selectedShopDetail", {{"key", "mail"}, {"objects", "registration"}}}});
+    }
+    static engine::BackendSettings settings()
+    {
+        engine::BackendSettings out;
+        out.baseUrl = "https://backend.test/1";
+        out.appId = "APPID";
+        return out;
+    }
+    ui::Button* action() { return dynamic_cast<ui::Button*>(driver.find("registrationAction")); }
+};
+
+TEST_F(AccountScreen, TheForm)
+{
+    ASSERT_TRUE(openAccount());
+    draw("shop_account_form");
+    ASSERT_TRUE(driver.find("registrationLogin") && driver.find("registrationPassword"));
+    ASSERT_TRUE(action());
+    EXPECT_FALSE(action()->enabled());
+    EXPECT_TRUE(driver.isShown(ui::upper(LOC("registration.title"))));
+    EXPECT_EQ(dynamic_cast<engine::TextField*>(driver.find("registrationLogin"))->placeholder,
+              "  " + LOC("registration.login"));
+    const engine::Bounds title = driver.find("shopPageTitle")->contentBounds();
+    EXPECT_TRUE(anyNear(title, rgba(pColor.darkyellow), 40));
+    // the action button's face is drawn, dimmed while disabled
+    const engine::Bounds box = action()->contentBounds();
+    const Rgba face = pixel((box.xMin + box.xMax) / 2 - 200, (box.yMin + box.yMax) / 2);
+    EXPECT_GT(face[0] + face[1] + face[2], 120);
+}
+
+TEST_F(AccountScreen, TheSignedInLoginShownAsTyped)
+{
+    const std::string login = "100%@%@x.ru";
+    writeObjectFile(engine::documentsDir() / "user", engine::Record{{"objectId", "A1"}, {"login", login}}, false);
+    ASSERT_TRUE(openAccount());
+    draw("shop_account_signed_in");
+    EXPECT_FALSE(driver.find("registrationLogin"));
+    const std::string heading = LOC("registration.bought", login);
+    EXPECT_NE(heading.find(login), std::string::npos) << heading;
+    EXPECT_TRUE(driver.isShown(ui::upper(heading)));
+    EXPECT_TRUE(driver.find("registrationSupport"));
+    EXPECT_TRUE(driver.find("registrationRemove"));
+    EXPECT_TRUE(anyNear(driver.find("shopPageTitle")->contentBounds(), rgba(pColor.darkyellow), 40));
 }
 
 } // namespace

@@ -87,9 +87,10 @@ TEST_F(WallsLakeScreen, ThePlanetUnderTheFactoryStepsMask)
     run(40);
     ASSERT_TRUE(scene->tutorialMask);
     draw("planet_tutorial_c16");
-    // the hole over cell 4,3 shows the planet as it is, the dark layer beside it halves it
+    // the hole over cell 4,3 shows the planet as it is, the dark layer below the grid (where no camp of the
+    // start's draws stands) halves it
     const Rgba hole = pixel(667 + 236, 375 + 60 + 70);
-    const Rgba dark = pixel(667 - 236 - 150, 375 + 60 + 70);
+    const Rgba dark = pixel(667 - 236 - 150, 375 + 60 + 220);
     EXPECT_GT(static_cast<int>(hole[0]) + hole[1] + hole[2], static_cast<int>(dark[0]) + dark[1] + dark[2] + 60);
 }
 

@@ -2,6 +2,8 @@
 // A game on the shipped data for the dialogue screen's plays, pictures and benchmarks: the start ship, the
 // start resources and the dialogue registered, and an opening over the current scene.
 
+#include "support/ShippedModel.hpp"
+
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "GameViews/DialogView.hpp"
@@ -15,11 +17,13 @@
 
 namespace dialoggame {
 
-// A fresh model with the start ship and resources; false when the shipped ships cannot be read.
+// A fresh model with the start ship and resources (an empty documents folder, so no earlier test's save is
+// read); false when the shipped ships cannot be read.
 inline bool startGame()
 {
     GameModel::resetInstance();
     resetGlobals();
+    testsupport::clearDocuments();
     loadLocales("en");
     GameModel& model = GameModel::instance();
     model.objects = std::make_shared<ManagerObjects>(model.objectPorts());

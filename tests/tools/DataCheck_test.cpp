@@ -314,21 +314,82 @@ TEST_F(DataCheckCases, BuildingsAreBuiltAndCheckedForTheirArtTextsLevelsAndProdu
     }
 }
 
-// A planet tap fires the first usable research template whatever its conditions, so the dialogue it opens ships;
-// one kept for a dialogue outcome's key has count 0.
+// A template's dialogue, and the conversation it names, must ship: else it closes as soon as it opens. That holds
+// for one kept for a dialogue outcome's key (count 0) too.
 TEST_F(DataCheckCases, APlanetTapTemplateOpeningAnUnshippedDialogue)
 {
-    const auto circs = [this](int count) {
+    const auto circs = [this](int count, const char* conversation) {
         Record templ = Record::parse(R"({"circs": [{"eventKey": "news"}],
                                          "results": [{"eventParams": {"t": "quest", "dialogId": "2"}}]})");
         templ["count"] = count;
+        templ["results"][0]["eventParams"]["conversationId"] = conversation;
         writeEnciphered(
             "initData/CircsEvents.json",
             Record{{"galaxy", {{"1", {{"planetSystems", {{"1", {{"researchPlanet", Record::array({templ})}}}}}}}}}});
     };
-    run([&] { circs(1); }, {"initData/CircsEvents.json", "1.researchPlanet[1]", "Dialog_2.json", "not shipped"});
-    const tools::DataCheckReport keyOnly = check([&] { circs(0); });
-    EXPECT_TRUE(keyOnly.ok()) << joined(keyOnly);
+    const auto shipDialogue = [this] {
+        writeEnciphered("initData/Dialogs/Dialog_2.json", Record::parse(R"({"id": 2, "conversations": [{"id": "1",
+            "questions": [{"id": 1}], "answers": [{"id": 1, "results": {"transitions": [{"data": {"finish": true}}]}}]}]})"));
+        writeEnciphered("initData/Locales/Dialogs/Dialog_2.json",
+                        Record{{"en", Record::object()}, {"ru", Record::object()}, {"de", Record::object()}});
+    };
+    run([&] { circs(1, "1"); }, {"initData/CircsEvents.json", "1.researchPlanet[1]", "Dialog_2.json", "not shipped"});
+    run([&] { circs(0, "1"); }, {"initData/CircsEvents.json", "1.researchPlanet[1]", "Dialog_2.json", "not shipped"});
+    run(
+        [&] {
+            circs(0, "3");
+            shipDialogue();
+        },
+        {"initData/CircsEvents.json", "the conversation \"3\"", "Dialog_2.json", "does not hold"});
+    const tools::DataCheckReport shipped = check([&] {
+        circs(1, "1");
+        shipDialogue();
+    });
+    EXPECT_TRUE(shipped.ok()) << joined(shipped);
+}
+
+// A unit whose one standard weapon delivers a status that changes no hit points never hurts anybody; beside a
+// damaging one it may stay.
+TEST_F(DataCheckCases, AUnitFightingOnlyWithAStatusWeapon)
+{
+    const auto armed = [this](const char* standard) {
+        writeEnciphered("initData/Resources/Weapons_v3.json", Record::parse(R"({"updates": {}, "objects": {
+            "1": {"info": {"attack": [[100]], "accuracy": [90], "damageDistribution": {"armor": 60, "life": 40}},
+                  "types": {"1": {"features": {"damage": "10~20"}}}},
+            "26": {"info": {"attack": [[100]], "accuracy": [85], "damageDistribution": {"life": 100},
+                            "deliveredData": {"option": "telepat", "turns": 1}},
+                   "types": {"1": {"features": {"damage": "6~12"}}}}}})"));
+        catalogue_["objects"]["1"]["weaponsStandart"] = Record::parse(standard);
+    };
+    run([&] { armed(R"([{"id": "26", "typeId": "1"}])"); },
+        {"initData/Units/Workers_v3.json", "unit \"1\" fights only with the weapon \"26\"", "status"});
+    const tools::DataCheckReport beside =
+        check([&] { armed(R"([{"id": "1", "typeId": "1"}, {"id": "26", "typeId": "1"}])"); });
+    EXPECT_EQ(joined(beside).find("fights only with"), std::string::npos) << joined(beside);
+}
+
+// A dialogue text fills in only the first live value it names: a second one would show as typed.
+TEST_F(DataCheckCases, ADialogueTextNamingTwoLiveValues)
+{
+    const Record dialogue = Record::parse(R"({"id": 5, "conversations": [{"id": "1",
+        "questions": [{"id": 1, "titleData": {"key": "raid"}}],
+        "answers": [{"id": 1, "titleData": {"key": "pay"}, "results": {"transitions": [{"data": {"finish": true}}]}}]}]})");
+    const auto texts = [](const char* raid) {
+        Record table = {{"raid", raid}, {"pay", "Pay"}};
+        return Record{{"en", table}, {"ru", table}, {"de", table}};
+    };
+    run(
+        [&] {
+            writeEnciphered("initData/Dialogs/Dialog_5.json", dialogue);
+            writeEnciphered("initData/Locales/Dialogs/Dialog_5.json",
+                            texts("They want @homeattack_res; your guns cut them by @homeattack_pvo%"));
+        },
+        {"initData/Locales/Dialogs/Dialog_5.json", "\"raid\" in en", "@homeattack_pvo and @homeattack_res"});
+    const tools::DataCheckReport one = check([&] {
+        writeEnciphered("initData/Dialogs/Dialog_5.json", dialogue);
+        writeEnciphered("initData/Locales/Dialogs/Dialog_5.json", texts("They want @homeattack_res"));
+    });
+    EXPECT_TRUE(one.ok()) << joined(one);
 }
 
 // The settings' language choice offers only languages that every text file holds.

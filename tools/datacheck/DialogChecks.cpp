@@ -32,6 +32,31 @@ const std::pair<std::string, std::string> kLanguageChoice = {"initData/Dialogs/D
 // Title keys the openers replace through customQestions: the file names them, the texts need not.
 const std::set<std::string> kReplacedKeys = {"genPlanetEnemyTitle_10_1"};
 
+// The live values a dialogue text may name; a text shows only the first it holds, the others as typed.
+const char* const kTokens[] = {"@homeattack_pvo", "@homeattack_res", "@gotMoneyPrice", "@unitIntellect",
+                               "@halfFood",       "@halfMetals",     "@halfEnergy"};
+
+void requireOneToken(const Record& table, const std::string& textsFile, const std::string& language,
+                     DataCheckContext& ctx)
+{
+    for (const auto& [key, value] : table.items()) {
+        if (!value.is_string()) {
+            continue;
+        }
+        const std::string& text = value.get_ref<const std::string&>();
+        std::vector<std::string> named;
+        for (const char* token : kTokens) {
+            if (text.find(token) != std::string::npos) {
+                named.push_back(token);
+            }
+        }
+        if (named.size() > 1) {
+            ctx.problem(textsFile, "\"" + key + "\" in " + language + " holds the live values " + named[0] + " and " +
+                                       named[1] + "; a text shows only the first, so each goes into a text of its own");
+        }
+    }
+}
+
 void checkTree(const ResourceTree& tree, const BaseDialog& dialog, const std::string& where, const std::string& file,
                DataCheckContext& ctx)
 {
@@ -150,6 +175,13 @@ void checkDialogue(const Record& record, const std::string& file, DataCheckConte
             }
         }
     };
+    if (texts) {
+        for (const std::string& language : kLanguages) {
+            if (const Record* table = engine::findField(*texts, language); table && table->is_object()) {
+                requireOneToken(*table, textsFile, language, ctx);
+            }
+        }
+    }
     for (const auto& [id, conversation] : dialog->_conversations) {
         const std::string where = "conversation \"" + id + "\"";
         if (conversation.questionsCount() == 0) {
@@ -178,6 +210,16 @@ void checkDialogue(const Record& record, const std::string& file, DataCheckConte
                 continue;
             }
             checkTree(answer.results(), *dialog, where, file, ctx);
+        }
+    }
+    // A quest book draws its quest from 1 to its total: a number without a quest would do nothing.
+    if (quests && dialog->totalQuests().is_number()) {
+        const auto total = static_cast<int64_t>(engine::asNumber(dialog->totalQuests()));
+        for (int64_t n = 1; n <= total; ++n) {
+            if (!dialog->conversationAtIndex(std::to_string(n))) {
+                ctx.problem(file, "counts " + std::to_string(total) + " quests but holds no quest \"" +
+                                      std::to_string(n) + "\"");
+            }
         }
     }
     if (file == kRobberyAlarm.first) {

@@ -14,6 +14,7 @@
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ManagerVideo.hpp"
+#include "Utils/FileUtils.hpp"
 #include "Utils/Helpers.hpp"
 
 #include <algorithm>
@@ -245,6 +246,14 @@ bool firedAtOwnCell(const GameWeapon& weapon)
     return special && options.count(*special);
 }
 
+// A hit of these changes no hit points: the status is all it delivers.
+bool deliversStatusInsteadOfDamage(const GameWeapon& weapon)
+{
+    static const std::set<std::string> options = {"selftesla", "cloud", "selfsting", "selfflame", "telepat", "control"};
+    const auto special = weapon.weaponOptions().specialOption;
+    return special && options.count(*special);
+}
+
 void checkWeaponCatalogue(const Record& record, const std::string& file, DataCheckContext& ctx)
 {
     checkCatalogue(record, file, ctx);
@@ -416,14 +425,28 @@ void checkTutorialScript(const Record& record, const std::string& file, DataChec
         }
     }
     for (const char* key :
-         {"circle_1", "rect_1", "circle_3", "rect_4", "circle_11", "rect_12", "rect_13", "rect_14", "rect_15",
-          "circle_16", "rect_17", "rect_18", "rect_20", "circle_21", "circle_22", "circle_23"}) {
+         {"circle_1", "rect_1",    "circle_3",  "rect_4",    "rect_5",    "rect_6",   "rect_7",  "rect_8",
+          "rect_9",   "circle_10", "circle_11", "rect_12",   "rect_13",   "rect_14",  "rect_15", "circle_16",
+          "rect_17",  "rect_18",   "rect_19",   "circle_21", "circle_22", "circle_23"}) {
         if (tapKeys.count(key) == 0 || !engine::findField(*callbacks, key)) {
             ctx.problem(file, "tap key \"" + std::string(key) + "\" has no hole or no callback");
         }
     }
+    // The house's steps lead one to the next, into the planet's battle step.
+    const std::pair<const char*, const char*> houseChain[] = {{"rect_5", "c_6"},  {"rect_6", "c_7"},
+                                                              {"rect_7", "c_8"},  {"rect_8", "c_9"},
+                                                              {"rect_9", "c_10"}, {"circle_10", "c_11"}};
+    for (const auto& [key, step] : houseChain) {
+        if (engine::getString(engine::field(*callbacks, key), "to") != step) {
+            ctx.problem(file, "tap key \"" + std::string(key) + "\" does not lead to \"" + step + "\"");
+        }
+    }
+    // The implants' step moves on when its hand has shown the way.
+    if (!engine::hasField(engine::field(record, "c_8"), "hand")) {
+        ctx.problem(file, "step \"c_8\" has no hand");
+    }
     // The planet's chains show the step these keys lead to; without one the chain stops (or shows its step again).
-    for (const char* key : {"circle_3", "circle_16", "rect_17", "circle_21", "circle_22", "circle_23"}) {
+    for (const char* key : {"circle_3", "circle_16", "rect_17", "rect_19", "circle_21", "circle_22", "circle_23"}) {
         const Record* to = engine::findField(engine::field(*callbacks, key), "to");
         if (to == nullptr || !engine::findField(record, engine::asString(*to))) {
             ctx.problem(file, "tap key \"" + std::string(key) + "\" leads to no step");
@@ -458,10 +481,14 @@ public:
 
     ManagerObjects& objects() { return *GameModel::instance().objects; }
 
-    // One object of a family by id, or nullptr.
-    GameObjectPtr build(const std::string& family, const std::string& id)
+    // One object of a family by id (and type id), or nullptr.
+    GameObjectPtr build(const std::string& family, const std::string& id, const std::string& typeId = {})
     {
-        auto built = objects().gameUnits(GameUnitsParams{Record::array({Record{{"id", id}}}), family});
+        Record entry{{"id", id}};
+        if (!typeId.empty()) {
+            entry["typeId"] = typeId;
+        }
+        auto built = objects().gameUnits(GameUnitsParams{Record::array({entry}), family});
         return built.size() == 1 ? built.front() : nullptr;
     }
 
@@ -620,6 +647,12 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
                                       "\" as a standard weapon; its blast at the own cell is a special");
             }
         }
+        // A unit that fights with nothing else would never hurt anybody (a gray's mind blast takes a crew member over).
+        if (const auto& standard = unit->weaponsStandart();
+            standard.size() == 1 && standard.front() && deliversStatusInsteadOfDamage(*standard.front())) {
+            ctx.problem(file, where + " fights only with the weapon \"" + standard.front()->id() +
+                                  "\", which delivers a status instead of damage; it belongs among the specials");
+        }
         // The pipe finishes itself with its radiation special, slot 1.
         if (family == "tiles" && id == "1") {
             const auto specials = unit->weaponsSpecial();
@@ -629,6 +662,14 @@ void checkUnitCatalogue(const Record& record, const std::string& file, DataCheck
             }
         }
         ctx.requireAsset("GameResources/units/" + family + "/" + id + "/avatar.png", file);
+        // The factory builds every loot component but "random" from the components catalogue.
+        for (const Record& loot : engine::getArray(engine::getRecord(entry, "convertation"), "lootComponents")) {
+            const std::string lootId = engine::getString(loot, "id");
+            if (lootId != "random" && !factory.build("components", lootId, engine::getString(loot, "typeId"))) {
+                ctx.problem(file, where + " gives the loot component " + lootId + "/" +
+                                      engine::getString(loot, "typeId") + ", which the components catalogue lacks");
+            }
+        }
         requireBattleSounds(unit->soundParams(), {"walk", "damage", "death"}, where, file, ctx);
         requireCostsNegative(entry, where, file, ctx);
         // An entry without a generation keeps it absent (the battle tells it apart from 0).
@@ -769,6 +810,39 @@ void checkStartShips(const Record& record, const std::string& file, DataCheckCon
         if (!factory.build("ships", engine::getId(entry, "id"))) {
             ctx.problem(file, "ship \"" + key + "\" is no model of the ships catalogue");
         }
+    }
+    // The tutorial's birth in the upgraded first house insists on three implants its embryo takes.
+    const std::vector<GameObjectPtr> first =
+        factory.objects().gameBuildings({Record::array({Record{{"id", "house_3"}}}), "human"});
+    const auto* house = first.empty() ? nullptr : dynamic_cast<const GameBuilding*>(first.front().get());
+    const std::optional<std::string> nextId = house ? house->nextLevel() : std::nullopt;
+    const std::vector<GameObjectPtr> next =
+        nextId ? factory.objects().gameBuildings({Record::array({Record{{"id", *nextId}}}), "human"})
+               : std::vector<GameObjectPtr>{};
+    const auto* upgraded = next.empty() ? nullptr : dynamic_cast<const GameBuilding*>(next.front().get());
+    if (!upgraded) {
+        ctx.problem(file, "the first house \"house_3\" has no next level the catalogue holds");
+        return;
+    }
+    const GameObjectPtr embryo = factory.build("embrions", std::to_string(upgraded->generation()));
+    const Record takes = embryo && embryo->baseObject().convertationData
+                             ? embryo->baseObject().convertationData->updateComponents
+                             : Record::array();
+    const Record stock = engine::getRecord(engine::getRecord(engine::field(ships, current), "params"), "capacity");
+    const Record components = engine::getArray(
+        engine::getRecord(engine::getRecord(engine::getRecord(engine::getRecord(stock, "modules"), "stock"), "params"),
+                          "capacity"),
+        "components");
+    size_t fitting = 0;
+    for (const Record& component : components) {
+        const Record id = engine::field(component, "id");
+        if (std::find(takes.begin(), takes.end(), id) != takes.end()) {
+            ++fitting;
+        }
+    }
+    if (fitting < 3) {
+        ctx.problem(file, "the start stock holds " + std::to_string(fitting) + " implants the embryo of \"" + *nextId +
+                              "\" takes; the tutorial's birth needs three");
     }
 }
 
@@ -1261,20 +1335,33 @@ void checkCircsEvents(const Record& record, const std::string& file, DataCheckCo
                 if (engine::getArray(templates[i], "results").empty()) {
                     ctx.problem(file, where + " has no results");
                 }
-                const Record& count = engine::field(templates[i], "count");
-                // A planet tap fires the first usable template of its type whatever its conditions.
-                const bool answersTaps = type == "researchPlanet" && (count.is_null() || engine::asNumber(count) > 0);
                 for (const Record& result : engine::getArray(templates[i], "results")) {
                     const Record params = engine::getRecord(result, "eventParams");
                     if (params.empty()) {
                         ctx.problem(file, where + " has a result without eventParams");
                     }
                     checkBattleSetUp(params, where, file, ctx);
+                    // A dialogue that is not shipped, or lacks the conversation, closes as soon as it opens.
                     const std::string dialogId = engine::getId(params, "dialogId");
+                    if (dialogId.empty() || engine::hasField(params, "cellPosition")) {
+                        continue;
+                    }
                     const std::string dialogue = "initData/Dialogs/Dialog_" + dialogId + ".json";
-                    if (answersTaps && !dialogId.empty() && !std::filesystem::exists(ctx.options().resDir / dialogue)) {
-                        ctx.problem(file, where + " answers the next planet tap with " + dialogue +
-                                              ", which is not shipped (count 0 keeps it for its key alone)");
+                    if (!std::filesystem::exists(ctx.options().resDir / dialogue)) {
+                        ctx.problem(file, where + " opens " + dialogue + ", which is not shipped");
+                        continue;
+                    }
+                    std::string conversation = engine::getId(params, "conversationId");
+                    conversation = conversation.empty() ? "1" : conversation;
+                    const std::optional<Record> shipped = loadObject({dialogue, ctx.options().resDir, false});
+                    bool held = false;
+                    for (const Record& entry :
+                         shipped ? engine::getArray(*shipped, "conversations") : Record::array()) {
+                        held = held || engine::getId(entry, "id") == conversation;
+                    }
+                    if (shipped && !held) {
+                        ctx.problem(file, where + " opens the conversation \"" + conversation + "\" of " + dialogue +
+                                              ", which it does not hold");
                     }
                 }
             }

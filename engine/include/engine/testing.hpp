@@ -14,7 +14,7 @@ class TestDriver {
 public:
     // Resets the engine and installs a started headless backend.
     TestDriver();
-    // Resets the engine again and removes the backend.
+    // Resets the engine again, forgets every registered module and removes the backend.
     ~TestDriver();
     TestDriver(const TestDriver&) = delete;
     TestDriver& operator=(const TestDriver&) = delete;

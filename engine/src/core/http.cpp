@@ -27,6 +27,17 @@ struct Answer {
     Response response;
 };
 
+// The path of an address, without its query or fragment: those may hold what the user typed.
+std::string pathOf(const std::string& url)
+{
+    const size_t scheme = url.find("://");
+    const size_t start = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (start == std::string::npos) {
+        return "/";
+    }
+    return url.substr(start, url.find_first_of("?#", start) - start);
+}
+
 void decodeBody(const Request& request, Response& response)
 {
     response.success = response.error.empty() && response.status >= 200 && response.status < 300;
@@ -36,7 +47,7 @@ void decodeBody(const Request& request, Response& response)
     if (auto parsed = parseRecord(response.text, "", true)) {
         response.body = std::move(*parsed);
     } else if (response.success) {
-        logLine("http: the answer to " + request.method + " " + request.url + " is not JSON");
+        logLine("http: the answer to " + request.method + " " + pathOf(request.url) + " is not JSON");
     }
 }
 

@@ -1,3 +1,4 @@
+#include <engine/audio.hpp>
 #include <engine/clock.hpp>
 #include <engine/files.hpp>
 #include <engine/headless.hpp>
@@ -72,12 +73,15 @@ bool HeadlessBackend::start(const BackendConfig&)
     area = ContentArea{};
     // timed game events read the wall clock, so it runs on the frames too
     setWallClock([] { return kEpochSeconds + static_cast<int64_t>(runtime::frameCount() / 60); });
+    // no sound card: a fresh silent audio, with nothing playing from an earlier run
+    setAudio(nullptr);
     return true;
 }
 
 void HeadlessBackend::shutdown()
 {
     resetWallClock();
+    setAudio(nullptr);
 }
 
 void HeadlessBackend::pollInput()

@@ -1,3 +1,4 @@
+#include <engine/registry.hpp>
 #include <engine/runtime.hpp>
 #include <engine/testing.hpp>
 #include <engine/textfield.hpp>
@@ -55,6 +56,8 @@ TestDriver::TestDriver() : backend_(makeHeadlessBackend())
 TestDriver::~TestDriver()
 {
     runtime::resetEngine();
+    // the next test registers the screens it wants itself
+    modules::unregisterAll();
     backend_->shutdown();
     setBackend(nullptr);
 }

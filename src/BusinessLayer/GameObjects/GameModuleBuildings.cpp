@@ -196,6 +196,20 @@ void GameModuleBuildings::stopTimer()
     }
 }
 
+void GameModuleBuildings::pauseTimer()
+{
+    if (_timer) {
+        engine::timer::pause(_timer);
+    }
+}
+
+void GameModuleBuildings::resumeTimer()
+{
+    if (_timer) {
+        engine::timer::resume(_timer);
+    }
+}
+
 void GameModuleBuildings::productionTick(int64_t tick)
 {
     if (GameShip* ship = _ship) {

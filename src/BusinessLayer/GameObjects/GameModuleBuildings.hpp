@@ -56,6 +56,9 @@ public:
     void startTimer();
     void stopTimer();
     bool timerRunning() const { return static_cast<bool>(_timer); }
+    // While the program is suspended the timer waits: the time away is credited once, on resume.
+    void pauseTimer();
+    void resumeTimer();
     // One tick of production; `tick` counts from 1 at the first tick after the timer started.
     void productionTick(int64_t tick);
     // Credits what the ship and every producer made during `secondsAway` (the game clock's seconds since the last

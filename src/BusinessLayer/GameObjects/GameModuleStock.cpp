@@ -38,3 +38,52 @@ bool GameModuleStock::addObjectForOption(const GameObjectPtr& object, const Reso
     }
     return gameModuleAddObjectForOption(object, type);
 }
+
+ComponentCounts GameModuleStock::componentCounts(int maxClass)
+{
+    ComponentCounts counts;
+    const ObjectList* components = listNamed("components");
+    if (!components) {
+        return counts;
+    }
+    for (const GameObjectPtr& component : *components) {
+        // ids are numbers in text; one that is not counts as above every class
+        if (!component || engine::asNumber(Record(component->id()), maxClass + 1.0) > maxClass) {
+            continue;
+        }
+        ComponentCount& kind = counts[component->id()][component->typeId().value_or("")];
+        if (kind.count++ == 0) {
+            kind.first = component;
+        }
+    }
+    return counts;
+}
+
+int64_t countOf(const ComponentCounts& counts, const std::string& id, const std::string& typeId)
+{
+    const auto byId = counts.find(id);
+    if (byId == counts.end()) {
+        return 0;
+    }
+    const auto byType = byId->second.find(typeId);
+    return byType == byId->second.end() ? 0 : byType->second.count;
+}
+
+bool GameModuleStock::isFactoryTrophy(const GameObject& trophy)
+{
+    const ResourceType* kind = trophy.unitType();
+    return !(kind && kind->name == "spacesuits" && !engine::getBool(trophy._customParams, "drawAsEnemy"));
+}
+
+std::vector<GameObjectPtr> GameModuleStock::factoryTrophies()
+{
+    std::vector<GameObjectPtr> listed;
+    if (const ObjectList* trophies = listNamed("trophies")) {
+        for (const GameObjectPtr& trophy : *trophies) {
+            if (trophy && isFactoryTrophy(*trophy)) {
+                listed.push_back(trophy);
+            }
+        }
+    }
+    return listed;
+}

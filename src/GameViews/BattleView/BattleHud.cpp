@@ -433,7 +433,7 @@ void BattleHud::showWeaponPicker(TileUnit& unit, const std::optional<WeaponsCanS
         params.image_over = gameui::interfaceImage("buttons/btn-round-m-p");
         params.width = 100;
         params.height = 100;
-        params.x = -w / 2 + 100 + 120 * static_cast<float>(i - 1) - 30;
+        params.x = -w / 2 + 100 + 120 * static_cast<float>(i - 1);
         params.y = 0;
         params.group = actionMenu->spacesuitview->content.get();
         params.enabled = enabled;

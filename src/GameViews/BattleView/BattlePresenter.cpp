@@ -18,8 +18,16 @@
 #include <engine/transition.hpp>
 
 #include <cmath>
+#include <set>
 
 namespace {
+
+// Only the tutorial's own battle moves it on: its steps run from "c_12" to "c_15".
+bool inTutorialBattle(const ManagerTutorial& tutorial)
+{
+    static const std::set<std::string> battleSteps = {"c_12", "c_13", "c_14", "c_15"};
+    return tutorial.currentId && battleSteps.count(*tutorial.currentId) != 0;
+}
 
 const char* const kBodySlots[] = {"body", "belly", "belt", "left_shoulder"};
 const char* const kStoppingOptions[] = {"all", "selftesla", "cloud", "radiation", "selfsting", "selfflame"};
@@ -52,6 +60,12 @@ void playSoundOf(const GameObject* object, const char* key)
     if (!name.empty()) {
         audio::playSound("battle", name);
     }
+}
+
+// A timer may outlive a unit's view (a death, the scene going): it holds the view weakly and asks again.
+template <class View> View* viewIn(const std::shared_ptr<BattleObjectView>& held)
+{
+    return dynamic_cast<View*>(held.get());
 }
 
 const GameObject* liveUnitOf(const TileUnit* unit)
@@ -168,7 +182,13 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
     }
     const battlegrid::CellGeometry to = scene_->geometryOf(cell->position.x, toRow);
     const float content = static_cast<float>(battlegrid::rowContentScale(toRow));
-    auto placeAtOnce = [view, to, content, toRow] {
+    const std::weak_ptr<BattleObjectView> weakView = unit->view;
+    auto placeAtOnce = [weakView, to, content, toRow] {
+        const auto held = weakView.lock();
+        auto* view = viewIn<TileUnitView>(held);
+        if (!view) {
+            return;
+        }
         view->group->x = static_cast<float>(to.x);
         view->group->y = static_cast<float>(to.y);
         view->group->xScale = view->group->yScale = static_cast<float>(to.scale);
@@ -191,7 +211,12 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
         walk.y = static_cast<float>(to.y);
         walk.xScale = walk.yScale = static_cast<float>(to.scale);
         walk.time = walkTime();
-        walk.onStep = [view, from, to, fromContent, content](engine::DisplayObject&, float f) {
+        walk.onStep = [weakView, from, to, fromContent, content](engine::DisplayObject&, float f) {
+            const auto held = weakView.lock();
+            auto* view = viewIn<TileUnitView>(held);
+            if (!view) {
+                return;
+            }
             gameui::CornerOffsets now;
             for (size_t i = 0; i < now.size(); ++i) {
                 now[i] = from[i] + (to.offsets[i] - from[i]) * f;
@@ -203,13 +228,16 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
             view->gameView->xScale = view->gameView->yScale = fromContent + (content - fromContent) * f;
         };
         const bool last = params.theLastMovement;
-        walk.onComplete = [view, to, toRow, fromRow, last, arrive](engine::DisplayObject&) {
-            view->geometry = to;
-            if (fromRow > toRow) {
-                view->fileIntoRow(toRow);
-            }
-            if (last) {
-                view->startAnimationByType("idle", true);
+        walk.onComplete = [weakView, to, toRow, fromRow, last, arrive](engine::DisplayObject&) {
+            const auto held = weakView.lock();
+            if (auto* view = viewIn<TileUnitView>(held)) {
+                view->geometry = to;
+                if (fromRow > toRow) {
+                    view->fileIntoRow(toRow);
+                }
+                if (last) {
+                    view->startAnimationByType("idle", true);
+                }
             }
             arrive();
         };
@@ -219,11 +247,16 @@ void BattlePresenter::moveTileUnitToTileData(const MoveStepParams& params, Arriv
     if (params.teleportAnimation) {
         const double w = view->startAnimationByType("walk", false);
         playSoundOf(liveUnitOf(unit), "walk");
-        later(w, [this, view, placeAtOnce, arrive] {
+        later(w, [this, weakView, placeAtOnce, arrive] {
             placeAtOnce();
-            const double w2 = view->startAnimationByType("walk2", false);
-            later(0.7 * w2, [view, arrive] {
-                view->startAnimationByType("idle", true);
+            const auto held = weakView.lock();
+            auto* view = viewIn<TileUnitView>(held);
+            const double w2 = view ? view->startAnimationByType("walk2", false) : 0;
+            later(0.7 * w2, [weakView, arrive] {
+                const auto again = weakView.lock();
+                if (auto* shown = viewIn<TileUnitView>(again)) {
+                    shown->startAnimationByType("idle", true);
+                }
                 arrive();
             });
         });
@@ -268,7 +301,12 @@ void BattlePresenter::doDamageToObject(const DamageShowParams& params, std::func
     }
     const bool killed = params.willKilled == true;
     if (killed && view) {
-        later(pause / 2, [view] { view->updateHp({}); });
+        later(pause / 2, [weakView = std::weak_ptr<BattleObjectView>(object->view)] {
+            const auto held = weakView.lock();
+            if (auto* shown = viewIn<GridObjectView>(held)) {
+                shown->updateHp({});
+            }
+        });
     }
     if (params.selfBombShoot) {
         later(pause / 4, done);
@@ -344,8 +382,9 @@ void BattlePresenter::shoot(ShotParams shot, ShotCallback onHit, ShotCallback on
     ActionMenuParams lock;
     lock.hideMovement = true;
     scene_->showActionMenu(lock);
-    if (auto* attackerUnit = dynamic_cast<TileUnit*>(shot.unitAttacker)) {
-        for (const NeighbourTarget& neighbour : attackerUnit->neighbours) {
+    // The previews of the whole blast go, the ship's too.
+    if (shot.unitAttacker) {
+        for (const NeighbourTarget& neighbour : shot.unitAttacker->neighbours) {
             if (neighbour.attackedObject) {
                 AttackInfoParams hide;
                 hide.toDefender = neighbour.attackedObject;
@@ -426,8 +465,12 @@ void BattlePresenter::shoot(ShotParams shot, ShotCallback onHit, ShotCallback on
         l = a * timing.launchPart;
     }
     later(a, animationOver);
-    later(l, [this, shot, attackerView, arrival] {
+    const std::weak_ptr<BattleObjectView> weakAttackerView =
+        attackerUnit ? attackerUnit->view : std::shared_ptr<BattleObjectView>();
+    later(l, [this, shot, weakAttackerView, arrival] {
         ScreenPoint from = shot.coordinatesFrom, to = shot.coordinatesTo;
+        const auto heldAttacker = weakAttackerView.lock();
+        auto* attackerView = viewIn<TileUnitView>(heldAttacker);
         if (attackerView && attackerView->spineObject) {
             if (auto* unit = dynamic_cast<TileUnit*>(shot.unitAttacker); unit && unit->gameUnit()) {
                 const Record names = unit->gameUnit()->spineSlotFirePointNames();
@@ -593,8 +636,18 @@ bool BattlePresenter::launchEffect(const ShotParams& shot, ScreenPoint from, Scr
     if ((c == "20" || c == "23") || (c == "3" && t == "6" && !splash)) {
         gameui::EffectParams second = p;
         second.oncomplete = nullptr;
-        second.y1 -= 30 * attackerScale;
-        second.y2 -= 30 * attackerScale;
+        // The second gun fires from its own point of the skeleton; a skeleton without one fires 30 above the first.
+        const Record names = attackerUnit && attackerUnit->gameUnit()
+                                 ? attackerUnit->gameUnit()->spineSlotFirePointNames()
+                                 : Record::array();
+        if (attackerView && attackerView->spineObject && names.is_array() && names.size() > 1 && names[1].is_string()) {
+            const ScreenPoint gun = plus(shot.coordinatesFrom, attackerView->slotOffset(names[1].get<std::string>()));
+            second.x1 = static_cast<float>(gun.x);
+            second.y1 = static_cast<float>(gun.y) - (c == "3" ? 50.0f : 0.0f);
+        } else {
+            second.y1 -= 30 * attackerScale;
+            second.y2 -= 30 * attackerScale;
+        }
         gameui::EffectPtr twin = c == "3" ? gameui::createRocket(second) : gameui::createBeam(second);
         if (twin) {
             scene_->view->insert(twin);
@@ -703,7 +756,7 @@ void BattlePresenter::battleDidFinishGameWithParams(const BattleResultParams& pa
     hide.show = false;
     scene_->showActionMenu(hide);
     GameModel& game = GameModel::instance();
-    if (game.tutorial && game.tutorial->isActive()) {
+    if (game.tutorial && game.tutorial->isActive() && inTutorialBattle(*game.tutorial)) {
         game.tutorial->currentId = "c_16";
         if (game.analytics) {
             game.analytics->logGA({"design", Record{{"eventId", "tutor:step7"}}});

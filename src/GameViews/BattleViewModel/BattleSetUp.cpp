@@ -548,6 +548,10 @@ void BattleViewModel::resumeGame()
     if (_selectedUnit->owner == battle::UnitOwners::me || _gameType->name == "multy") {
         return;
     }
+    // A unit still walking or shooting ends its turn by itself: started again it would act twice.
+    if (_selectedUnit->bIsInAction || (tileUnitShip && tileUnitShip->bIsInAction)) {
+        return;
+    }
     turnTimers_.cancelAll();
     switchedWeapons_.clear();
     _selectedUnit->unMarkPossibleMovementAndAttack();

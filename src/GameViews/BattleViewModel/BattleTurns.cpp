@@ -109,6 +109,8 @@ void BattleViewModel::selectNextUnit(std::optional<size_t> startIndex)
                         heal();
                         return;
                     }
+                    // The healer has the turn while its heal plays: the unit before it can do nothing more.
+                    _selectedUnit = unit;
                     ShotParams shot;
                     shot.weapon = unit->tileWeaponSpecials.front()->weapon.get();
                     shot.unitAttacker = unit.get();

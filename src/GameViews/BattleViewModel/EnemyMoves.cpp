@@ -89,8 +89,10 @@ void BattleViewModel::laterInTurn(TileUnit& unit, double delay, std::function<vo
             return;
         }
         BattleViewModel& battle = acting->model();
-        // A later selection (a resume, the next turn) owns the turn now.
-        if (battle._gameFinished || battle.selectionCount() != selection || battle.selectedActor() != acting.get()) {
+        // A later selection (a resume, the next turn) owns the turn now; while paused the step waits for the
+        // resume, which starts the turn again.
+        if (battle._gameFinished || battle._gameIsPaused || battle.selectionCount() != selection ||
+            battle.selectedActor() != acting.get()) {
             return;
         }
         step(*acting);

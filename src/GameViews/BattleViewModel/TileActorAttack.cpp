@@ -7,6 +7,7 @@
 #include "GameViews/BattleViewModel.hpp"
 #include "GameViews/BattleViewModel/TileData.hpp"
 #include "GameViews/BattleViewModel/TileUnit.hpp"
+#include "GameViews/BattleViewModel/TileUnitShip.hpp"
 
 #include <engine/random.hpp>
 
@@ -262,7 +263,9 @@ void BattleViewModel::doNeighbourAttack(TileObject& victim, TileActor& attacker,
     shot.weapon = attacker.getCurrentWeapon();
     shot.unitAttacker = &attacker;
     shot.attackedObject = tileAtPosition(struck.position);
-    shot.coordinatesFrom = struck.coordinatesView();
+    // The ship's salvo and rocket splash from where they came in, every other blast from the struck object.
+    const bool fromTheEdge = &attacker == tileUnitShip.get() && tileUnitShip->firesFromTheEdge();
+    shot.coordinatesFrom = fromTheEdge ? tileUnitShip->coordinatesViewFor(nullptr) : struck.coordinatesView();
     shot.coordinatesTo = victim.coordinatesView();
     shot.neighbours = false;
     TileObject* hit = &victim;
@@ -348,9 +351,8 @@ void TileUnit::attackOnce(TileActor& attacker, bool firstAttack, int area, ShotO
     battle.contract().shootFromObjectToObject(
         shot,
         [self, a, area, firstAttack, forHill, splash, state, finish](const ShotParams&) {
-            if (splash) {
-                finish();
-            }
+            // The main hit lands before the splash goes out: a presenter that calls back at once would otherwise
+            // end the turn before the hit, and a killing hit would not end the battle.
             self->dealDamage({a, area, firstAttack, true, forHill},
                              [self, splash, state, finish](std::optional<bool> alive) {
                                  state->survived = alive;
@@ -360,6 +362,9 @@ void TileUnit::attackOnce(TileActor& attacker, bool firstAttack, int area, ShotO
                                      finish();
                                  }
                              });
+            if (splash) {
+                finish();
+            }
         },
         [self, splash, state, finish](const ShotParams&) {
             state->animationOver = true;

@@ -344,7 +344,7 @@ bool TileUnit::onReleaseTouch()
 {
     BattleViewModel& battle = model();
     const TileActor* selected = battle.selectedActor();
-    if (!selected) {
+    if (!selected || battle._gameFinished) {
         return false;
     }
     if (selected->owner != battle::UnitOwners::me && selected->owner != battle::UnitOwners::ship &&

@@ -6,6 +6,7 @@
 #include "GameViews/BattleViewModel.hpp"
 #include "GameViews/BattleViewModel/TileData.hpp"
 #include "GameViews/BattleViewModel/TileUnit.hpp"
+#include "Utils/audio/GameAudio.hpp"
 
 #include <algorithm>
 
@@ -368,6 +369,7 @@ bool TileUnit::selectAllTilesForMovement()
 
 void TileUnit::startPlayerTurn()
 {
+    audio::playSound("battle", "tapUnit");
     if (!movedThisTurn) {
         markPossibleAction(MarkParams::move());
     }
@@ -392,8 +394,10 @@ void TileUnit::startPlayerTurn()
 bool BattleViewModel::onCellReleaseTouch(TileData& cell)
 {
     TileActor* selected = selectedActor();
-    if (!selected || (selected->owner != battle::UnitOwners::me && selected->owner != battle::UnitOwners::ship &&
-                      !activeTileUnitShip)) {
+    // Once the battle is decided its end is on the way: no tap acts any more.
+    if (!selected || _gameFinished ||
+        (selected->owner != battle::UnitOwners::me && selected->owner != battle::UnitOwners::ship &&
+         !activeTileUnitShip)) {
         return false;
     }
     TileActor* actor = activeTileUnitShip && tileUnitShip ? static_cast<TileActor*>(tileUnitShip.get()) : selected;

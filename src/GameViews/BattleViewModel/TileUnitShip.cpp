@@ -36,6 +36,17 @@ ScreenPoint TileUnitShip::coordinatesView(const TileObject* to) const
     return {to->coordinatesView().x, originY};
 }
 
+bool TileUnitShip::firesFromTheEdge() const
+{
+    const GameWeapon* weapon = tileWeapon && tileWeapon->weapon ? tileWeapon->weapon.get() : nullptr;
+    return weapon && (weapon->id() == "21" || weapon->id() == "30");
+}
+
+ScreenPoint TileUnitShip::coordinatesViewFor(const TileObject* to) const
+{
+    return coordinatesView(firesFromTheEdge() ? this : to);
+}
+
 void TileUnitShip::unselectUnit()
 {
     model().clearAllMarks();

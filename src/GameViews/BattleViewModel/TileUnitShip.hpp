@@ -30,7 +30,9 @@ public:
     // Above the target at the top edge of the visible screen; (0, 0) without one.
     ScreenPoint coordinatesView(const TileObject* to) const;
     ScreenPoint coordinatesView() const override { return coordinatesView(nullptr); }
-    ScreenPoint coordinatesViewFor(const TileObject* to) const override { return coordinatesView(to); }
+    // Above the target; the salvo ("21") and the rocket ("30") come in from the left end of the top edge.
+    ScreenPoint coordinatesViewFor(const TileObject* to) const override;
+    bool firesFromTheEdge() const;
     void setPosition(int, int) override {}
     void selectUnit(const SelectUnitParams& params = {}) override;
     void unselectUnit() override;

@@ -161,11 +161,17 @@ BaseConversation* DialogViewModel::currentConversation()
     return _dialog ? _dialog->conversationAtIndex(currentConversationId()) : nullptr;
 }
 
+void DialogViewModel::close(const DialogCloseRecord& record)
+{
+    closed_ = true;
+    if (gameModelShowView) {
+        gameModelShowView(record);
+    }
+}
+
 void DialogViewModel::closeWithFinish()
 {
-    if (gameModelShowView) {
-        gameModelShowView({finishTransition()});
-    }
+    close({finishTransition()});
 }
 
 void DialogViewModel::startConversation()
@@ -355,6 +361,7 @@ void DialogViewModel::charge(const std::vector<Resource>& amounts, std::vector<R
 
 void DialogViewModel::checkResultsForAnswer(BaseSpeech& answer)
 {
+    closed_ = false;
     if (answer.hasResults()) {
         checkResults(answer.results());
         return;
@@ -373,6 +380,10 @@ void DialogViewModel::checkResults(ResourceTree& tree)
                 if (outcome) {
                     ResourceTree copy = *outcome;
                     checkResults(copy);
+                }
+                // An outcome that closed the dialogue is the last thing it does.
+                if (closed_) {
+                    return;
                 }
             }
         }
@@ -406,13 +417,16 @@ void DialogViewModel::checkResults(ResourceTree& tree)
             }
             const std::string name = item.name();
             if (model.isMainResourceOption(item._resourceType)) {
+                // A random pattern is drawn once: the amount cut to the balance is the amount charged.
                 const double value = numberOf(item);
                 const double have = balance(name);
                 if (value < 0 && -value > have) {
                     // A cost never fails: it takes the whole balance.
                     item.setValue(-have);
+                    charge({item}, report);
+                } else {
+                    charge({Resource::newWithData(item._resourceType, Record{{"value", value}})}, report);
                 }
-                charge({item}, report);
             } else if (name == "containers") {
                 GameShip* ship = currentShip();
                 for (int64_t n = static_cast<int64_t>(numberOf(item)); n > 0; --n) {
@@ -469,9 +483,7 @@ void DialogViewModel::checkResults(ResourceTree& tree)
         moveTo(chosen, report);
         return;
     }
-    if (gameModelShowView) {
-        gameModelShowView({chosen});
-    }
+    close({chosen});
 }
 
 void DialogViewModel::moveTo(const Resource& transition, const std::vector<Resource>& report)

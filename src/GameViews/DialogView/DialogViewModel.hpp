@@ -124,9 +124,12 @@ private:
     // Applies a batch to the main resources and adds what changed to the report.
     void charge(const std::vector<Resource>& amounts, std::vector<Resource>& report);
     void moveTo(const Resource& transition, const std::vector<Resource>& report);
+    // Hands the transition to the screen, which closes the dialogue; nothing more of the answer is applied.
+    void close(const DialogCloseRecord& record);
 
     DialogEventPtr _gameEvent;
     BaseDialogPtr _dialog;
+    bool closed_ = false;
 };
 
 // A transition of no kind flagged `finish`: what a dialogue that cannot go on hands back.

@@ -164,26 +164,30 @@ void PlanetView::hitWall(GridPosition position, int64_t bombs, double damage)
     if (PlanetUnitView* ship = unitViewOf(model_->tileUnitShip)) {
         resourceUpdatesTimerCallback(*ship);
     }
+    // the wall takes the damage and the planet is saved now; the rockets only show it
+    cell->setHp({cell->totalHp() - damage, std::nullopt});
+    const bool broken = cell->totalHp() <= 0;
+    if (broken && cell->cell) {
+        cell->cell->clearCell();
+    }
+    if (GameModel* game = GameModel::existing()) {
+        game->savePlanetSystem();
+    }
     std::weak_ptr<engine::Group> weakCell = std::static_pointer_cast<engine::Group>(cellView->shared_from_this());
     gameui::EffectParams volley;
     volley.group = unitLayer_.get();
     volley.x2 = cellView->x;
     volley.y2 = cellView->y;
     volley.bombs = static_cast<int>(std::max<int64_t>(bombs, 0));
-    volley.oncomplete = [this, weakCell, damage](engine::DisplayObject*) {
+    volley.oncomplete = [weakCell, broken](engine::DisplayObject*) {
         const auto shown = std::dynamic_pointer_cast<PlanetCellView>(weakCell.lock());
         if (!shown || !shown->tileData) {
             return;
         }
-        PlanetTileData& hit = *shown->tileData;
-        hit.setHp({hit.totalHp() - damage, std::nullopt});
-        if (hit.totalHp() <= 0) {
-            clearCellAndSave(hit);
-            return;
-        }
-        shown->updateHp();
-        if (GameModel* game = GameModel::existing()) {
-            game->savePlanetSystem();
+        if (broken) {
+            shown->clearCell();
+        } else {
+            shown->updateHp();
         }
     };
     gameui::createRocketVolley(volley);

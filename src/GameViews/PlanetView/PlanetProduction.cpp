@@ -1,7 +1,6 @@
 #include "GameViews/PlanetView/PlanetProduction.hpp"
 
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
-#include "BusinessLayer/GameObjects/GameUnitSpacesuit.hpp"
 #include "BusinessLayer/Resource.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
 #include "GameModel/GameModel.hpp"
@@ -103,16 +102,7 @@ void logSpentResources(const ResourceChangeResult& charged, const std::string& b
 
 std::shared_ptr<GameObject> improvableCrewMember(GameModuleStock& stock)
 {
-    // (id, type id) -> how many the stock holds
-    std::map<std::pair<std::string, std::string>, int64_t> counted;
-    if (ObjectList* components = stock.listNamed("components")) {
-        for (const GameObjectPtr& component : *components) {
-            if (!component || engine::asNumber(Record(component->id()), 7) > 6) {
-                continue;
-            }
-            ++counted[{component->id(), component->typeId().value_or("")}];
-        }
-    }
+    const ComponentCounts counted = stock.componentCounts();
     ObjectList* crew = stock.listNamed("spacesuits");
     if (!crew) {
         return nullptr;
@@ -129,11 +119,8 @@ std::shared_ptr<GameObject> improvableCrewMember(GameModuleStock& stock)
         const Record& step = improve->front();
         bool covered = true;
         for (const Record& need : engine::getArray(step, "components")) {
-            const std::string id = engine::getString(need, "id");
-            const std::string typeId = engine::getString(need, "typeId");
-            const auto found = counted.find({id, typeId});
-            const int64_t have = found == counted.end() ? 0 : found->second;
-            if (have < static_cast<int64_t>(engine::getNumber(need, "count"))) {
+            if (countOf(counted, engine::getString(need, "id"), engine::getString(need, "typeId")) <
+                static_cast<int64_t>(engine::getNumber(need, "count"))) {
                 covered = false;
                 break;
             }
@@ -147,17 +134,8 @@ std::shared_ptr<GameObject> improvableCrewMember(GameModuleStock& stock)
 
 std::optional<int> factoryAlertCategory(GameModuleStock& stock)
 {
-    if (ObjectList* trophies = stock.listNamed("trophies")) {
-        for (const GameObjectPtr& trophy : *trophies) {
-            if (!trophy) {
-                continue;
-            }
-            const bool ownDead = std::dynamic_pointer_cast<GameUnitSpacesuit>(trophy) &&
-                                 !engine::getBool(trophy->customParams(), "drawAsEnemy");
-            if (!ownDead) {
-                return 1;
-            }
-        }
+    if (!stock.factoryTrophies().empty()) {
+        return 1;
     }
     if (ObjectList* containers = stock.listNamed("containers"); containers && !containers->empty()) {
         return 3;

@@ -68,9 +68,11 @@ void FillingScale::updateProgress()
     const auto generated = static_cast<double>(producer->currentGeneratedValue());
     double shown = 0, fraction = 0;
     if (tileUnit->isShip) {
-        // the ship's bomb clock runs 240 seconds
+        // the bar is the ship's 240-second bomb clock
         shown = generated;
-        fraction = std::min(generated, 240.0) / 240;
+        const auto* ship = dynamic_cast<const GameShip*>(tileUnit->unit.get());
+        const double seconds = ship ? static_cast<double>(ship->currentGeneratedSeconds()) : 0;
+        fraction = std::min(seconds, 240.0) / 240;
     } else {
         shown = std::min(generated, cap);
         fraction = cap > 0 ? shown / cap : 0;
@@ -292,12 +294,16 @@ void PlanetView::buildArranged()
     }
     shown->gameView->isVisible = false;
     std::weak_ptr<PlanetUnitView> weakView = shown;
+    std::weak_ptr<engine::Group> builtFrom = arrangeView;
     buildAnimationTileData(built,
-                           [this, weakView] {
+                           [this, weakView, builtFrom] {
                                if (const PlanetUnitViewPtr view = weakView.lock()) {
                                    view->gameView->isVisible = true;
                                }
-                               showArrangeView(false);
+                               // only the panel this was built from; one opened since on another cell stays
+                               if (arrangeView && arrangeView == builtFrom.lock()) {
+                                   showArrangeView(false);
+                               }
                            },
                            {});
 }
@@ -396,8 +402,11 @@ void PlanetView::showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUn
 
     // the title: the full name, the level and "gen"
     const std::string fullName = building ? building->name({.full = true}) : object.name();
-    const int64_t level = building ? building->generation() : engine::getInt(object.customParams(), "generation", 1);
-    ui::createText({.text = engine::utf8Upper(fullName) + " " + std::to_string(level) + " " + LOC("gen"),
+    const auto* shipModel = dynamic_cast<const GameShipBase*>(&object);
+    const std::string level = building    ? std::to_string(building->generation())
+                              : shipModel ? shipModel->generation()
+                                          : std::to_string(engine::getInt(object.customParams(), "generation", 1));
+    ui::createText({.text = engine::utf8Upper(fullName) + " " + level + " " + LOC("gen"),
                     .x = left,
                     .y = top + 55,
                     .size = 45,
@@ -645,6 +654,8 @@ void PlanetView::destroyTileUnit(const PlanetTileUnitPtr& tileUnit)
         return;
     }
     clearUnitHooks(tileUnit);
+    // the building goes from the model and the save now; the sparks only show it
+    model_->removeUnitFromArray(tileUnit);
     std::weak_ptr<PlanetUnitView> weakView = std::dynamic_pointer_cast<PlanetUnitView>(shown->shared_from_this());
     buildAnimationTileData(
         tileUnit,
@@ -653,11 +664,10 @@ void PlanetView::destroyTileUnit(const PlanetTileUnitPtr& tileUnit)
                 view->gameView->isVisible = false;
             }
         },
-        [this, weakView, tileUnit] {
+        [weakView] {
             if (const PlanetUnitViewPtr view = weakView.lock()) {
                 view->onDied();
             }
-            model_->removeUnitFromArray(tileUnit);
         });
 }
 

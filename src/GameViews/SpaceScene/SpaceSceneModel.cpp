@@ -292,8 +292,19 @@ std::shared_ptr<GameEvent> SpaceSceneModel::buildSpaceEvent(const SpaceTripReque
     return events->newEvent(std::move(data));
 }
 
+bool SpaceSceneModel::tripRunning() const
+{
+    const ManagerEvents* events = eventsManager();
+    const std::shared_ptr<GameEvent> event = events ? events->dataForView("SpaceScene").flyEvent : nullptr;
+    return event && !event->finished();
+}
+
 void SpaceSceneModel::doFly(SpaceTripRequest request)
 {
+    if (tripRunning()) {
+        engine::logLine("SpaceSceneModel: a trip is running; the second one is refused");
+        return;
+    }
     GameModel& game = GameModel::instance();
     if (request.tripPrice) {
         TripPrice costs = *request.tripPrice;

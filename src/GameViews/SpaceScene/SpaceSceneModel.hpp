@@ -96,8 +96,11 @@ public:
     // Detaches the presentation from the last fly event; the flight itself goes on.
     void finishView();
     void checkForActiveProgressEvent();
-    // Pays the price (all or nothing) and starts a 4-second flight, 3 seconds for the jump.
+    // Pays the price (all or nothing) and starts a 4-second flight, 3 seconds for the jump; nothing while a trip
+    // runs.
     void doFly(SpaceTripRequest request);
+    // A flight or jump has started and not yet ended.
+    bool tripRunning() const;
     // The research probe of a tapped planet; onNone runs when no dialogue opens.
     void openPlanetInfoWindow(const SpaceBodyPtr& planet, const std::function<void()>& onNone);
     // "${key}" placeholders filled from the cursor's locale tables; "" for none.

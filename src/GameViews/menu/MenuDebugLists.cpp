@@ -178,7 +178,6 @@ void MenuScene::showDebugDialogs()
 {
     GameModel& model = GameModel::instance();
     model.startGame();
-    openDialog("e", "1", true, "1.1");
     std::weak_ptr<MenuScene> weak = std::dynamic_pointer_cast<MenuScene>(screenSelf());
     showDebugList({"0"}, [weak](size_t) {
         if (const auto self = weak.lock()) {
@@ -188,6 +187,8 @@ void MenuScene::showDebugDialogs()
             self->openDialog("0", "1", true);
         }
     });
+    // The list waits under the quest: laid over it, it would take the taps meant for the answers.
+    openDialog("e", "1", true, "1.1");
 }
 
 void MenuScene::openDebugRunner()

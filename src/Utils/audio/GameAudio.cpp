@@ -4,8 +4,10 @@
 
 #include <engine/log.hpp>
 #include <engine/prefs.hpp>
+#include <engine/runtime.hpp>
 #include <engine/timer.hpp>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,19 @@ namespace {
 
 constexpr int kMusicFadeIn = 1500;
 constexpr int kMusicFadeOut = 1000;
+
+// The music channels fading out, with the time their fade ends.
+std::map<int, double>& fadingMusic()
+{
+    static std::map<int, double> fading;
+    return fading;
+}
+
+bool fadingOut(int channel)
+{
+    const auto found = fadingMusic().find(channel);
+    return found != fadingMusic().end() && engine::runtime::timeMs() < found->second;
+}
 
 bool switchOn(const char* key)
 {
@@ -129,6 +144,7 @@ LoadedSound loadStream(const std::string& name)
 void loadAudio()
 {
     sounds = buildCatalogue();
+    fadingMusic().clear();
     engine::audio().reserveChannels(MUSIC_CHANNELS);
     IS_SOUND = switchOn("is_sound_on");
     IS_MUSIC = switchOn("is_music_on");
@@ -177,9 +193,17 @@ void playMusic(SoundEntry* entry)
             stopMusic(&other);
         }
     }
-    if (entry->channel <= 0 || engine::audio().isChannelPlaying(entry->channel)) {
+    if (entry->channel <= 0) {
         return;
     }
+    if (engine::audio().isChannelPlaying(entry->channel)) {
+        if (!fadingOut(entry->channel)) {
+            return;
+        }
+        // asked for again while it fades out: it starts over
+        engine::audio().stop(entry->channel);
+    }
+    fadingMusic().erase(entry->channel);
     defineMusic();
     const engine::SoundPtr& handle = handleOf(*entry);
     if (!handle) {
@@ -198,6 +222,7 @@ void stopMusic(SoundEntry* entry, engine::SoundPtr handle)
         return;
     }
     engine::audio().fadeOut(entry->channel, kMusicFadeOut);
+    fadingMusic()[entry->channel] = engine::runtime::timeMs() + kMusicFadeOut;
     if (handle) {
         engine::timer::performWithDelay(
             kMusicFadeOut, [held = std::move(handle)](const engine::TimerEvent&) mutable { held.reset(); }, 1);

@@ -35,8 +35,9 @@ inline std::weak_ptr<Effect> weakOf(Effect& effect)
     return std::static_pointer_cast<Effect>(effect.shared_from_this());
 }
 
-// A protected call after ms on the frame clock; it fires even when the effect is gone by then.
-void after(double ms, std::function<void()> fn);
+// A protected call after ms on the timers of the scene that shows the anchor (else of the scene whose step is
+// running, else of the current one), so it dies with that scene; it fires even when the effect is gone by then.
+void after(const engine::DisplayObject* anchor, double ms, std::function<void()> fn);
 
 // "GameResources/animations/" + path
 std::string animationImage(const std::string& path);

@@ -9,6 +9,7 @@
 #include "Utils/uiHelpers.hpp"
 
 #include <engine/random.hpp>
+#include <engine/scene.hpp>
 #include <engine/transition.hpp>
 
 #include <algorithm>
@@ -34,9 +35,56 @@ void Completion::operator()(engine::DisplayObject* object)
     }
 }
 
-void after(double ms, std::function<void()> fn)
+namespace {
+
+// The scene whose `after` step is running: the next step of the same effect stays with it.
+std::weak_ptr<engine::Scene> runningScene;
+
+bool holds(const engine::Group& view, const engine::DisplayObject* object)
 {
-    performWithDelay(std::max(ms, 0.0), [fn = std::move(fn)](const engine::TimerEvent&) { fn(); });
+    for (const engine::DisplayObject* at = object; at; at = at->parent()) {
+        if (at == &view) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<engine::Scene> sceneOf(const engine::DisplayObject* anchor)
+{
+    const std::shared_ptr<engine::Scene> current = engine::scenes::currentScene();
+    if (anchor) {
+        // While the scenes change, the one going away still plays its effects.
+        for (const auto& scene : {current, engine::scenes::getScene(engine::scenes::previousSceneName())}) {
+            if (scene && scene->view && holds(*scene->view, anchor)) {
+                return scene;
+            }
+        }
+    }
+    if (const auto running = runningScene.lock()) {
+        return running;
+    }
+    return current;
+}
+
+} // namespace
+
+void after(const engine::DisplayObject* anchor, double ms, std::function<void()> fn)
+{
+    const std::shared_ptr<engine::Scene> scene = sceneOf(anchor);
+    if (!scene) {
+        performWithDelay(std::max(ms, 0.0), [fn = std::move(fn)](const engine::TimerEvent&) { fn(); });
+        return;
+    }
+    std::weak_ptr<engine::Scene> owner = scene;
+    performWithDelay(scene->timers(), std::max(ms, 0.0), [owner, fn = std::move(fn)](const engine::TimerEvent&) {
+        struct Restore {
+            std::weak_ptr<engine::Scene> saved = runningScene;
+            ~Restore() { runningScene = saved; }
+        } restore;
+        runningScene = owner;
+        fn();
+    });
 }
 
 std::string animationImage(const std::string& path)
@@ -130,7 +178,7 @@ RocketBangPtr makeRocketBang(const BangSpec& spec, std::function<void(engine::Di
             (*completion)();
             return;
         }
-        after(0, [weak, spec, completion] {
+        after(&self, 0, [weak, spec, completion] {
             const RocketBangPtr bang = weak.lock();
             if (!bang || bang->isRemoved() || !bang->spineObject) {
                 (*completion)();
@@ -141,13 +189,13 @@ RocketBangPtr makeRocketBang(const BangSpec& spec, std::function<void(engine::Di
                 playBattleSound("bang");
             }
             if (spec.area == 0) {
-                after(b / 4, [weak, spec] {
+                after(bang.get(), b / 4, [weak, spec] {
                     if (const RocketBangPtr bang = weak.lock(); bang && !bang->isRemoved()) {
                         launchFlares(bang->flares.get(), spec.x, spec.y, 80, spec.flareColor, -10, 50);
                     }
                 });
             }
-            after(b, [weak, completion] {
+            after(bang.get(), b, [weak, completion] {
                 if (const RocketBangPtr bang = weak.lock(); bang && bang->spineObject) {
                     bang->spineObject->clearTracks();
                     bang->spineObject->group()->removeSelf();
@@ -157,7 +205,7 @@ RocketBangPtr makeRocketBang(const BangSpec& spec, std::function<void(engine::Di
                 (*completion)();
             });
             // the flares fly on after the bang: the last lands at most 100 + 601 ms after they start
-            after(spec.area == 0 ? std::max(b, b / 4 + 702) : b, [weak] {
+            after(bang.get(), spec.area == 0 ? std::max(b, b / 4 + 702) : b, [weak] {
                 if (const RocketBangPtr bang = weak.lock()) {
                     bang->remove();
                 }
@@ -346,7 +394,9 @@ void curvedFlight(const EffectPtr& sprite, const EffectParams& params, double f,
     TransitionParams turn;
     turn.rotation = effectHeading(params, params.flip);
     turn.time = 100 + f / 2;
-    turn.onComplete = [f, arrived = std::move(arrived)](engine::DisplayObject&) { after(f / 2, arrived); };
+    turn.onComplete = [f, arrived = std::move(arrived)](engine::DisplayObject& object) {
+        after(&object, f / 2, arrived);
+    };
     transitionTo(sprite, turn);
 }
 
@@ -506,7 +556,7 @@ void createRocketVolley(const EffectParams& params)
     const int count = std::min(params.bombs, 5);
     if (count <= 0) {
         // callers always ask for one at least; a volley of none still goes on with the turn
-        after(1, [completion] { (*completion)(); });
+        after(params.group, 1, [completion] { (*completion)(); });
         return;
     }
     auto left = std::make_shared<int>(count);
@@ -569,7 +619,7 @@ EffectPtr createEmi(const EffectParams& params)
             transitionTo(strip, fly);
         }
         const std::weak_ptr<Effect> weak = weakOf(self);
-        after(100.0 * strips + 2 * d, [weak, completion] {
+        after(&self, 100.0 * strips + 2 * d, [weak, completion] {
             if (const EffectPtr emi = weak.lock()) {
                 emi->remove();
             }

@@ -279,6 +279,28 @@ ManualScreenPtr addManualScreen(const ManualScreenParams& params)
     if (params.hand) {
         startHand(*mask, *params.hand, params.groupalphaanimation, screen, params.onComplete);
     }
+    // The hand and the titles lie over the holes: a touch on them goes to the tap area beneath, also where a
+    // modal layer under the mask would swallow it first.
+    std::weak_ptr<ManualScreen> weakMask = mask;
+    mask->onTouch = [weakMask](const engine::TouchEvent& event) {
+        const std::shared_ptr<ManualScreen> held = weakMask.lock();
+        if (!held) {
+            return false;
+        }
+        for (size_t i = held->numChildren(); i-- > 0;) {
+            auto* area = dynamic_cast<ui::Button*>(held->child(i).get());
+            if (!area || area->name.rfind("manual.", 0) != 0) {
+                continue;
+            }
+            const engine::Bounds box = area->contentBounds();
+            if (event.x >= box.xMin && event.x <= box.xMax && event.y >= box.yMin && event.y <= box.yMax) {
+                const auto keep = area->shared_from_this();
+                return area->touch(event);
+            }
+        }
+        return false;
+    };
+
     if (!mask->followed.empty()) {
         mask->followTargets();
         std::weak_ptr<ManualScreen> weakMask = mask;

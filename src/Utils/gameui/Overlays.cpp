@@ -130,6 +130,30 @@ OverlayViewPtr showOverlay(const std::string& path, const OverlayOptions& option
     return overlay;
 }
 
+bool isOnCurrentScene(const ScreenBase& screen)
+{
+    const std::shared_ptr<engine::Scene> current = engine::scenes::currentScene();
+    if (!current) {
+        return false;
+    }
+    if (const auto* scene = dynamic_cast<const engine::Scene*>(&screen)) {
+        return scene == current.get();
+    }
+    const auto* overlay = dynamic_cast<const OverlayView*>(&screen);
+    if (!overlay) {
+        return true;
+    }
+    if (!overlay->isOpen()) {
+        return false;
+    }
+    for (const engine::DisplayObject* at = overlay; at != nullptr; at = at->parent()) {
+        if (at == current->view.get()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void OverlayView::close()
 {
     if (!open_) {

@@ -150,6 +150,10 @@ template <class T = OverlayView> std::shared_ptr<T> newScene()
     return std::make_shared<T>();
 }
 
+// The screen is the current scene, or an open overlay over it: a closing screen gives its opener back its
+// panels only then (the opener may have changed the scene meanwhile).
+bool isOnCurrentScene(const ScreenBase& screen);
+
 // Opens the overlay module of the path over the current scene. An unknown path prints one line and opens
 // nothing (nullptr); a path already open is answered with the open screen and a console line.
 OverlayViewPtr showOverlay(const std::string& path, const OverlayOptions& options, std::function<void()> onclose = {});

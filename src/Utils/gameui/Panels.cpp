@@ -267,8 +267,8 @@ void SidePanelView::show(const SideMenuShowParams& params)
         return;
     }
     if (window) {
-        showAfterHide_ = true;
         hide({});
+        showAfterHide_ = true;
         return;
     }
     buildRow();
@@ -328,6 +328,8 @@ void SidePanelView::buildRow()
 void SidePanelView::hide(std::function<void()> done)
 {
     interaction = false;
+    // A show still waiting for the row to go is taken back by the later hide.
+    showAfterHide_ = false;
     if (!isShowed) {
         return;
     }

@@ -558,6 +558,8 @@ AchievementInfo achievementInfoFromRecord(const engine::Record& record)
 
 void listenForResultEvents()
 {
+    // a new run starts with empty queues: nothing queued by an earlier one waits for a timer that is gone
+    resetResultQueues();
     Queues& q = queues();
     for (engine::ListenerId id : q.listeners) {
         engine::runtime::removeListener(id);

@@ -64,22 +64,22 @@ EffectPtr skeletonEffect(const EffectParams& params, const SkeletonLook& look, c
 
 void removeAfter(Effect& self, double ms)
 {
-    after(ms, [weak = weakOf(self)] {
+    after(&self, ms, [weak = weakOf(self)] {
         if (const EffectPtr effect = weak.lock()) {
             effect->remove();
         }
     });
 }
 
-void completeAfter(double ms, const CompletionPtr& completion)
+void completeAfter(Effect& self, double ms, const CompletionPtr& completion)
 {
-    after(ms, [completion] { (*completion)(); });
+    after(&self, ms, [completion] { (*completion)(); });
 }
 
 // Removed, then oncomplete, after ms.
 void endAfter(Effect& self, double ms, const CompletionPtr& completion)
 {
-    after(ms, [weak = weakOf(self), completion] {
+    after(&self, ms, [weak = weakOf(self), completion] {
         if (const EffectPtr effect = weak.lock()) {
             effect->remove();
         }
@@ -141,7 +141,7 @@ EffectPtr createHandStrike(const EffectParams& params)
 {
     return skeletonEffect(params, {"scars", "scars.json", 0.2, "", "damage_2"}, atTarget(params, 1),
                           [](Effect& self, double s, const CompletionPtr& completion) {
-                              completeAfter(s / 2, completion);
+                              completeAfter(self, s / 2, completion);
                               removeAfter(self, s);
                           });
 }
@@ -170,7 +170,7 @@ EffectPtr createTeslaBang(const EffectParams& params)
 {
     return skeletonEffect(params, {"teslabang", "teslabang.json", 0.8, "3.8", "bang"}, atTarget(params, 1),
                           [](Effect& self, double s, const CompletionPtr& completion) {
-                              completeAfter(0.7 * s, completion);
+                              completeAfter(self, 0.7 * s, completion);
                               removeAfter(self, s - 100);
                           });
 }
@@ -180,7 +180,7 @@ EffectPtr createSporeBeam(const EffectParams& params)
     return skeletonEffect(params, {"sporebang", "sporebang.json", 0.2, "3.8", "bang", 0.35}, atSource(params, 1),
                           [params](Effect& self, double s, const CompletionPtr& completion) {
                               moveToTarget(self, params, 0, 0.3 * s);
-                              completeAfter(0.7 * s, completion);
+                              completeAfter(self, 0.7 * s, completion);
                               removeAfter(self, 1.3 * s);
                           });
 }
@@ -190,7 +190,7 @@ EffectPtr createCalmarAttack(const EffectParams& params)
     return skeletonEffect(params, {"calmar", "calmar_attack.json", 0.35, "3.8", "attack"}, atSource(params, 1),
                           [](Effect& self, double s, const CompletionPtr& completion) {
                               const double c = 0.7 * s;
-                              completeAfter(0.7 * c, completion);
+                              completeAfter(self, 0.7 * c, completion);
                               removeAfter(self, c - 100);
                           });
 }

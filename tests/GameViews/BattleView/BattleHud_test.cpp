@@ -260,6 +260,11 @@ TEST_F(BattleHudTest, ThePickerIsForOwnUnitsWithSeveralWeaponsAndMarksTheCurrent
     const engine::Color white = ui::toColor(pColor.white), black = ui::toColor(pColor.black);
     EXPECT_FLOAT_EQ(hud.actionMenu->pickerButtons[0]->icon->tint.r, white.r);
     EXPECT_FLOAT_EQ(hud.actionMenu->pickerButtons[1]->icon->tint.r, black.r);
+    // One row, 120 apart, the first 100 right of the picker's left edge.
+    const float pickerWidth = 138 * static_cast<float>(armed->tileWeaponStandarts.size());
+    for (size_t i = 0; i < hud.actionMenu->pickerButtons.size(); ++i) {
+        EXPECT_FLOAT_EQ(hud.actionMenu->pickerButtons[i]->x, -pickerWidth / 2 + 100 + 120 * static_cast<float>(i)) << i;
+    }
     EXPECT_TRUE(driver.find("battle.weapon_1"));
 
     // The lock while a shot plays: the ship's buttons go, the menu dims; a disabled weapon stays disabled.

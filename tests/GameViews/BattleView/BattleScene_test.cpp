@@ -328,6 +328,82 @@ TEST_F(BattleSceneTest, ShotsReportTheHitThenTheEndOnceEachOnTheClassesTiming)
     EXPECT_EQ(calls, (std::vector<std::string>{"hit", "done"}));
 }
 
+// A blast's previews go when it is fired: the ship's as a crew member's.
+TEST_F(BattleSceneTest, AShotTakesThePreviewsOfItsWholeBlastAway)
+{
+    auto scene = openHomeBattle();
+    ASSERT_TRUE(scene);
+    auto target = firstUnit(*scene, UnitOwners::enemy);
+    auto crew = firstUnit(*scene, UnitOwners::me);
+    ASSERT_TRUE(target && crew && scene->model()->tileUnitShip);
+    TileData* beside = scene->model()->tileAtPosition(target->position.x > 1
+                                                          ? GridPosition{target->position.x - 1, target->position.y}
+                                                          : GridPosition{target->position.x + 1, target->position.y});
+    ASSERT_TRUE(beside);
+    for (TileActor* shooter :
+         {static_cast<TileActor*>(scene->model()->tileUnitShip.get()), static_cast<TileActor*>(crew.get())}) {
+        SCOPED_TRACE(shooter == crew.get() ? "a crew member" : "the ship");
+        AttackInfoParams preview;
+        preview.show = true;
+        preview.toDefender = beside;
+        preview.accuracy = 80;
+        scene->presenter()->showAttackInfo(preview);
+        auto* besideView = dynamic_cast<GridObjectView*>(beside->view.get());
+        ASSERT_TRUE(besideView && besideView->attackInfoView);
+        shooter->neighbours = {NeighbourTarget{beside, 1}};
+        ShotParams shot;
+        shot.unitAttacker = shooter;
+        shot.attackedObject = target.get();
+        shot.coordinatesTo = target->coordinatesView();
+        scene->presenter()->shootFromObjectToObject(shot, {}, {});
+        EXPECT_FALSE(besideView->attackInfoView) << "the neighbour's preview is gone";
+        shooter->neighbours.clear();
+        driver.advanceMs(3000);
+    }
+}
+
+// A soldier with two guns fires its second beam from its second fire point.
+TEST_F(BattleSceneTest, TheSecondBeamOfATwoGunSoldierLeavesFromItsSecondFirePoint)
+{
+    auto [setUp, position] = battlescene::homeBattleCell();
+    ASSERT_TRUE(setUp.is_object());
+    setUp["gen_army"] = Record::parse(R"({"soldiers": [{"id": "34", "params": {"position": "3,3"}}]})");
+    auto scene = battlescene::open(battlescene::battleEvent(setUp, {{"cellPosition", position}}));
+    ASSERT_TRUE(scene);
+    driver.frames(1);
+    battlescene::placeSquad(*scene);
+    std::shared_ptr<TileUnit> soldier;
+    for (const auto& unit : scene->model()->getUnits(UnitOwners::me)) {
+        if (unit->raceName() == "soldiers" && unit->catalogueId() == "34") {
+            soldier = unit;
+        }
+    }
+    auto target = firstUnit(*scene, UnitOwners::enemy);
+    ASSERT_TRUE(soldier && target && soldier->getCurrentWeapon());
+    ASSERT_EQ(soldier->getCurrentWeapon()->id(), "23");
+    TileUnitView* view = scene->unitView(*soldier);
+    ASSERT_TRUE(view);
+    const Record names = soldier->gameUnit()->spineSlotFirePointNames();
+    ASSERT_EQ(names.size(), 2u);
+    ShotParams shot = battlescene::shotAt(*soldier, *target);
+    scene->presenter()->shootFromObjectToObject(shot, {}, {});
+    std::vector<engine::DisplayObject*> beams;
+    for (int frame = 0; frame < 300 && beams.size() < 2; ++frame) {
+        driver.frames(1);
+        beams.clear();
+        for (const auto& child : scene->view->children()) {
+            if (child->name == "beam") {
+                beams.push_back(child.get());
+            }
+        }
+    }
+    ASSERT_EQ(beams.size(), 2u);
+    const ScreenPoint second = view->slotOffset(names[1].get<std::string>());
+    EXPECT_FLOAT_EQ(beams[1]->x, static_cast<float>(shot.coordinatesFrom.x + second.x));
+    EXPECT_FLOAT_EQ(beams[1]->y, static_cast<float>(shot.coordinatesFrom.y + second.y));
+    driver.advanceMs(3000);
+}
+
 TEST_F(BattleSceneTest, DamageWaitsForTheAnimationOrHalfASecondAndAKillRemovesTheView)
 {
     auto scene = openHomeBattle();
@@ -463,6 +539,13 @@ TEST_F(BattleSceneTest, WalksShotsHitsAndDeathsPlayTheSoundsTheirRecordsName)
     driver.advanceMs(BattlePresenter::kDamagePause + 100);
     EXPECT_TRUE(recorder->playedFile(soundFile(*target->unit, "death")));
     driver.advanceMs(6000);
+
+    // A crew member taken into play (past the ship's phase) answers with the tap sound.
+    recorder->clear();
+    scene->model()->activeMolly = false;
+    scene->model()->_selectedUnit = shooter;
+    shooter->selectUnit();
+    EXPECT_TRUE(recorder->playedFile("battle/tapUnit" + audio::soundExtension()));
 }
 
 TEST_F(BattleSceneTest, ARobberysLootGoesIntoTheStockAndIsAnnounced)
@@ -614,6 +697,48 @@ TEST_F(BattleSceneTest, LeavingMidShotOpensTheNextSceneAfterHalfASecondAndLeaves
     EXPECT_FALSE(engine::scenes::getScene(BattleView::kPath));
     EXPECT_LE(engine::timer::count(), timersBefore);
     EXPECT_LE(engine::transition::count(), transitionsBefore);
+}
+
+} // namespace
+
+namespace {
+
+// Leaves the battle at once, without a fade, the way a scene change at any moment of a shot would.
+TEST_F(BattleSceneTest, LeavingAtAnyMomentOfAShotRunsNothingOfTheBattleAfterItIsGone)
+{
+    // Rockets, EMP strips, the strike and the heal end their flight on effect timers.
+    for (const char* weaponClass : {"3", "4", "8", "6"}) {
+        for (double leaveAfter : {0.0, 200.0, 400.0, 600.0, 800.0, 1000.0, 1300.0, 1700.0}) {
+            auto scene = openHomeBattle();
+            ASSERT_TRUE(scene);
+            auto shooter = firstUnit(*scene, UnitOwners::me);
+            auto target = firstUnit(*scene, UnitOwners::enemy);
+            ASSERT_TRUE(shooter && target);
+            auto* live = dynamic_cast<GameUnit*>(shooter->unit.get());
+            ASSERT_TRUE(live);
+            const WeaponList weapons = GameUnit::buildWeapons(
+                live->ports(), Record::array({Record{{"id", weaponClass}, {"typeId", "1"}}}), nullptr, false);
+            ASSERT_EQ(weapons.size(), 1u);
+            ShotParams shot = battlescene::shotAt(*shooter, *target);
+            shot.weapon = dynamic_cast<GameWeapon*>(weapons.front().get());
+            ASSERT_TRUE(shot.weapon);
+            auto gone = std::make_shared<bool>(false);
+            auto lateCalls = std::make_shared<int>(0);
+            const auto note = [gone, lateCalls](const ShotParams&) { *lateCalls += *gone ? 1 : 0; };
+            scene->presenter()->shootFromObjectToObject(shot, note, note);
+            driver.advanceMs(leaveAfter);
+            scene.reset();
+            shooter.reset();
+            target.reset();
+            ASSERT_TRUE(engine::scenes::gotoScene("Tests.Next"));
+            driver.frames(2);
+            ASSERT_FALSE(engine::scenes::getScene(BattleView::kPath));
+            *gone = true;
+            driver.advanceMs(3000);
+            EXPECT_EQ(*lateCalls, 0) << "class " << weaponClass << ", left after " << leaveAfter << " ms";
+            engine::scenes::removeScene("Tests.Next");
+        }
+    }
 }
 
 } // namespace

@@ -327,6 +327,30 @@ TEST_F(BattleAttack, AnAttackWithSplashEndsOnceWhateverOrderTheCallbacksCome)
     }
 }
 
+// With a presenter that calls back at once (benchmarks, simulations) a killing splash shot on the last enemy
+// decides the battle at the end of its turn, as it does on screen.
+TEST_F(BattleAttack, AKillingSplashShotOnTheLastEnemyDecidesTheBattle)
+{
+    for (const auto& delays : {std::map<std::string, double>{}, std::map<std::string, double>{{"shoot", 300}}}) {
+        SCOPED_TRACE(delays.empty() ? "at once" : "on screen");
+        open();
+        view->delays = delays;
+        auto shooter = unit(UnitOwners::me, {1, 3}, 0, "7");
+        auto target = unit(UnitOwners::enemy, {3, 3});
+        unit(UnitOwners::me, {3, 4});
+        battle->beginGame();
+        ASSERT_EQ(battle->selectedActor(), shooter.get());
+        target->setHp(hp(0, 1));
+        TileData& cell = *battle->tileAtPosition({3, 3});
+        ASSERT_TRUE(cell.onReleaseTouch());
+        ASSERT_FALSE(shooter->neighbours.empty()) << "a splash weapon";
+        ASSERT_TRUE(cell.onReleaseTouch());
+        run(1500);
+        EXPECT_TRUE(target->died);
+        EXPECT_TRUE(battle->_gameFinished);
+    }
+}
+
 TEST_F(BattleAttack, ADefenderAnswersOnceAndAnAimingUnitShootsFirst)
 {
     auto shooter = unit(UnitOwners::me, {2, 2}, 0, "1");
@@ -378,6 +402,24 @@ TEST_F(BattleAttack, ABarrierTakesTheShotAndObstaclesBreakIntoContainers)
     EXPECT_EQ(target->getHp().kHpArmor, targetArmor);
     EXPECT_EQ(
         shooter->unit->getCurrentObjectForOption(ResourceTypes::type("missions", "collectContainers"))->getValue(), 1);
+}
+
+// The rules without a scene (benchmarks, simulations) still collect what the scene would hand back.
+TEST_F(BattleAttack, WithoutASceneABrokenContainerIsStillCollected)
+{
+    open({{"tiles", Record::array({tile("kontainer_1", "2,1")})}});
+    battle->installView(nullptr);
+    unit(UnitOwners::me, {1, 1}, 0, "1");
+    unit(UnitOwners::enemy, {3, 1});
+    unit(UnitOwners::enemy, {6, 5});
+    battle->beginGame();
+    TileData& box = *battle->tileAtPosition({2, 1});
+    ASSERT_TRUE(box.selectedForAttack);
+    box.setHp(hp(1, std::nullopt));
+    box.onReleaseTouch();
+    box.onReleaseTouch();
+    EXPECT_TRUE(box.died);
+    EXPECT_EQ(battle->_collectedContainers.size(), 1u);
 }
 
 TEST_F(BattleAttack, ALeechGainsHalfTheLossAndCrewCountersRise)
@@ -432,6 +474,43 @@ TEST_F(BattleAttack, RadiationTakesTheSystemsNumberAndAnEnemysBrokenContainerIsN
     TileData& spared = *battle->tileAtPosition({3, 3});
     spared.dealWithDamageData(broken, neutral.get(), {});
     EXPECT_EQ(spared.kHpArmor, 20) << "obstacles are immune to neutral units";
+}
+
+} // namespace
+
+namespace {
+
+// A first tap left without its second must not fire later: not for the next unit, nor after the weapon button
+// took the marks away and gave them back.
+TEST_F(BattleAttack, AFirstTapLeftWithoutASecondPreparesNothingLater)
+{
+    for (const bool sameUnit : {false, true}) {
+        SCOPED_TRACE(sameUnit ? "weapon button off and on" : "the turn skipped");
+        open({{"tiles", Record::array({tile("kontainer_1", "2,2")})}});
+        auto first = unit(UnitOwners::me, {1, 1}, 0, "1");
+        auto second = unit(UnitOwners::me, {1, 3}, 0, "1");
+        unit(UnitOwners::enemy, {6, 5});
+        battle->beginGame();
+        ASSERT_EQ(battle->selectedActor(), first.get());
+        TileData& box = *battle->tileAtPosition({2, 2});
+        ASSERT_TRUE(box.selectedForAttack);
+        box.onReleaseTouch();
+        ASSERT_TRUE(box.preparedForAttack) << "the preview of the first tap";
+        run(1000);
+        if (sameUnit) {
+            EXPECT_FALSE(battle->onActionAttack(1));
+            EXPECT_TRUE(battle->onActionAttack(1));
+        } else {
+            ASSERT_TRUE(battle->onActionSkipTurn());
+            ASSERT_EQ(battle->selectedActor(), second.get());
+        }
+        EXPECT_FALSE(box.preparedForAttack);
+        ASSERT_TRUE(box.selectedForAttack);
+        box.onReleaseTouch();
+        EXPECT_EQ(view->count("shootFromObjectToObject"), 0u) << "a first tap only previews";
+        EXPECT_FALSE(box.died);
+        EXPECT_TRUE(box.preparedForAttack);
+    }
 }
 
 } // namespace

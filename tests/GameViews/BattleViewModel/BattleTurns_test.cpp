@@ -222,6 +222,7 @@ TEST_F(BattleTurns, ABearHealsItselfWithAShotBeforeItsTurnButNotAtFullLife)
     EXPECT_EQ(view->shots[0].forHill, true);
     EXPECT_EQ(view->shots[0].willDamage, false);
     EXPECT_EQ(bear->getHp().kHpLife, max - 3) << "healed when the shot ends";
+    EXPECT_EQ(selected(), "B") << "while its heal plays the crew member has no turn";
     run(320);
     EXPECT_EQ(bear->getHp().kHpLife, max);
     EXPECT_EQ(selected(), "B");
@@ -287,6 +288,25 @@ TEST_F(BattleTurns, TheLastEnemysDeathEndsTheBattleHalfASecondAfterTheTurn)
     ASSERT_EQ(battle->finishRequests.size(), 1u);
     EXPECT_EQ(battle->finishRequests[0].winner, UnitOwners::me);
     EXPECT_EQ(view->menus.size(), menus) << "no unit is selected after the deciding turn";
+}
+
+TEST_F(BattleTurns, TapsInTheHalfSecondAfterTheBattleIsDecidedDoNothing)
+{
+    auto m = named("M", UnitOwners::me, "spacesuits", "1", {1, 1}, 9);
+    auto e = named("E", UnitOwners::enemy, "zavr", "1", {6, 5}, 5);
+    battle->beginGame();
+    ASSERT_EQ(selected(), "M");
+    // The last enemy dies by the unit's own hand; its turn is not over yet when the taps come.
+    e->died = true;
+    battle->_gameFinished = true;
+    const size_t moves = view->count("moveTileUnitToTileData");
+    for (const auto& [key, cell] : battle->getTileDataArray()) {
+        EXPECT_FALSE(cell->onReleaseTouch()) << key;
+    }
+    EXPECT_FALSE(m->onReleaseTouch());
+    EXPECT_EQ(view->count("moveTileUnitToTileData"), moves);
+    EXPECT_EQ(view->count("shootFromObjectToObject"), 0u);
+    EXPECT_FALSE(m->movedThisTurn);
 }
 
 } // namespace

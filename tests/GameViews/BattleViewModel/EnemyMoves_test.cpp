@@ -339,6 +339,45 @@ TEST_F(EnemyMoves, APauseBeforeTheDecisionStopsItAndTheResumeStartsAgainWithSlot
     EXPECT_NE(battle->_selectedUnit, shooter);
 }
 
+// The pause comes while the enemy waits to fire (the back button) or while its shot still flies (the back button
+// comes back 200 ms after the ship's phase): either way it fires once and the crew member after it plays its turn.
+TEST_F(EnemyMoves, APauseBeforeOrDuringTheShotLetsTheEnemyFireOnceAndTheNextTurnPlay)
+{
+    for (const bool duringShot : {false, true}) {
+        SCOPED_TRACE(duringShot ? "during the shot" : "before the shot");
+        open();
+        view->holdDialogs = true;
+        view->delays["shoot"] = 1000;
+        auto member = crew({3, 3});
+        auto shooter = enemy({6, 3}, 0, {"23"});
+        battle->_selectedUnit = shooter;
+        shooter->selectUnit();
+        for (int frame = 0; frame < 600; ++frame) {
+            if (duringShot ? !view->shots.empty() : battle->enemyUnitDoneAction) {
+                break;
+            }
+            driver.frames(1);
+        }
+        if (duringShot) {
+            ASSERT_EQ(view->shots.size(), 1u);
+            ASSERT_TRUE(shooter->bIsInAction);
+            battle->_gameIsPaused = true;
+        } else {
+            ASSERT_TRUE(view->shots.empty());
+            ASSERT_TRUE(battle->backButtonTapped());
+            run(3000);
+            EXPECT_TRUE(view->shots.empty()) << "a paused enemy does not fire";
+        }
+        run(200);
+        battle->handleViewResult({});
+        run(4000);
+        EXPECT_EQ(shotsWith("23").size(), 1u);
+        EXPECT_EQ(battle->_selectedUnit, member) << "the crew member's turn";
+        EXPECT_FALSE(member->attackedThisTurn);
+        EXPECT_FALSE(member->movedThisTurn);
+    }
+}
+
 // A presenter whose preview fails once, as a broken scene would.
 class FailingPreview : public battletest::RecordingBattleView {
 public:

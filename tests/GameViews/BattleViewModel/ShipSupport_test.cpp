@@ -248,6 +248,65 @@ TEST_F(ShipSupport, AControlledEnemyActsBeforeTheWaitingUnit)
     EXPECT_EQ(target->owner, UnitOwners::enemy);
 }
 
+// Control lasts one action: after its attack on its own side the enemy is back on its side, targetable, and the
+// battle is not won while it stands.
+TEST_F(ShipSupport, AControlledEnemyIsBackOnItsSideAfterItsOneActionForTheRestOfTheBattle)
+{
+    auto first = begin({{3, 3}, {4, 3}});
+    const auto enemies = battle->getUnits(UnitOwners::enemy);
+    ASSERT_EQ(enemies.size(), 2u);
+    TileUnit* target = enemies[0].get();
+    TileUnit* other = enemies[1].get();
+    setResource("science", 5);
+    ASSERT_TRUE(battle->selectShipWeapon("control"));
+    TileData& cell = *battle->tileAtPosition(target->position);
+    battle->onCellReleaseTouch(cell);
+    battle->onCellReleaseTouch(cell);
+    ASSERT_EQ(battle->_selectedUnit.get(), target);
+    ASSERT_EQ(target->owner, UnitOwners::me);
+    TileData& otherCell = *battle->tileAtPosition(other->position);
+    ASSERT_TRUE(otherCell.selectedForAttack) << "its neighbour is in reach";
+    battle->onCellReleaseTouch(otherCell);
+    battle->onCellReleaseTouch(otherCell);
+    run(300);
+    EXPECT_EQ(target->owner, UnitOwners::enemy);
+    EXPECT_FALSE(target->hasTileDamageDataOption("control").value);
+    // Rounds later, whatever the enemies did, it still fights for its side.
+    for (int step = 0; step < 40 && !battle->_gameFinished; ++step) {
+        if (battle->_selectedUnit && battle->_selectedUnit->owner == UnitOwners::me) {
+            EXPECT_NE(battle->_selectedUnit.get(), target) << "step " << step;
+            if (battle->activeMolly) {
+                battle->onActionSkipTurn();
+            }
+            if (!target->died && battle->_selectedUnit.get() == first.get()) {
+                EXPECT_EQ(target->owner, UnitOwners::enemy) << "step " << step;
+            }
+            battle->onActionSkipTurn();
+        }
+        run(500);
+    }
+    if (battle->_gameFinished && !first->died) {
+        EXPECT_TRUE(target->died && other->died) << "no win while an enemy stands";
+    }
+}
+
+// The ship's shots come from above their target; the salvo and the rocket from the left end of the top edge.
+TEST_F(ShipSupport, TheSalvoAndTheRocketComeInFromTheLeftEndOfTheTopEdge)
+{
+    begin({{3, 3}});
+    TileUnitShip& ship = *battle->tileUnitShip;
+    TileWeapon* before = ship.tileWeapon;
+    const TileUnit& target = *battle->getUnits(UnitOwners::enemy).front();
+    for (const auto& [id, fromTheEdge] : {std::pair{"2", false}, std::pair{"21", true}, std::pair{"30", true}}) {
+        TileWeapon slot{&ship, weapon(id), 0};
+        ship.setCurrentWeapon(&slot);
+        const ScreenPoint from = ship.coordinatesViewFor(&target);
+        EXPECT_DOUBLE_EQ(from.x, fromTheEdge ? 0.0 : target.coordinatesView().x) << id;
+        EXPECT_DOUBLE_EQ(from.y, originY) << id;
+        ship.setCurrentWeapon(before);
+    }
+}
+
 TEST_F(ShipSupport, TheTutorialsShipStepBreaksTheArmourOfAnyShot)
 {
     begin({{3, 3}, {6, 5}});

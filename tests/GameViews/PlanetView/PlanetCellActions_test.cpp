@@ -253,7 +253,10 @@ TEST_F(PlanetCellActions, RocketsTakeTheDamageOffTheWallAndTheSecondHitClearsIt)
     EXPECT_TRUE(driver.find("rocket")) << "the volley flies";
     auto* cellView = dynamic_cast<PlanetCellView*>(scene->view->findByName("cell_4,1"));
     ASSERT_TRUE(cellView);
-    EXPECT_EQ(cellView->tileData->totalHp(), 100) << "the damage lands with the last rocket";
+    // The wall takes the damage and the planet is saved as the rockets leave; their landing only shows it.
+    EXPECT_EQ(cellView->tileData->totalHp(), 40);
+    EXPECT_EQ(engine::getNumber(engine::field(savedCell("4,1"), "wallsData"), "armor"), 40) << "saved at once";
+    EXPECT_FALSE(cellView->unitInfo) << "the bar waits for the rockets";
     driver.advanceMs(3000);
     EXPECT_EQ(cellView->tileData->totalHp(), 40);
     ASSERT_TRUE(cellView->unitInfo) << "the bar shows";

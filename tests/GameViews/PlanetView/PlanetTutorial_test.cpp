@@ -16,10 +16,9 @@ namespace {
 
 using engine::Record;
 
-// The holes of the shipped script, in screen points.
+// The cell holes of the shipped script, in screen points; the panel steps' holes lie on their buttons.
 constexpr float kHouseHoleX = 667 - 236, kCellHoleY = 375 + 60;
 constexpr float kBattleHoleX = 667 + 236;
-constexpr float kPanelHoleX = 667, kPanelHoleY = 375 + 250;
 
 class PlanetTutorial : public ::testing::Test {
 protected:
@@ -59,6 +58,14 @@ protected:
         driver.tapAt(x, y);
         driver.advanceMs(400);
     }
+    // A tap at the centre of the shown object, through the mask above it.
+    void tapOn(const std::string& name)
+    {
+        engine::DisplayObject* target = driver.find(name);
+        ASSERT_TRUE(target) << name;
+        const engine::Bounds box = target->contentBounds();
+        tap((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
+    }
 
     std::shared_ptr<PlanetView> scene;
     engine::testing::TestDriver driver;
@@ -80,7 +87,7 @@ TEST_F(PlanetTutorial, TheHouseStepsWaitForTheirHolesAndOpenTheHouse)
     ASSERT_TRUE(scene->tutorialMask);
     tap(100, 100);
     EXPECT_EQ(standin::count("GameViews.ConverterView"), 0u);
-    tap(kPanelHoleX, kPanelHoleY);
+    tapOn("onenterbutton");
     EXPECT_EQ(tutorial().currentId, "c_5");
     EXPECT_FALSE(scene->tutorialMask);
     ASSERT_EQ(standin::count("GameViews.ConverterView"), 1u) << "the enter button is pressed for the player";
@@ -97,7 +104,7 @@ TEST_F(PlanetTutorial, TheFactoryIsBuiltFreeOnTheClearedCellAndEntered)
     ASSERT_GE(scene->arrangeUnitGroups.size(), 2u);
     EXPECT_TRUE(scene->arrangeUnit) << "the second building is chosen";
     EXPECT_EQ(tutorial().currentId, "c_17");
-    tap(kPanelHoleX, kPanelHoleY);
+    tapOn("buildButton");
     EXPECT_EQ(tutorial().currentId, "c_18");
     driver.advanceMs(1000);
     const PlanetTileUnitPtr built = scene->model()->otherUnitInTile(*scene->model()->tileAtPosition({4, 3}));
@@ -109,6 +116,8 @@ TEST_F(PlanetTutorial, TheFactoryIsBuiltFreeOnTheClearedCellAndEntered)
     ASSERT_TRUE(scene->buildingInfoView) << "the factory's panel opens at the animation's half";
     ASSERT_TRUE(scene->tutorialMask);
     tap(200, 200);
+    EXPECT_EQ(tutorial().currentId, "c_18") << "a tap beside the enter button does nothing";
+    tapOn("onenterbutton");
     EXPECT_EQ(tutorial().currentId, "c_19");
     EXPECT_EQ(standin::count("GameViews.FactoryView"), 1u);
     EXPECT_FALSE(loadObject(LoadObjectParams("GameShips"))) << "nothing is saved while the tutorial runs";

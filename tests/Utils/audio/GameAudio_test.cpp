@@ -134,6 +134,32 @@ TEST_F(GameAudioTest, MusicCrossFadesAndNeverRestartsTheTrackThatPlays)
                                    "play GameResources/sounds_ios/music/startBattleMusic.mp3 ch2 fade1500 loops-1"}));
 }
 
+// As the mixer does it: a fading channel plays on until its fade ends.
+class FadingAudio : public RecordingAudio {
+public:
+    void fadeOut(int channel, int ms) override
+    {
+        calls.push_back("fadeOut ch" + std::to_string(channel) + " " + std::to_string(ms));
+    }
+};
+
+TEST_F(GameAudioTest, ATrackAskedForDuringItsOwnFadeOutStartsOver)
+{
+    auto fading = std::make_shared<FadingAudio>();
+    engine::setAudio(fading);
+    audio::loadAudio();
+    audio::playMusic(music("gameMusic_1"));
+    audio::stopMusic(music("gameMusic_1"));
+    ASSERT_TRUE(fading->isChannelPlaying(music("gameMusic_1")->channel)) << "still fading";
+    fading->clear();
+    audio::playMusic(music("gameMusic_1"));
+    EXPECT_TRUE(fading->playedFile("gameMusic_1.mp3"));
+    // While it plays (no fade), asking again changes nothing.
+    fading->clear();
+    audio::playMusic(music("gameMusic_1"));
+    EXPECT_TRUE(fading->calls.empty());
+}
+
 TEST_F(GameAudioTest, MusicOffStillPlaysTheTrackAtVolumeZero)
 {
     engine::prefs::setString("app", "is_music_on", "off");

@@ -168,6 +168,34 @@ TEST_F(PanelsTest, SidePanelRowsOfTheSameAndAnotherType)
     EXPECT_EQ(done, 1) << "hiding what is not shown does not call done";
 }
 
+// Screens that hide the row (a dialogue, a battle, the tutorial) may come within one slide of a show.
+TEST_F(PanelsTest, TheLastOfHideShowHideWithinOneSlideWins)
+{
+    side->show(row("a", {"menu", "shop"}));
+    driver->advanceMs(520);
+    side->hide();
+    driver->advanceMs(100);
+    side->show(row("a", {"menu", "shop"}));
+    driver->advanceMs(100);
+    side->hide();
+    driver->advanceMs(1200);
+    EXPECT_FALSE(side->isShowed);
+    EXPECT_EQ(side->window, nullptr);
+    EXPECT_FALSE(driver->find("sidemenu.menu"));
+    EXPECT_FALSE(driver->tap("sidemenu.shop"));
+    EXPECT_TRUE(pressed.empty());
+
+    // Another type asked for while a row shows, then a hide: the row goes and nothing comes back.
+    side->show(row("a", {"menu", "shop"}));
+    driver->advanceMs(520);
+    side->show(row("b", {"shop"}));
+    driver->advanceMs(100);
+    side->hide();
+    driver->advanceMs(1200);
+    EXPECT_FALSE(side->isShowed);
+    EXPECT_EQ(side->window, nullptr);
+}
+
 TEST_F(PanelsTest, ABadgeSentWhileHiddenShowsWithTheRowAndGoesWithThePress)
 {
     side->notifyButtons({"shop"}, true);

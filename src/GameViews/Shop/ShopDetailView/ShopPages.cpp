@@ -92,8 +92,3 @@ ShopPagePtr loadPromocodeItemView(const ShopPageOptions&)
 {
     return nullptr;
 }
-
-ShopPagePtr loadRegistrationItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}

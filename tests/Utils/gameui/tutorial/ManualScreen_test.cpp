@@ -177,10 +177,10 @@ TEST_F(TutorialMask, PositionsFollowTheScreenEdgesOnAWiderScreen)
     wide.originX = -100;
     wide.originY = -40;
     setScreenMetrics(wide);
-    // c_7's rectangle sits at ("screenW/2", "-screenH/2") with originX -1 and originY 1: the device screen's
+    // c_20's rectangle sits at ("screenW/2", "-screenH/2") with originX -1 and originY 1: the device screen's
     // top-right corner.
-    show(step("c_7"));
-    const engine::Point corner = placeOf("manual.rect_7");
+    show(step("c_20"));
+    const engine::Point corner = placeOf("manual.rect_21");
     EXPECT_FLOAT_EQ(corner.x, 667 + 667 + 100);
     EXPECT_FLOAT_EQ(corner.y, 375 - 375 - 40);
     // The full-size tap area covers the device screen.
@@ -416,6 +416,26 @@ TEST_F(TutorialMask, ClosingWhileTheHandMovesLeavesNothing)
     driver->advanceMs(2000);
     EXPECT_TRUE(hand.expired()) << "nothing holds the hand any more";
     EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(TutorialMask, AHandOverItsHoleInsideAModalLayerPassesTheTapToTheHole)
+{
+    // a modal overlay's layer that swallows every touch it hears, with the mask inside it
+    scene->onTouch = [](const engine::TouchEvent&) { return true; };
+    show(step("c_3"));
+    // the hand at its last place: the middle of its picture lies over its hole
+    driver->advanceMs(3000);
+    engine::DisplayObject* hand = mask->findByName("manual.hand");
+    ASSERT_NE(hand, nullptr);
+    const engine::Bounds drawn = hand->contentBounds();
+    const engine::Point tip{(drawn.xMin + drawn.xMax) / 2, (drawn.yMin + drawn.yMax) / 2};
+    engine::DisplayObject* hole = mask->findByName("manual.circle_3");
+    ASSERT_NE(hole, nullptr);
+    const engine::Bounds box = hole->contentBounds();
+    ASSERT_TRUE(tip.x > box.xMin && tip.x < box.xMax && tip.y > box.yMin && tip.y < box.yMax);
+    driver->tapAt(tip.x, tip.y);
+    EXPECT_EQ(keys, (std::vector<std::string>{"circle_3"}));
+    EXPECT_EQ(tapsBeneath, 0);
 }
 
 } // namespace
