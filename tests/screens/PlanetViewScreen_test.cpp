@@ -111,7 +111,7 @@ TEST_F(PlanetViewScreen, EachCellKindHasItsOwnPicture)
     run(40);
     draw("planet_cell_kinds");
 
-    // the back row's cells stand about 200 apart, their pictures between y 150 and 275
+    // the back row's cells stand about 200 apart, their pictures between y 150 and 255
     struct Kind {
         const char* what;
         int x;
@@ -126,7 +126,7 @@ TEST_F(PlanetViewScreen, EachCellKindHasItsOwnPicture)
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
         for (const Kind& cell : kinds) {
-            const int found = count(kind.colour, cell.x - 80, 150, cell.x + 80, 275, 10);
+            const int found = count(kind.colour, cell.x - 80, 150, cell.x + 80, 255, 10);
             if (&cell == &kind) {
                 EXPECT_GT(found, 150) << "its own cell";
             } else {
