@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kFadeMs = 300;
 constexpr double kPictureRatio = 1167.0 / 3500.0;
+constexpr float kCaptionGap = 16;
 
 void fadeTo(const engine::DisplayObjectPtr& object, float alpha, engine::Easing easing,
             std::function<void(engine::DisplayObject&)> done = {})
@@ -29,6 +30,22 @@ void fadeTo(const engine::DisplayObjectPtr& object, float alpha, engine::Easing 
     transitionTo(object, std::move(params));
 }
 
+// The visible area's size: the content area with the letterbox margins on either side.
+float visibleWidth()
+{
+    return static_cast<float>(screenW - 2 * originX);
+}
+
+float visibleHeight()
+{
+    return static_cast<float>(screenH - 2 * originY);
+}
+
+float bandMiddle()
+{
+    return static_cast<float>(screenH - originY) - ComicsView::kBandHeight / 2;
+}
+
 } // namespace
 
 void ComicsView::create(const engine::SceneEvent&)
@@ -38,8 +55,7 @@ void ComicsView::create(const engine::SceneEvent&)
         game.analytics->logGA({"design", Record{{"eventId", "comic:init"}}});
     }
     engine::Group* root = view.get();
-    engine::newRect(root, static_cast<float>(centerX), static_cast<float>(centerY), static_cast<float>(screenW),
-                    static_cast<float>(screenH))
+    engine::newRect(root, static_cast<float>(centerX), static_cast<float>(centerY), visibleWidth(), visibleHeight())
         ->setFillColor(0, 0, 0);
     pictureGroup = engine::newGroup(root);
     pictureGroup->alpha = 0;
@@ -51,8 +67,8 @@ void ComicsView::create(const engine::SceneEvent&)
         }
     };
     // Below the band and the buttons: a tap anywhere advances.
-    fullButton = ui::createButton({.width = static_cast<float>(screenW),
-                                   .height = static_cast<float>(screenH),
+    fullButton = ui::createButton({.width = visibleWidth(),
+                                   .height = visibleHeight(),
                                    .x = static_cast<float>(centerX),
                                    .y = static_cast<float>(centerY),
                                    .group = root,
@@ -60,8 +76,8 @@ void ComicsView::create(const engine::SceneEvent&)
                                    .sound = ""});
     fullButton->name = "comicsFull";
 
-    const float bandY = static_cast<float>(originY + screenH) - kBandHeight / 2;
-    auto bandRect = engine::newRect(root, static_cast<float>(centerX), bandY, static_cast<float>(screenW), kBandHeight);
+    const float bandY = bandMiddle();
+    auto bandRect = engine::newRect(root, static_cast<float>(centerX), bandY, visibleWidth(), kBandHeight);
     bandRect->setFillColor(0, 0, 0, 0.7f);
     bandRect->name = "comicsBand";
     band = bandRect;
@@ -69,13 +85,13 @@ void ComicsView::create(const engine::SceneEvent&)
     captionGroup_ = engine::newGroup(root);
 
     // At the band's very end, clear of the caption's wrap width.
-    nextButton = gameui::createOvalButton({.x = static_cast<float>(originX + screenW) - 62,
+    nextButton = gameui::createOvalButton({.x = static_cast<float>(screenW - originX) - 62,
                                            .y = bandY,
                                            .group = root,
                                            .onpress = advance,
                                            .icon = "arrow"});
     nextButton->name = "comicsNext";
-    skipButton = gameui::createCloseButton(root, 90, static_cast<float>(originX + screenW) - 60,
+    skipButton = gameui::createCloseButton(root, 90, static_cast<float>(screenW - originX) - 60,
                                            static_cast<float>(originY) + 60, [weak] {
                                                if (const auto self = weak.lock(); self && self->model_) {
                                                    self->model_->skipTapped();
@@ -141,11 +157,11 @@ void ComicsView::placePicture(const BaseSpeech& question)
     if (!question.hasImage() || question.image().fileName().empty()) {
         return;
     }
-    const float width = static_cast<float>(screenW);
+    const float width = visibleWidth();
     const float height = width * static_cast<float>(kPictureRatio);
     float y = static_cast<float>(centerY) - 50;
-    if (height + 300 > screenH) {
-        y -= (height + 300 - static_cast<float>(screenH)) / 2;
+    if (height + 300 > visibleHeight()) {
+        y -= (height + 300 - visibleHeight()) / 2;
     }
     picture = ui::createImageRect({.image = "GameResources/books/" + question.image().fileName() + ".jpg",
                                    .width = width,
@@ -186,9 +202,11 @@ void ComicsView::updateAnswer(const BaseSpeech* answer)
     if (!answer || !answer->hasTitle() || answer->title().text().empty()) {
         return;
     }
-    const float bandY = static_cast<float>(originY + screenH) - kBandHeight / 2;
-    // The content width less 200, and half of what the screen shows beside the content area.
-    const float wrap = static_cast<float>(kContentWidth - 200 + (screenW - kContentWidth) / 2);
+    const float bandY = bandMiddle();
+    // Centred on the screen and ending short of the arrow button at the band's right end.
+    const float arrowLeft =
+        nextButton ? nextButton->x - nextButton->localBounds().width() / 2 : static_cast<float>(screenW - originX);
+    const float wrap = 2 * (arrowLeft - kCaptionGap - static_cast<float>(centerX));
     caption = ui::createText({.text = model_->localizedString(answer->title().text()),
                               .x = static_cast<float>(centerX),
                               .y = bandY,

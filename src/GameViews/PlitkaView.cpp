@@ -113,10 +113,7 @@ void PlitkaView::turnTile(size_t index)
         return;
     }
     buttons_[index]->checked(false);
-    ResultInfo info;
-    info.title = LOC("main.notEnoughtResource");
-    info.resources = {Resource::newWithData(ResourceTypes::type("features", "bombs"), Record{{"value", 0}})};
-    postResultEvent("showBattleViewResult", info);
+    postMissingResource(ResourceTypes::type("features", "bombs"), LOC("main.notEnoughtResource"));
 }
 
 void PlitkaView::revealTile(size_t index)

@@ -79,9 +79,10 @@ MenuAction menuActionFor(const gameui::ViewResult& result)
 void MenuScene::create(const engine::SceneEvent&)
 {
     engine::Group* root = view.get();
+    // the picture fills the whole visible area, letterbox margins included
     ui::createImageRect({.image = "GameResources/interface/mainmenu@2x.jpg",
-                         .width = static_cast<float>(screenW),
-                         .height = static_cast<float>(screenH),
+                         .width = static_cast<float>(screenW - 2 * originX),
+                         .height = static_cast<float>(screenH - 2 * originY),
                          .group = root,
                          .x = static_cast<float>(centerX),
                          .y = static_cast<float>(centerY)});
@@ -121,7 +122,7 @@ void MenuScene::create(const engine::SceneEvent&)
                                             .icon = "icon-settings"});
     settingsBtn->name = "settingsBtn";
 
-    const float bottom = static_cast<float>(originY + screenH);
+    const float bottom = static_cast<float>(screenH - originY);
     if (platform_android) {
         socialBtn =
             gameui::createOvalButton({.x = static_cast<float>(originX) + 70,
@@ -157,7 +158,7 @@ void MenuScene::show(const engine::SceneEvent& event)
                 ui::createButton({.width = 420,
                                   .height = 36,
                                   .x = static_cast<float>(centerX),
-                                  .y = static_cast<float>(originY + screenH) - 30,
+                                  .y = static_cast<float>(screenH - originY) - 30,
                                   .group = view.get(),
                                   .caption = {.text = LOC("menu.privacypolicytext"), .size = 15, .color = pColor.white},
                                   .onpress = [](ui::Button*) { engine::native().openUrl(privacyPolicyUrl); }});

@@ -346,3 +346,42 @@ TEST_F(KitScreenTest, PanelsAndPrices)
     EXPECT_FALSE(near(at(1329, 20), {89, 97, 107, 255}, 10));
     (void)button;
 }
+
+// A store's icon of a main resource and the resource panel's icon are one picture: the same outline at one size.
+TEST_F(KitScreenTest, EachMainResourceShowsOneIconInStoresAndPanel)
+{
+    const char* const names[] = {"energy", "food", "metals", "science", "bombs"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const float x = 150 + 220 * static_cast<float>(i);
+        ui::createImageRect({.image = gameui::interfaceImage(std::string("price-") + names[i]),
+                             .width = 80,
+                             .height = 80,
+                             .group = &root(),
+                             .x = x,
+                             .y = 375});
+        ui::createImageRect({.image = gameui::interfaceImage(std::string("info-") + names[i]),
+                             .width = 80,
+                             .height = 80,
+                             .group = &root(),
+                             .x = x + 100,
+                             .y = 375});
+    }
+    render("kit_resource_icons");
+    const Rgba floor = {89, 97, 107, 255};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        const float x = 150 + 220 * static_cast<float>(i);
+        int same = 0;
+        int covered = 0;
+        for (int dy = -36; dy <= 36; dy += 6) {
+            for (int dx = -36; dx <= 36; dx += 6) {
+                const bool store = !near(at(x + dx, 375.0f + dy), floor, 10);
+                const bool panel = !near(at(x + 100 + dx, 375.0f + dy), floor, 10);
+                same += store == panel ? 1 : 0;
+                covered += panel ? 1 : 0;
+            }
+        }
+        EXPECT_GT(covered, 20);
+        EXPECT_GE(same, 169 * 9 / 10) << "the outlines differ";
+    }
+}

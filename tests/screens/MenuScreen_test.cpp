@@ -82,4 +82,76 @@ TEST_F(MenuScreen, ACaptionTooHighForTheBandDropsToTheSmallSize)
     EXPECT_FLOAT_EQ(comic->caption->textObject->fontSize(), ComicsView::kSmallCaptionSize);
 }
 
+// The menu and the comic use the visible area whatever its shape: the letterbox margins are covered and the
+// buttons and the band sit on the visible edges; no caption of any page runs under the comic's arrow.
+TEST_F(MenuScreen, TheMenuAndTheComicLayOutOnTheVisibleAreaAtEveryShape)
+{
+    struct Shape {
+        const char* what;
+        ScreenMetrics metrics;
+    };
+    const Shape shapes[] = {
+        {"16:9", {}},
+        {"4:3", {.originY = -125}},
+        {"wider than 16:9", {.originX = -120}},
+    };
+    for (const char* code : {"en", "ru", "de"}) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(code) + " " + shape.what);
+            language(code);
+            setScreenMetrics(shape.metrics);
+            const auto left = static_cast<float>(originX);
+            const auto right = static_cast<float>(screenW - originX);
+            const auto top = static_cast<float>(originY);
+            const auto bottom = static_cast<float>(screenH - originY);
+
+            openScene(MenuScene::kPath);
+            auto menu = std::dynamic_pointer_cast<MenuScene>(engine::scenes::currentScene());
+            ASSERT_TRUE(menu && menu->socialBtn);
+            const engine::Bounds backdrop = menu->view->children().front()->contentBounds();
+            EXPECT_LE(backdrop.xMin, left + 1);
+            EXPECT_GE(backdrop.xMax, right - 1);
+            EXPECT_LE(backdrop.yMin, top + 1);
+            EXPECT_GE(backdrop.yMax, bottom - 1);
+            const engine::Bounds social = menu->socialBtn->contentBounds();
+            EXPECT_LE(social.yMax, bottom);
+            EXPECT_GT(social.yMax, bottom - 40) << "the button stands at the visible bottom";
+            if (menu->privacyButton) {
+                EXPECT_LE(menu->privacyButton->contentBounds().yMax, bottom);
+                EXPECT_GT(menu->privacyButton->contentBounds().yMax, bottom - 40);
+            }
+
+            openScene(ComicsView::kPath);
+            auto comic = std::dynamic_pointer_cast<ComicsView>(engine::scenes::currentScene());
+            ASSERT_TRUE(comic && comic->band && comic->nextButton && comic->skipButton);
+            const engine::Bounds band = comic->band->contentBounds();
+            EXPECT_NEAR(band.yMax, bottom, 1);
+            EXPECT_LE(band.xMin, left + 1);
+            EXPECT_GE(band.xMax, right - 1);
+            const engine::Bounds arrow = comic->nextButton->contentBounds();
+            const engine::Bounds skip = comic->skipButton->contentBounds();
+            EXPECT_LE(arrow.xMax, right);
+            EXPECT_GT(arrow.xMax, right - 40);
+            EXPECT_LE(skip.xMax, right);
+            EXPECT_GE(skip.yMin, top);
+            size_t captions = 0;
+            for (const auto* page : comic->model()->objects()) {
+                for (const BaseSpeech& answer : page->answers()) {
+                    comic->model()->comicsViewModelUpdateAnswer(&answer);
+                    ++captions;
+                    ASSERT_TRUE(comic->caption);
+                    const engine::Bounds caption = comic->caption->contentBounds();
+                    EXPECT_LT(caption.xMax, arrow.xMin) << comic->caption->getText();
+                    EXPECT_GT(caption.xMin, left) << comic->caption->getText();
+                }
+            }
+            EXPECT_GT(captions, 2u);
+            engine::scenes::removeScene(ComicsView::kPath);
+            engine::scenes::removeScene(MenuScene::kPath);
+            run(5);
+        }
+    }
+    setScreenMetrics({});
+}
+
 } // namespace

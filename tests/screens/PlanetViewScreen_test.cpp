@@ -97,6 +97,45 @@ TEST_F(PlanetViewScreen, TheHomePlanetWithBuildingsShipPolesAndBubbles)
     EXPECT_GT(frontSpan, backSpan + 100) << frontSpan << " " << backSpan;
 }
 
+// One cell of each kind in the back row: the quest's marked site, the battle's camp, the unlawful camp, the wall;
+// each shows its own colours and no other's.
+TEST_F(PlanetViewScreen, EachCellKindHasItsOwnPicture)
+{
+    planetgame::setCell("1,1", "mountain_1", Record{{"questData", {{"questId", "1"}, {"qType", "1"}}}});
+    planetgame::setCell("2,1", "mountain_0", Record{{"battleData", {{"text", "x"}}}});
+    planetgame::setCell("4,1", "nelegal", Record{{"battleData", {{"text", "x"}}}});
+    planetgame::setCell("5,1", "stones_0", Record{{"wallsData", {{"armor", 40}, {"maxarmor", 100}}}});
+    planetgame::showPanels();
+    auto scene = planetgame::enterPlanet();
+    ASSERT_TRUE(scene);
+    run(40);
+    draw("planet_cell_kinds");
+
+    // the back row's cells stand about 200 apart, their pictures between y 150 and 255
+    struct Kind {
+        const char* what;
+        int x;
+        Rgba colour;
+    };
+    const Kind kinds[] = {
+        {"quest site", 282, {0xff, 0xd2, 0x3f, 255}},
+        {"enemy camp", 483, {0xc0, 0x39, 0x2b, 255}},
+        {"unlawful camp", 885, {0x8e, 0x44, 0xad, 255}},
+        {"wall", 1086, {0xb5, 0x65, 0x3d, 255}},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        for (const Kind& cell : kinds) {
+            const int found = count(kind.colour, cell.x - 80, 150, cell.x + 80, 255, 10);
+            if (&cell == &kind) {
+                EXPECT_GT(found, 150) << "its own cell";
+            } else {
+                EXPECT_LT(found, 40) << "the cell of the " << cell.what;
+            }
+        }
+    }
+}
+
 TEST_F(PlanetViewScreen, ASeaPlanetsBackdropTakesTheVisibleWidth)
 {
     // a letterboxed window that shows 40 units more on each side

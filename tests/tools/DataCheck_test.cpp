@@ -70,6 +70,9 @@ protected:
         writeEnciphered("GameResources/units/workers/1/ani.json", Record{{"skeleton", {{"spine", "3.8.99"}}}});
         writeText(res_ / "GameResources/units/workers/1/ani.atlas", "atlas");
         writeText(res_ / "GameResources/interface/shop/shop-machinery-worker-1@2x.png", "png");
+        for (const std::string& resource : priceIcons_) {
+            writeText(res_ / ("GameResources/interface/price-" + resource + "@2x.png"), "png");
+        }
         writeText(src_ / "GameViews/View.cpp", code_);
         for (const auto& [rel, text] : raw_) {
             writeText(res_ / rel, text);
@@ -97,6 +100,7 @@ protected:
     std::map<std::string, std::string> raw_;
     // Checked as the shipped game: what the game opens by name must be there.
     bool shipped_ = false;
+    std::vector<std::string> priceIcons_ = {"energy", "food", "metals", "science", "bombs"};
 };
 
 TEST_F(DataCheckFixture, CompleteDataPasses)
@@ -160,6 +164,12 @@ TEST_F(DataCheckCases, AssetTheCodeNamesIsMissing)
 {
     run([&] { code_ += "auto i = image(\"GameResources/interface/null@2x.png\");\n"; },
         {"src/GameViews/View.cpp", "\"GameResources/interface/null@2x.png\"", "missing"});
+}
+
+TEST_F(DataCheckCases, AMainResourceWithoutItsStoreIcon)
+{
+    run([&] { priceIcons_.pop_back(); },
+        {"main resources", "\"GameResources/interface/price-bombs@2x.png\"", "missing"});
 }
 
 TEST_F(DataCheckCases, AssetTheDataNamesIsMissing)

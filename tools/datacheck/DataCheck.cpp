@@ -1,5 +1,6 @@
 #include "datacheck/DataCheck.hpp"
 
+#include "GameModel/GameModel.hpp"
 #include "Utils/FileUtils.hpp"
 
 #include <engine/files.hpp>
@@ -82,6 +83,16 @@ void scanSources(const fs::path& dir, DataCheckContext& ctx)
         }
         for (const std::string& asset : assetPathsInSource(*text)) {
             ctx.requireAsset(asset, name);
+        }
+    }
+}
+
+// Stores and confirmations draw each main resource with its "price-" icon, the panel with its "info-" icon.
+void requireMainResourceIcons(DataCheckContext& ctx)
+{
+    for (const ResourceType* type : GameModel::mainResourceTypes()) {
+        if (type) {
+            ctx.requireAsset("GameResources/interface/price-" + type->name + "@2x.png", "main resources");
         }
     }
 }
@@ -281,6 +292,7 @@ DataCheckReport runDataCheck(const DataCheckOptions& options)
             }
         }
     }
+    requireMainResourceIcons(ctx);
     if (!options.sourceDir.empty()) {
         scanSources(options.sourceDir, ctx);
     }

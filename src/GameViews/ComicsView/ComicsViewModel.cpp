@@ -54,9 +54,11 @@ void ComicsViewModel::showAnswer()
 {
     const BaseConversation* current = page();
     const size_t index = static_cast<size_t>(_answerId) - 1;
-    if (current && index < current->answers().size() && comicsViewModelUpdateAnswer) {
-        comicsViewModelUpdateAnswer(&current->answers()[index]);
+    if (!current || !comicsViewModelUpdateAnswer) {
+        return;
     }
+    // a page without answers clears the caption of the page before
+    comicsViewModelUpdateAnswer(index < current->answers().size() ? &current->answers()[index] : nullptr);
 }
 
 void ComicsViewModel::startConversation()

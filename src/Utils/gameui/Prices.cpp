@@ -41,6 +41,10 @@ int resourceRank(std::string_view name)
 
 std::string priceText(const Resource& resource, const std::string& postFix)
 {
+    // a resource posted without a value (the one a player lacks) shows its icon alone
+    if (resource.getValue().is_null()) {
+        return {};
+    }
     const double v = numberOf(resource).value_or(0);
     if (resource.name() == "seconds") {
         char text[40];

@@ -74,7 +74,9 @@ void buildWindow(const WindowPtr& window, const WindowParams& params, bool wide)
     }
     const float closeSize = wide ? 76.8f : 96.0f;
     std::weak_ptr<Window> weak = window;
-    window->closeBtn = createCloseButton(g, closeSize, w / 2 - 6, -h / 2 + 7, [weak] {
+    // a wide window runs past the visible edges, so its cross stands inside the visible right edge
+    const float closeX = wide ? static_cast<float>(screenW / 2 + std::fabs(originX)) - closeSize / 2 - 6 : w / 2 - 6;
+    window->closeBtn = createCloseButton(g, closeSize, closeX, -h / 2 + 7, [weak] {
         if (const WindowPtr self = weak.lock(); self && self->onclose) {
             const auto onclose = self->onclose;
             onclose();

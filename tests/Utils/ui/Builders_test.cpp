@@ -288,6 +288,27 @@ TEST_F(KitTest, WindowPiecesWithCaptionAndTheWideWindow)
     wide->showClose();
     EXPECT_TRUE(wide->closeBtn->isVisible);
     EXPECT_EQ(wide->children().back().get(), wide->closeBtn.get());
+
+    // the wide window's cross stands whole inside the visible area, however the screen is letterboxed
+    struct Screen {
+        const char* what;
+        ScreenMetrics metrics;
+    };
+    const Screen screens[] = {
+        {"16:9", {}},
+        {"wider than 16:9", {.screenW = 1334, .screenH = 750, .originX = -120, .originY = 0}},
+        {"4:3", {.screenW = 1334, .screenH = 750, .originX = 0, .originY = -125}},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.what);
+        setScreenMetrics(screen.metrics);
+        auto panel = gameui::createDefaultWideWindow({.height = 260, .y = 500, .group = &root()});
+        const engine::Bounds cross = panel->closeBtn->contentBounds();
+        EXPECT_LE(cross.xMax, screenW - originX);
+        EXPECT_GT(cross.xMin, screenW - originX - 120);
+        EXPECT_GE(cross.yMin, originY);
+        panel->removeSelf();
+    }
     setScreenMetrics({});
 }
 

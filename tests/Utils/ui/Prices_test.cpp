@@ -61,6 +61,11 @@ TEST_F(KitTest, PriceRowsReadInDisplayOrderWithTheirSigns)
          {amount("seconds", 125), amount("energy", 0)},
          {"0", "info-energy", "02:05", "info-seconds"}},
         {"a fraction", {amount("science", 2.5)}, {"+2.5", "info-science"}},
+        // what a player lacks comes without a value: its icon alone, no "0" to read as the need
+        {"a lacking resource",
+         {Resource::newWithData(ResourceTypes::type("features", "metals"), engine::Record::object()),
+          amount("food", 0)},
+         {"0", "info-food", "info-metals"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
