@@ -177,12 +177,12 @@ TEST_F(TutorialMask, PositionsFollowTheScreenEdgesOnAWiderScreen)
     wide.originX = -100;
     wide.originY = -40;
     setScreenMetrics(wide);
-    // c_20's rectangle sits at ("screenW/2", "-screenH/2") with originX -1 and originY 1: the device screen's
-    // top-right corner.
-    show(step("c_20"));
-    const engine::Point corner = placeOf("manual.rect_21");
-    EXPECT_FLOAT_EQ(corner.x, 667 + 667 + 100);
-    EXPECT_FLOAT_EQ(corner.y, 375 - 375 - 40);
+    // c_21's circle sits at (-560, -320) from the centre with originX 1 and originY 1: measured from the device
+    // screen's top-left corner, not the content area's.
+    show(step("c_21"));
+    const engine::Point corner = placeOf("manual.circle_21");
+    EXPECT_FLOAT_EQ(corner.x, 667 - 560 - 100);
+    EXPECT_FLOAT_EQ(corner.y, 375 - 320 - 40);
     // The full-size tap area covers the device screen.
     engine::DisplayObject* null = mask->findByName("manual.null");
     ASSERT_NE(null, nullptr);
