@@ -9,6 +9,7 @@
 #include "GameViews/ConverterView/ConverterPanel.hpp"
 #include "Utils/Constants.hpp"
 #include "Utils/Locales.hpp"
+#include "Utils/gameui/SpineLoader.hpp"
 #include "Utils/gameui/Windows.hpp"
 
 #include <engine/log.hpp>
@@ -52,16 +53,10 @@ template <class T> std::optional<T> objectParam(const gameui::SceneParams& param
 SkeletonObjectPtr addFigure(engine::Group* group, GameObject& unit, double scale, float x, float y,
                             const std::string& animation, bool loop)
 {
-    SkeletonObjectPtr spine = unit.hasSpineObject() ? unit.loadSpineObject() : nullptr;
+    SkeletonObjectPtr spine = gameui::placeObjectSkeleton(group, unit, scale, x, y);
     if (!spine) {
         return nullptr;
     }
-    const auto& shown = spine->group();
-    shown->xScale *= static_cast<float>(scale);
-    shown->yScale *= static_cast<float>(scale);
-    shown->x = x;
-    shown->y = y;
-    group->insert(shown);
     spine->setAnimationByType({animation, std::nullopt}, loop);
     return spine;
 }

@@ -15,6 +15,7 @@
 #include "Utils/Locales.hpp"
 #include "Utils/gameui/Buttons.hpp"
 #include "Utils/gameui/Prices.hpp"
+#include "Utils/gameui/SpineLoader.hpp"
 #include "Utils/gameui/Windows.hpp"
 
 #include <engine/log.hpp>
@@ -504,19 +505,10 @@ void FactoryView::showCraftOffer(const CraftOffer& offer)
 SkeletonObjectPtr FactoryView::addTrophySkeleton(engine::Group* group, GameObject& unit, double scale, float x, float y,
                                                  ColumnView& owner)
 {
-    if (!unit.hasSpineObject()) {
-        return nullptr;
-    }
-    SkeletonObjectPtr spine = unit.loadSpineObject();
+    SkeletonObjectPtr spine = gameui::placeObjectSkeleton(group, unit, scale, x, y);
     if (!spine) {
         return nullptr;
     }
-    const auto& shown = spine->group();
-    shown->xScale *= static_cast<float>(scale);
-    shown->yScale *= static_cast<float>(scale);
-    shown->x = x;
-    shown->y = y;
-    group->insert(shown);
     spine->addEventListeners();
     spine->setAnimationByType(GameUnit::spineAnimationTypes().at("death"), false);
     owner.skeletons.push_back(spine);

@@ -18,6 +18,7 @@
 #include "Utils/gameui/Buttons.hpp"
 #include "Utils/gameui/Prices.hpp"
 #include "Utils/gameui/Progress.hpp"
+#include "Utils/gameui/SpineLoader.hpp"
 #include "Utils/gameui/Windows.hpp"
 
 #include <engine/log.hpp>
@@ -105,20 +106,10 @@ bool holdsAny(GameModuleStock* stock, const char* list)
 SkeletonObjectPtr ConfirmationView::addSkeleton(engine::Group* group, GameObject& object, double scale, float x,
                                                 float y)
 {
-    if (!object.hasSpineObject()) {
-        return nullptr;
-    }
-    SkeletonObjectPtr spine = object.loadSpineObject();
+    SkeletonObjectPtr spine = gameui::placeObjectSkeleton(group, object, scale, x, y);
     if (!spine) {
         return nullptr;
     }
-    const auto& shown = spine->group();
-    // the loader may have mirrored the group already (y up in the skeleton): scale what it set
-    shown->xScale *= static_cast<float>(scale);
-    shown->yScale *= static_cast<float>(scale);
-    shown->x = x;
-    shown->y = y;
-    group->insert(shown);
     spine->addEventListeners();
     const auto& types = dynamic_cast<const GameBuilding*>(&object) ? GameBuilding::spineAnimationTypes()
                                                                    : GameUnit::spineAnimationTypes();

@@ -1,5 +1,7 @@
 #include "Utils/gameui/SpineLoader.hpp"
 
+#include "BusinessLayer/GameObjects/GameObject.hpp"
+
 #include "Utils/FileUtils.hpp"
 
 #include <engine/cipher.hpp>
@@ -210,6 +212,22 @@ void installSkeletonObjectLoader()
         }
         return object;
     };
+}
+
+SkeletonObjectPtr placeObjectSkeleton(engine::Group* group, GameObject& object, double scale, float x, float y)
+{
+    SkeletonObjectPtr spine = object.hasSpineObject() ? object.loadSpineObject() : nullptr;
+    if (!spine) {
+        return nullptr;
+    }
+    const auto& shown = spine->group();
+    // the loader may have mirrored the group already (y up in the skeleton): scale what it set
+    shown->xScale *= static_cast<float>(scale);
+    shown->yScale *= static_cast<float>(scale);
+    shown->x = x;
+    shown->y = y;
+    group->insert(shown);
+    return spine;
 }
 
 } // namespace gameui

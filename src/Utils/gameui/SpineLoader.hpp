@@ -8,6 +8,12 @@
 #include <memory>
 #include <string>
 
+class GameObject;
+
+namespace engine {
+class Group;
+}
+
 namespace gameui {
 
 // Cache key -> entry. Entries live as long as the application; a new scale replaces an entry, while objects
@@ -29,6 +35,10 @@ SkeletonObjectPtr loadSpineObject(const SkeletonParams& params);
 SkeletonObjectPtr loadSpineObject(const Record& params);
 SkeletonObjectPtr loadSpine_3_8_Object(const SkeletonParams& params);
 SkeletonObjectPtr loadSpine_4_0_Object(const SkeletonParams& params);
+
+// The object's skeleton in `group` at (x, y), scaled by `scale` over what the loader set; nullptr when the object
+// has none or it cannot be read. The caller picks its animation.
+SkeletonObjectPtr placeObjectSkeleton(engine::Group* group, GameObject& object, double scale, float x, float y);
 
 // Installs loadSpineObject as the loader the live objects reach (skeletonObjectLoader()).
 void installSkeletonObjectLoader();
