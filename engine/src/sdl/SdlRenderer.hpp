@@ -2,6 +2,7 @@
 // Draws the display tree with OpenGL ES: the tree is walked into one draw list per frame, which is drawn only
 // when it differs from the last one drawn (a still scene costs no GPU work).
 
+#include "Damage.hpp"
 #include "GlBatch.hpp"
 #include "GlEffects.hpp"
 #include "GlGradients.hpp"
@@ -39,6 +40,11 @@ public:
     // Clears the bound framebuffer to black and draws the built list over the content rectangle given; the
     // text cache does its housekeeping after it. Returns the draw calls made.
     int draw(float viewLeft, float viewTop, float viewW, float viewH);
+    // Draws the built list again only inside the rectangles (cleared to black first), over what the bound
+    // framebuffer holds from the last frame drawn.
+    int drawInside(const std::vector<PixelRect>& rects, float viewLeft, float viewTop, float viewW, float viewH);
+    // The content boxes where the frame just built differs from the last one drawn.
+    std::vector<Bounds> damage();
 
     // The tree drawn into an offscreen target of width x height pixels over the content area at (0, 0), one pixel
     // per content unit. Leaves the window's frame untouched.
@@ -70,6 +76,14 @@ private:
     double effectSeconds() const;
     float pixelsPerUnit(const Matrix& m) const;
 
+    // Notes what the object put into the list since `mark` as one item of the frame.
+    struct ListMark {
+        size_t quads = 0, commands = 0, meshVertices = 0, meshIndices = 0;
+    };
+    ListMark mark() const;
+    void noteItem(const DisplayObject& object, const ListMark& before);
+    void addCommandState(Digest& digest, const DrawCommand& command) const;
+
     struct Canvas {
         std::weak_ptr<const DisplayObject> owner;
         std::unique_ptr<RenderTarget> target;
@@ -98,6 +112,13 @@ private:
     std::vector<std::array<Vertex, 4>> clipQuads_;
     std::vector<MaskState> masks_;
     bool offscreenChanged_ = false;
+    // the items of the frame built and of the last frame drawn, and the open clips' boxes
+    std::vector<DrawnItem> items_;
+    std::vector<DrawnItem> drawnItems_;
+    std::vector<Bounds> clipBoxes_;
+    // above 0 while a snapshot's canvas is drawn: its objects are not items of the frame
+    int canvasDepth_ = 0;
+    DamageTracker tracker_;
 };
 
 Blend toBlend(BlendMode mode);
