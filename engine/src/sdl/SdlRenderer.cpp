@@ -69,6 +69,7 @@ void SdlRenderer::build(const DisplayObject& root, float pixelScale)
     clipBoxes_.clear();
     canvasDepth_ = 0;
     std::erase_if(canvases_, [](const auto& entry) { return entry.second.owner.expired(); });
+    std::erase_if(layers_, [](const auto& entry) { return entry.second.owner.expired(); });
     walkDraw(root, *this);
 }
 

@@ -73,6 +73,8 @@ private:
     // Starts the command of the object's custom effect; false when it has none or the effect cannot draw.
     bool beginEffect(const DisplayObject& object, const TexturePtr& ownTexture);
     bool drawEffectShape(const DisplayObject& object, const DrawState& state, const Shape& shape);
+    // An effect drawn into a buffer of its own at a share of the resolution, and the buffer scaled onto the frame.
+    bool drawEffectLayer(const DisplayObject& object, const DrawState& state, const Shape& shape, float resolution);
     double effectSeconds() const;
     float pixelsPerUnit(const Matrix& m) const;
 
@@ -89,6 +91,11 @@ private:
         std::unique_ptr<RenderTarget> target;
         float width = 0, height = 0;
         float scale = 0;
+    };
+    struct Layer {
+        std::weak_ptr<const DisplayObject> owner;
+        std::unique_ptr<RenderTarget> target;
+        uint64_t digest = 0;
     };
     struct MaskState {
         TexturePtr texture;
@@ -108,6 +115,7 @@ private:
     EffectPrograms effects_;
     GradientCache gradients_;
     std::unordered_map<const Snapshot*, Canvas> canvases_;
+    std::unordered_map<const DisplayObject*, Layer> layers_;
     // the clips open while walking (their quads, to unmark them) and the masks in force
     std::vector<std::array<Vertex, 4>> clipQuads_;
     std::vector<MaskState> masks_;

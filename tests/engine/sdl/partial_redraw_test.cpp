@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -201,6 +203,70 @@ TEST_F(PartialRedrawTest, LargeChangesAndResizesDrawTheWholeFrame)
     small->x = 140;
     frame();
     EXPECT_FALSE(backend->lastFrame().partial);
+}
+
+TEST_F(PartialRedrawTest, AHalfResolutionLayerLooksLikeTheFullOneAndMovesOnOnlyOnItsTimeSteps)
+{
+    // A smooth radial glow, and the same pulsing with the time.
+    engine::EffectDefinition glow;
+    glow.category = "generator";
+    glow.name = "glowProbe";
+    glow.fragment = "vec4 kernel(vec2 t) { float r = length(t - 0.5) * 2.0;"
+                    " float a = clamp(1.0 - r, 0.0, 1.0) * (0.75 + 0.25 * sin(totalTime));"
+                    " return colorScale(vec4(vec3(1.0, 0.8, 0.3) * a, a)); }";
+    ASSERT_TRUE(engine::defineEffect(glow));
+    engine::EffectDefinition cheap = glow;
+    cheap.name = "cheapGlowProbe";
+    cheap.resolution = 0.5f;
+    ASSERT_TRUE(engine::defineEffect(cheap));
+    engine::EffectDefinition ticking = cheap;
+    ticking.name = "tickingGlowProbe";
+    ticking.isTimeDependent = true;
+    ticking.timeSteps = 10;
+    ASSERT_TRUE(engine::defineEffect(ticking));
+    for (auto [resolution, steps] : {std::pair{0.0f, 0.0f}, {1.5f, 0.0f}, {0.5f, -1.0f}}) {
+        engine::EffectDefinition wrong = cheap;
+        wrong.resolution = resolution;
+        wrong.timeSteps = steps;
+        EXPECT_FALSE(engine::defineEffect(wrong)) << resolution << " " << steps;
+    }
+    auto back = engine::newRect(&engine::displayRoot(), 667, 375, 1334, 750);
+    back->fill = engine::Paint::solid({0.1f, 0.1f, 0.3f, 1});
+    auto full = engine::newRect(&engine::displayRoot(), 333, 375, 600, 600);
+    full->fill = engine::Paint::effectFill("generator.custom.glowProbe");
+    auto layered = engine::newRect(&engine::displayRoot(), 1000, 375, 600, 600);
+    layered->fill = engine::Paint::effectFill("generator.custom.cheapGlowProbe");
+    layered->blendMode = engine::BlendMode::add;
+    full->blendMode = engine::BlendMode::add;
+
+    // Scaled up from half the pixels, the glow is the same within a few levels.
+    frame();
+    const std::vector<uint8_t> pixels = backend->framePixels();
+    ASSERT_EQ(pixels.size(), 1334u * 750u * 4u);
+    int worst = 0;
+    for (int y = 100; y < 650; y += 7) {
+        for (int x = 60; x < 600; x += 7) {
+            const size_t i = (static_cast<size_t>(y) * 1334 + static_cast<size_t>(x)) * 4;
+            const size_t j = i + 667 * 4;
+            for (int k = 0; k < 3; ++k) {
+                worst = std::max(worst, std::abs(pixels[i + k] - pixels[j + k]));
+            }
+        }
+    }
+    EXPECT_LE(worst, 6);
+
+    // Between its ticks the layer stays as it is: nothing is drawn again.
+    full->isVisible = false;
+    layered->fill = engine::Paint::effectFill("generator.custom.tickingGlowProbe");
+    frame();
+    int drawn = 0;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        drawn += backend->lastFrame().drawn ? 1 : 0;
+    }
+    EXPECT_GE(drawn, 9);
+    EXPECT_LE(drawn, 11);
+    EXPECT_EQ(backend->takeGlErrors(), "");
 }
 
 } // namespace
