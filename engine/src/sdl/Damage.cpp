@@ -24,6 +24,9 @@ std::vector<Bounds> DamageTracker::compare(const std::vector<DrawnItem>& before,
         index_.emplace(before[i].key, i);
     }
     matched_.assign(before.size(), 0);
+    // An item that was drawn before one already met now lies under it: where the two overlap changed, and
+    // its own box covers that.
+    size_t latest = 0;
     for (size_t i = 0; i < after.size(); ++i) {
         const DrawnItem& now = after[i];
         // Most frames keep the order: the item at the same place is tried before the lookup.
@@ -39,7 +42,9 @@ std::vector<Bounds> DamageTracker::compare(const std::vector<DrawnItem>& before,
         }
         matched_[j] = 1;
         const DrawnItem& was = before[j];
-        if (was.digest != now.digest || was.below != now.below) {
+        const bool reordered = j < latest;
+        latest = std::max(latest, j);
+        if (was.digest != now.digest || reordered) {
             out.push_back(was.box);
             out.push_back(now.box);
         }
@@ -88,23 +93,26 @@ std::vector<PixelRect> damageRects(const std::vector<Bounds>& boxes, const Pixel
         }
         rects.push_back({x0, view.pixelH - bottom, x1 - x0, bottom - top});
     }
-    // Many small changes (particles, a list scrolling) are drawn as one rectangle.
-    if (rects.size() > 32) {
+    // Very many changes (particles, a list scrolling) are drawn as one rectangle.
+    if (rects.size() > 256) {
         PixelRect all = rects[0];
         for (const PixelRect& r : rects) {
             all = joined(all, r);
         }
         return {all};
     }
+    // Overlapping rectangles join, pass after pass, until none overlap.
     for (bool merged = true; merged;) {
         merged = false;
-        for (size_t i = 0; i < rects.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < rects.size(); ++j) {
+        for (size_t i = 0; i < rects.size(); ++i) {
+            for (size_t j = i + 1; j < rects.size();) {
                 if (overlap(rects[i], rects[j])) {
                     rects[i] = joined(rects[i], rects[j]);
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    rects[j] = rects.back();
+                    rects.pop_back();
                     merged = true;
-                    break;
+                } else {
+                    ++j;
                 }
             }
         }

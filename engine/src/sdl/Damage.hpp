@@ -1,6 +1,7 @@
 #pragma once
 // What changed on screen between two frames: every drawn object leaves an item with a digest of what it put into
 // the draw list and the box it covers; comparing two frames' items gives the boxes that must be drawn again.
+// Items are matched by their object, so that one coming or going costs only its own box.
 
 #include <engine/display.hpp>
 
@@ -11,9 +12,8 @@
 namespace engine::sdl {
 
 struct DrawnItem {
-    // the object that drew it, and the one drawn just before it (order changes redraw both)
+    // the object that drew it
     const void* key = nullptr;
-    const void* below = nullptr;
     uint64_t digest = 0;
     // content coordinates, clipped by the clips open around it
     Bounds box;
@@ -46,7 +46,8 @@ struct PixelView {
 class DamageTracker {
 public:
     // The content boxes that differ between the last frame drawn and this one: the old and new boxes of items
-    // that changed or moved in the drawing order, the boxes of items that came and of items that went.
+    // that changed, and of items now drawn before one they were drawn after; the boxes of items that came and
+    // of items that went.
     std::vector<Bounds> compare(const std::vector<DrawnItem>& before, const std::vector<DrawnItem>& after);
 
 private:
@@ -56,6 +57,6 @@ private:
 
 // The boxes as at most maxRects window rectangles (a pixel of margin around each, overlapping ones joined, the
 // closest pairs joined until few enough are left), clipped to the window.
-std::vector<PixelRect> damageRects(const std::vector<Bounds>& boxes, const PixelView& view, size_t maxRects = 4);
+std::vector<PixelRect> damageRects(const std::vector<Bounds>& boxes, const PixelView& view, size_t maxRects = 8);
 
 } // namespace engine::sdl

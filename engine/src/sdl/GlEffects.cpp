@@ -278,7 +278,7 @@ bool SdlRenderer::drawEffectShape(const DisplayObject& object, const DrawState& 
     const bool layered = definition != nullptr && definition->resolution < 1 && definition->vertex.empty() &&
                          (object.blendMode == BlendMode::normal || object.blendMode == BlendMode::add);
     if (layered && drawEffectLayer(object, state, shape, definition->resolution)) {
-        // the stroke, if any, is drawn below as for any effect
+        // a stroke, if any, follows as for any effect
     } else if (!beginEffect(object, nullptr)) {
         return false;
     } else {

@@ -203,8 +203,7 @@ void SdlRenderer::noteItem(const DisplayObject& object, const ListMark& before)
         box.yMax = std::min(box.yMax, clip.yMax);
         digest.add(clip);
     }
-    const void* below = items_.empty() ? nullptr : items_.back().key;
-    items_.push_back(DrawnItem{&object, below, digest.value(), box});
+    items_.push_back(DrawnItem{&object, digest.value(), box});
 }
 
 bool SdlRenderer::renderTo(RenderTarget& target, const DisplayObject& root)

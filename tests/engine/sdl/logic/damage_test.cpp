@@ -16,9 +16,9 @@ namespace {
 // Objects stand for the keys.
 int a = 0, b = 0, c = 0, d = 0;
 
-DrawnItem item(const void* key, const void* below, uint64_t digest, float x)
+DrawnItem item(const void* key, uint64_t digest, float x)
 {
-    return DrawnItem{key, below, digest, Bounds{x, 0, x + 10, 10}};
+    return DrawnItem{key, digest, Bounds{x, 0, x + 10, 10}};
 }
 
 // The left edges of the boxes, in order.
@@ -35,22 +35,21 @@ std::vector<float> lefts(const std::vector<Bounds>& boxes)
 
 TEST(DamageTracker, ChangedAddedRemovedAndReorderedItemsGiveTheirOldAndNewBoxes)
 {
-    const std::vector<DrawnItem> before = {item(&a, nullptr, 1, 0), item(&b, &a, 2, 100), item(&c, &b, 3, 200)};
+    const std::vector<DrawnItem> before = {item(&a, 1, 0), item(&b, 2, 100), item(&c, 3, 200)};
     const struct {
         const char* what;
         std::vector<DrawnItem> after;
         std::vector<float> boxes;
     } cases[] = {
         {"nothing changed", before, {}},
-        {"b drew otherwise in place", {before[0], item(&b, &a, 9, 100), before[2]}, {100, 100}},
-        {"b moved", {before[0], item(&b, &a, 9, 150), before[2]}, {100, 150}},
-        // c now follows a: its place in the order changed, and b's box goes
-        {"b removed", {before[0], item(&c, &a, 3, 200)}, {200, 200, 100}},
-        {"d added on top", {before[0], before[1], before[2], item(&d, &c, 4, 300)}, {300}},
-        // a and b swapped: each has another object below it
-        {"a and b swapped",
-         {item(&b, nullptr, 2, 100), item(&a, &b, 1, 0), item(&c, &a, 3, 200)},
-         {100, 100, 0, 0, 200, 200}},
+        {"b drew otherwise in place", {before[0], item(&b, 9, 100), before[2]}, {100, 100}},
+        {"b moved", {before[0], item(&b, 9, 150), before[2]}, {100, 150}},
+        // the others keep their order: only b's box
+        {"b removed", {before[0], before[2]}, {100}},
+        {"d added between", {before[0], item(&d, 4, 300), before[1], before[2]}, {300}},
+        // a now lies over b and c: its box holds every overlap that changed
+        {"a brought to the front", {before[1], before[2], before[0]}, {0, 0}},
+        {"c sent to the back", {before[2], before[0], before[1]}, {0, 0, 100, 100}},
     };
     DamageTracker tracker;
     for (const auto& test : cases) {
@@ -102,13 +101,13 @@ TEST(DamageRects, OverlappingBoxesJoinAndManyAreCutDownToAFew)
         }
     }
 
-    // Past a few dozen (particles), one rectangle around them all.
+    // Past a few hundred (particles), one rectangle around them all.
     std::vector<Bounds> specks;
-    for (int i = 0; i < 40; ++i) {
-        const float x = static_cast<float>(i * 20);
-        specks.push_back(Bounds{x, 100, x + 2, 102});
+    for (int i = 0; i < 260; ++i) {
+        const float x = static_cast<float>(i * 3);
+        specks.push_back(Bounds{x, 100, x + 1, 101});
     }
     const auto one = damageRects(specks, view, 4);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0], (PixelRect{0, 897, 783, 4}));
+    EXPECT_EQ(one[0], (PixelRect{0, 898, 779, 3}));
 }
