@@ -1,5 +1,6 @@
 #include <engine/sdl_backend.hpp>
 
+#include "DeferredAudio.hpp"
 #include "GlUtil.hpp"
 #include "GlWindow.hpp"
 #include "Letterbox.hpp"
@@ -151,7 +152,8 @@ bool SdlBackend::start(const BackendConfig& config)
         return false;
     }
     s.native = std::make_shared<SdlNative>(s.window.get(), [this] { impl_->quit = true; });
-    s.audio = SdlAudio::open();
+    // The device opens beside the first frames; what the game asks of it meanwhile is kept until it is open.
+    s.audio = std::make_shared<DeferredAudio>([] { return SdlAudio::open(); });
     setAudio(s.audio);
     // Typing is on only while a text field has the focus (phones show their keyboard for it).
     SDL_StopTextInput();
