@@ -4,6 +4,7 @@
 
 #include <engine/backend.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,8 @@ struct FrameStats {
     size_t quads = 0;
     size_t commands = 0;
     int drawCalls = 0;
+    // when the last drawn frame was handed to the window
+    std::chrono::steady_clock::time_point shownAt;
 };
 
 class SdlBackend : public Backend {

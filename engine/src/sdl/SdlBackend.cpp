@@ -153,7 +153,12 @@ bool SdlBackend::start(const BackendConfig& config)
     }
     s.native = std::make_shared<SdlNative>(s.window.get(), [this] { impl_->quit = true; });
     // The device opens beside the first frames; what the game asks of it meanwhile is kept until it is open.
-    s.audio = std::make_shared<DeferredAudio>([] { return SdlAudio::open(); });
+    s.audio = std::make_shared<DeferredAudio>([] {
+        std::shared_ptr<Audio> opened = SdlAudio::open();
+        // SDL keeps its error text per thread; a thread SDL did not start must hand it back itself.
+        SDL_TLSCleanup();
+        return opened;
+    });
     setAudio(s.audio);
     // Typing is on only while a text field has the focus (phones show their keyboard for it).
     SDL_StopTextInput();
@@ -235,6 +240,7 @@ void SdlBackend::present(const Group& root)
     glViewport(0, 0, s.pixelW, s.pixelH);
     s.stats.drawCalls = s.renderer->draw(s.box.originX, s.box.originY, s.box.visibleW, s.box.visibleH);
     s.window->swap();
+    s.stats.shownAt = std::chrono::steady_clock::now();
     s.stats.drawn = true;
     s.force = false;
 }
