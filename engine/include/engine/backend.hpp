@@ -41,6 +41,8 @@ public:
     // True once the application asked to leave (or the window was closed).
     virtual bool quitRequested() const = 0;
     virtual void shutdown() {}
+    // A scene went: what only its objects used (the images of its pictures) may go before the next frame.
+    virtual void sceneDestroyed() {}
 };
 
 // Installs the backend (with its native services and its image size service); nullptr removes it.

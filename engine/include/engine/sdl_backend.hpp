@@ -19,6 +19,9 @@ struct FrameStats {
     size_t quads = 0;
     size_t commands = 0;
     int drawCalls = 0;
+    // the images held for drawing, and their pixels in bytes
+    size_t images = 0;
+    size_t imageBytes = 0;
     // when the last drawn frame was handed to the window
     std::chrono::steady_clock::time_point shownAt;
 };
@@ -37,6 +40,8 @@ public:
     std::shared_ptr<NativeServices> nativeServices() override;
     bool quitRequested() const override;
     void shutdown() override;
+    // The images no object on the display uses are let go at the next present (a few drawn last may stay).
+    void sceneDestroyed() override;
 
     // Why start() failed.
     const std::string& error() const;

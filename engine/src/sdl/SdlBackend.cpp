@@ -36,6 +36,7 @@ struct SdlBackend::Impl {
     int windowW = 0, windowH = 0, pixelW = 0, pixelH = 0;
     bool quit = false;
     bool force = true;
+    bool releaseImages = false;
     uint64_t nextFrame = 0;
     // SDL finger ids are large; the engine gets small ones, reused once a finger lifts.
     std::map<int64_t, int> touchIds;
@@ -230,7 +231,13 @@ void SdlBackend::present(const Group& root)
         return;
     }
     s.updateLetterbox();
+    if (s.releaseImages) {
+        s.releaseImages = false;
+        s.renderer->releaseUnusedImages(root);
+    }
     s.renderer->build(root, s.box.scale);
+    s.stats.images = s.renderer->textures().size();
+    s.stats.imageBytes = s.renderer->textures().bytes();
     s.stats.quads = s.renderer->quadCount();
     s.stats.commands = s.renderer->commandCount();
     s.stats.drawn = false;
@@ -345,6 +352,11 @@ std::string SdlBackend::takeGlErrors()
 const FrameStats& SdlBackend::lastFrame() const
 {
     return impl_->stats;
+}
+
+void SdlBackend::sceneDestroyed()
+{
+    impl_->releaseImages = true;
 }
 
 void SdlBackend::forceRedraw()

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace engine::sdl {
 
@@ -66,6 +67,40 @@ void SdlRenderer::build(const DisplayObject& root, float pixelScale)
     masks_.clear();
     std::erase_if(canvases_, [](const auto& entry) { return entry.second.owner.expired(); });
     walkDraw(root, *this);
+}
+
+void SdlRenderer::releaseUnusedImages(const DisplayObject& root)
+{
+    std::unordered_set<std::string> used;
+    const auto paint = [&](const Paint& p, bool premultiplied) {
+        for (const std::string* image : {&p.image, &p.image2}) {
+            if (!image->empty()) {
+                used.insert(TextureCache::key(*image, premultiplied));
+            }
+        }
+    };
+    std::vector<const DisplayObject*> open{&root};
+    while (!open.empty()) {
+        const DisplayObject* object = open.back();
+        open.pop_back();
+        paint(object->fill, false);
+        if (object->kind() == ObjectKind::mesh && static_cast<const Mesh*>(object)->premultipliedImage) {
+            paint(object->fill, true);
+        }
+        paint(object->stroke, false);
+        if (object->mask) {
+            used.insert(object->mask->image);
+        }
+        if (object->kind() == ObjectKind::image) {
+            used.insert(static_cast<const ImageRect*>(object)->path);
+        }
+        if (object->isGroup()) {
+            for (const auto& child : static_cast<const Group*>(object)->children()) {
+                open.push_back(child.get());
+            }
+        }
+    }
+    textures_.releaseUnused(used, imageReserveBytes);
 }
 
 int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
