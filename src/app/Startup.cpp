@@ -151,6 +151,8 @@ int runApplication(int argc, char** argv)
     }
     engine::BackendConfig config;
     config.fullscreen = !windowed;
+    // The menu's picture shows as soon as its background is in; its buttons and texts follow a frame later.
+    config.firstFrameLoadMs = 5;
     registerScreens();
     if (headless) {
         // A real save is stamped with real times: the clock starts at the launch, then runs on the frames.

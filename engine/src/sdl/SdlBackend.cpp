@@ -37,6 +37,7 @@ struct SdlBackend::Impl {
     bool quit = false;
     bool force = true;
     bool releaseImages = false;
+    std::optional<double> firstFrameLoadMs;
     uint64_t nextFrame = 0;
     // SDL finger ids are large; the engine gets small ones, reused once a finger lifts.
     std::map<int64_t, int> touchIds;
@@ -139,6 +140,7 @@ bool SdlBackend::start(const BackendConfig& config)
     options.width = config.windowWidth;
     options.height = config.windowHeight;
     options.fullscreen = config.fullscreen;
+    s.firstFrameLoadMs = config.firstFrameLoadMs;
     s.window = std::make_unique<GlWindow>(options);
     if (!s.window->ok()) {
         s.error = s.window->error();
@@ -235,6 +237,9 @@ void SdlBackend::present(const Group& root)
         s.releaseImages = false;
         s.renderer->releaseUnusedImages(root);
     }
+    if (s.firstFrameLoadMs) {
+        s.renderer->limitLoadsOfNextBuild(*s.firstFrameLoadMs);
+    }
     s.renderer->build(root, s.box.scale);
     s.stats.images = s.renderer->textures().size();
     s.stats.imageBytes = s.renderer->textures().bytes();
@@ -250,6 +255,7 @@ void SdlBackend::present(const Group& root)
     s.stats.shownAt = std::chrono::steady_clock::now();
     s.stats.drawn = true;
     s.force = false;
+    s.firstFrameLoadMs.reset();
 }
 
 void SdlBackend::waitForNextFrame()

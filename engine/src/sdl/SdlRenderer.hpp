@@ -12,6 +12,7 @@
 #include <engine/textfield.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ public:
 
     // Builds the frame's draw list; pixelScale is how many target pixels a content unit covers.
     void build(const DisplayObject& root, float pixelScale);
+    // The next build loads new images and texts only for `ms` milliseconds; the objects that would load one after
+    // that are left out of that frame (the next build draws them, so that frame differs and is drawn).
+    void limitLoadsOfNextBuild(double ms) { loadBudgetMs_ = ms; }
     // True when the list just built differs from the last one drawn.
     // An off-screen canvas redrawn since the last draw counts as a change too.
     bool changed() const { return offscreenChanged_ || (!builtDrawn_ && !(list_ == drawn_)); }
@@ -102,6 +106,11 @@ private:
     std::vector<std::array<Vertex, 4>> clipQuads_;
     std::vector<MaskState> masks_;
     bool offscreenChanged_ = false;
+    // True when an object whose picture or text is not `loaded` yet waits for the next frame.
+    bool loadLater(bool loaded);
+    bool loadedOne_ = false;
+    std::optional<double> loadBudgetMs_;
+    std::optional<std::chrono::steady_clock::time_point> loadDeadline_;
 };
 
 Blend toBlend(BlendMode mode);

@@ -56,6 +56,8 @@ public:
 
     // The sprite of a text; empty for an empty text or a font that cannot be opened even as the fallback.
     TextSprite get(const TextKey& key);
+    // Whether the text is rendered already.
+    bool has(const TextKey& key) const { return entries_.count(key) != 0; }
     // Drops the texts not drawn during the last keepFrames frames, and starts the pages afresh once they are
     // full; called once a frame, after the frame's texts were drawn.
     void endFrame();

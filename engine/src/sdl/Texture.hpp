@@ -61,6 +61,11 @@ public:
     // The texture of an image; a file that exists but cannot be loaded draws as the checkerboard. An image
     // stored premultiplied is uploaded as it is, and kept apart from the same file read the usual way.
     TexturePtr get(const std::string& name, bool premultiplied = false);
+    // Whether the image is loaded already (at the display scale in force).
+    bool has(const std::string& name, bool premultiplied = false) const
+    {
+        return byName_[displayScale_ >= doubleVariantScale ? 1 : 0].count(key(name, premultiplied)) != 0;
+    }
     // Content size of an image at its density; nothing when it has no file.
     std::optional<std::pair<float, float>> contentSize(const std::string& name);
 

@@ -159,6 +159,17 @@ TEST_F(SdlBackendTest, StillFramesAreNotDrawnAgain)
     EXPECT_EQ(backend->takeGlErrors(), "");
 }
 
+// A square picture of one colour in the documents folder; its path.
+std::string writeSolidPng(const std::string& name, int side)
+{
+    const auto path = engine::documentsDir() / name;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 40, 90, 200, 255));
+    EXPECT_EQ(IMG_SavePNG(surface, path.string().c_str()), 0);
+    SDL_FreeSurface(surface);
+    return path.string();
+}
+
 // A scene showing pictures; the last ones hidden.
 class PictureScene : public engine::Scene {
 public:
@@ -185,16 +196,8 @@ TEST_F(SdlBackendTest, ADestroyedScenesPicturesAreReleasedAndTheOnesStillOnTheDi
     // pictures each bigger than the reserve of recently drawn ones
     constexpr int side = 1600;
     constexpr size_t bytes = size_t{side} * side * 4;
-    auto write = [](const std::string& name) {
-        const auto path = engine::documentsDir() / name;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ABGR8888);
-        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 40, 90, 200, 255));
-        EXPECT_EQ(IMG_SavePNG(surface, path.string().c_str()), 0);
-        SDL_FreeSurface(surface);
-        return path.string();
-    };
-    const std::string only = write("only.png");
-    const std::string kept = write("kept.png");
+    const std::string only = writeSolidPng("only.png", side);
+    const std::string kept = writeSolidPng("kept.png", side);
     engine::modules::registerModule("test.first", [&] {
         return std::make_shared<PictureScene>(std::vector{only, kept}, std::vector<std::string>{});
     });
@@ -221,6 +224,35 @@ TEST_F(SdlBackendTest, ADestroyedScenesPicturesAreReleasedAndTheOnesStillOnTheDi
     EXPECT_GE(backend->lastFrame().imageBytes, second + bytes);
     EXPECT_EQ(backend->takeGlErrors(), "");
     engine::modules::unregisterAll();
+}
+
+TEST(SdlFirstFrame, IsShownOnceItsFirstPicturesAreInAndTheRestFollowsAFrameLater)
+{
+    engine::runtime::resetEngine();
+    auto backend = std::make_shared<engine::SdlBackend>();
+    engine::BackendConfig config;
+    config.firstFrameLoadMs = 0;
+    ASSERT_TRUE(testvideo::openWithFallback([&] { return backend->start(config); })) << backend->error();
+    const std::string background = writeSolidPng("background.png", 1200);
+    const std::string button = writeSolidPng("button.png", 64);
+    engine::newImageRect(&engine::displayRoot(), background, 1334, 750);
+    engine::newImageRect(&engine::displayRoot(), button, 64, 64);
+
+    backend->present(engine::displayRoot());
+    EXPECT_TRUE(backend->lastFrame().drawn);
+    EXPECT_EQ(backend->lastFrame().quads, 1u) << "the background alone";
+    backend->present(engine::displayRoot());
+    EXPECT_TRUE(backend->lastFrame().drawn) << "the frame after brings the rest";
+    EXPECT_EQ(backend->lastFrame().quads, 2u);
+    backend->present(engine::displayRoot());
+    EXPECT_FALSE(backend->lastFrame().drawn);
+    // the limit was for the first frame only
+    engine::newImageRect(&engine::displayRoot(), writeSolidPng("later.png", 1200), 100, 100);
+    engine::newImageRect(&engine::displayRoot(), writeSolidPng("later2.png", 64), 100, 100);
+    backend->present(engine::displayRoot());
+    EXPECT_EQ(backend->lastFrame().quads, 4u);
+    engine::runtime::resetEngine();
+    backend->shutdown();
 }
 
 TEST_F(SdlBackendTest, FramesArePacedAtSixtyWithoutSpinning)
