@@ -90,13 +90,20 @@ if [ "$mode" = first ]; then
         # Xvfb has no sound card: SDL tries its real drivers and gives up, as on a machine without a device.
         first_frame_ms env -u SDL_AUDIODRIVER "$game" --windowed >>"$work/nodevice"
         first_frame_ms env SDL_AUDIODRIVER=dummy "$game" --windowed >>"$work/dummy"
-        echo "  run $i: bare $(tail -n1 "$work/bare") ms, no device $(tail -n1 "$work/nodevice") ms, dummy $(tail -n1 "$work/dummy") ms"
+        b=$(tail -n1 "$work/bare")
+        n=$(tail -n1 "$work/nodevice")
+        d=$(tail -n1 "$work/dummy")
+        awk -v b="$b" -v n="$n" -v d="$d" 'BEGIN { print n / b > "/dev/stderr" }' 2>>"$work/nodevice.ratio"
+        awk -v b="$b" -v d="$d" 'BEGIN { print d / b > "/dev/stderr" }' 2>>"$work/dummy.ratio"
+        echo "  run $i: bare $b ms, no device $n ms, dummy $d ms"
     done
     b=$(median <"$work/bare")
     n=$(median <"$work/nodevice")
     d=$(median <"$work/dummy")
     awk -v b="$b" -v n="$n" -v d="$d" 'BEGIN {
         printf "first pixels (median of runs): bare window %.1f ms; menu without a sound device %.1f ms (%.2fx); menu with the dummy audio driver %.1f ms (%.2fx)\n", b, n, n / b, d, d / b }'
+    echo "median of the runs' own ratios (each run beside its bare window): without a sound device" \
+        "$(median <"$work/nodevice.ratio")x, with the dummy driver $(median <"$work/dummy.ratio")x"
     echo "load after: $(load)"
     exit 0
 fi
