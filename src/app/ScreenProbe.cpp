@@ -111,6 +111,7 @@ struct Probe {
     std::vector<std::string> screens;
     double seconds = 10;
     std::function<bool()> lastFrameDrawn;
+    std::function<double()> imageMiB;
     bool started = false;
     size_t next = 0;
     // the screen on its way: when it was asked for, and what was counted since it settled
@@ -160,11 +161,15 @@ void step(Probe& p)
     }
     const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p.processStart;
     const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - p.threadStart;
+    char images[64] = "";
+    if (p.imageMiB) {
+        std::snprintf(images, sizeof images, ", images %.1f MiB", p.imageMiB());
+    }
     std::fprintf(stderr,
-                 "screen %s (%s): %.1f fps, %.2f cores, game thread %.2f cores, peak %.1f MiB, now %.1f MiB over "
+                 "screen %s (%s): %.1f fps, %.2f cores, game thread %.2f cores, peak %.1f MiB, now %.1f MiB%s over "
                  "%.1f s\n",
                  p.screens[p.next].c_str(), engine::scenes::currentSceneName().c_str(), p.frames / wall, process / wall,
-                 thread / wall, statusMiB("VmHWM"), statusMiB("VmRSS"), wall);
+                 thread / wall, statusMiB("VmHWM"), statusMiB("VmRSS"), images, wall);
     std::fflush(stderr);
     if (++p.next >= p.screens.size()) {
         engine::native().exitApp();
@@ -175,7 +180,7 @@ void step(Probe& p)
 
 } // namespace
 
-void installScreenProbe(std::function<bool()> lastFrameDrawn)
+void installScreenProbe(std::function<bool()> lastFrameDrawn, std::function<double()> imageMiB)
 {
     const char* list = std::getenv("VORLUNE_SCREENS");
     if (list == nullptr || *list == '\0') {
@@ -195,5 +200,6 @@ void installScreenProbe(std::function<bool()> lastFrameDrawn)
         probe->seconds = std::max(0.5, std::atof(seconds));
     }
     probe->lastFrameDrawn = lastFrameDrawn ? std::move(lastFrameDrawn) : [] { return true; };
+    probe->imageMiB = std::move(imageMiB);
     engine::runtime::addEnterFrame([probe](const engine::FrameEvent&) { step(*probe); });
 }

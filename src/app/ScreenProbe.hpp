@@ -6,5 +6,6 @@
 
 #include <functional>
 
-// `lastFrameDrawn` answers whether the frame before the current one was drawn (headless: every frame is).
-void installScreenProbe(std::function<bool()> lastFrameDrawn);
+// `lastFrameDrawn` answers whether the frame before the current one was drawn (headless: every frame is);
+// `imageMiB`, when given, how much the images held for drawing take.
+void installScreenProbe(std::function<bool()> lastFrameDrawn, std::function<double()> imageMiB = {});

@@ -173,7 +173,8 @@ int runApplication(int argc, char** argv)
         }
         return window->lastFrame().shownAt;
     });
-    installScreenProbe([window] { return window->lastFrame().drawn; });
+    installScreenProbe([window] { return window->lastFrame().drawn; },
+                       [window] { return static_cast<double>(window->lastFrame().imageBytes) / (1 << 20); });
     engine::runtime::dispatchSystemEvent("applicationStart");
     while (!backend->quitRequested()) {
         engine::runFrame(*backend);

@@ -80,6 +80,7 @@ private:
     // Room for w x h pixels in a page; false when every page is full.
     bool place(int w, int h, size_t& page, int& x, int& y);
     void resetPages();
+    static void clearPage(const Texture& page);
 
     std::unordered_map<TextKey, Entry, TextKeyHash> entries_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
