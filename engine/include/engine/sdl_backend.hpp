@@ -4,6 +4,7 @@
 
 #include <engine/backend.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,11 @@ struct FrameStats {
     // the window pixels drawn again (all of them for a whole frame), and whether only the changed part was
     size_t redrawnPixels = 0;
     bool partial = false;
+    // the images held for drawing, and their pixels in bytes
+    size_t images = 0;
+    size_t imageBytes = 0;
+    // when the last drawn frame was handed to the window
+    std::chrono::steady_clock::time_point shownAt;
 };
 
 class SdlBackend : public Backend {
@@ -37,6 +43,8 @@ public:
     std::shared_ptr<NativeServices> nativeServices() override;
     bool quitRequested() const override;
     void shutdown() override;
+    // The images no object on the display uses are let go at the next present (a few drawn last may stay).
+    void sceneDestroyed() override;
 
     // Why start() failed.
     const std::string& error() const;

@@ -1,5 +1,6 @@
 #include <engine/sdl_backend.hpp>
 
+#include "DeferredAudio.hpp"
 #include "GlUtil.hpp"
 #include "GlWindow.hpp"
 #include "Letterbox.hpp"
@@ -36,6 +37,8 @@ struct SdlBackend::Impl {
     int windowW = 0, windowH = 0, pixelW = 0, pixelH = 0;
     bool quit = false;
     bool force = true;
+    bool releaseImages = false;
+    std::optional<double> firstFrameLoadMs;
     uint64_t nextFrame = 0;
     // SDL finger ids are large; the engine gets small ones, reused once a finger lifts.
     std::map<int64_t, int> touchIds;
@@ -188,6 +191,7 @@ bool SdlBackend::start(const BackendConfig& config)
     options.width = config.windowWidth;
     options.height = config.windowHeight;
     options.fullscreen = config.fullscreen;
+    s.firstFrameLoadMs = config.firstFrameLoadMs;
     s.window = std::make_unique<GlWindow>(options);
     if (!s.window->ok()) {
         s.error = s.window->error();
@@ -202,7 +206,13 @@ bool SdlBackend::start(const BackendConfig& config)
         return false;
     }
     s.native = std::make_shared<SdlNative>(s.window.get(), [this] { impl_->quit = true; });
-    s.audio = SdlAudio::open();
+    // The device opens beside the first frames; what the game asks of it meanwhile is kept until it is open.
+    s.audio = std::make_shared<DeferredAudio>([] {
+        std::shared_ptr<Audio> opened = SdlAudio::open();
+        // SDL keeps its error text per thread; a thread SDL did not start must hand it back itself.
+        SDL_TLSCleanup();
+        return opened;
+    });
     setAudio(s.audio);
     // Typing is on only while a text field has the focus (phones show their keyboard for it).
     SDL_StopTextInput();
@@ -274,7 +284,16 @@ void SdlBackend::present(const Group& root)
         return;
     }
     s.updateLetterbox();
+    if (s.releaseImages) {
+        s.releaseImages = false;
+        s.renderer->releaseUnusedImages(root);
+    }
+    if (s.firstFrameLoadMs) {
+        s.renderer->limitLoadsOfNextBuild(*s.firstFrameLoadMs);
+    }
     s.renderer->build(root, s.box.scale);
+    s.stats.images = s.renderer->textures().size();
+    s.stats.imageBytes = s.renderer->textures().bytes();
     s.stats.quads = s.renderer->quadCount();
     s.stats.commands = s.renderer->commandCount();
     s.stats.drawn = false;
@@ -289,7 +308,9 @@ void SdlBackend::present(const Group& root)
         return;
     }
     s.window->swap();
+    s.stats.shownAt = std::chrono::steady_clock::now();
     s.stats.drawn = true;
+    s.firstFrameLoadMs.reset();
 }
 
 void SdlBackend::waitForNextFrame()
@@ -393,6 +414,11 @@ std::string SdlBackend::takeGlErrors()
 const FrameStats& SdlBackend::lastFrame() const
 {
     return impl_->stats;
+}
+
+void SdlBackend::sceneDestroyed()
+{
+    impl_->releaseImages = true;
 }
 
 void SdlBackend::forceRedraw()

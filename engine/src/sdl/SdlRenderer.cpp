@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace engine::sdl {
 
@@ -70,7 +71,62 @@ void SdlRenderer::build(const DisplayObject& root, float pixelScale)
     canvasDepth_ = 0;
     std::erase_if(canvases_, [](const auto& entry) { return entry.second.owner.expired(); });
     std::erase_if(layers_, [](const auto& entry) { return entry.second.owner.expired(); });
+    if (loadBudgetMs_) {
+        loadDeadline_ =
+            std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double, std::milli>(*loadBudgetMs_));
+        loadBudgetMs_.reset();
+        loadedOne_ = false;
+    }
     walkDraw(root, *this);
+    loadDeadline_.reset();
+}
+
+bool SdlRenderer::loadLater(bool loaded)
+{
+    if (loaded || !loadDeadline_) {
+        return false;
+    }
+    // the first load of the frame always goes ahead, so it is never shown empty
+    if (loadedOne_ && std::chrono::steady_clock::now() > *loadDeadline_) {
+        return true;
+    }
+    loadedOne_ = true;
+    return false;
+}
+
+void SdlRenderer::releaseUnusedImages(const DisplayObject& root)
+{
+    std::unordered_set<std::string> used;
+    const auto paint = [&](const Paint& p, bool premultiplied) {
+        for (const std::string* image : {&p.image, &p.image2}) {
+            if (!image->empty()) {
+                used.insert(TextureCache::key(*image, premultiplied));
+            }
+        }
+    };
+    std::vector<const DisplayObject*> open{&root};
+    while (!open.empty()) {
+        const DisplayObject* object = open.back();
+        open.pop_back();
+        paint(object->fill, false);
+        if (object->kind() == ObjectKind::mesh && static_cast<const Mesh*>(object)->premultipliedImage) {
+            paint(object->fill, true);
+        }
+        paint(object->stroke, false);
+        if (object->mask) {
+            used.insert(object->mask->image);
+        }
+        if (object->kind() == ObjectKind::image) {
+            used.insert(static_cast<const ImageRect*>(object)->path);
+        }
+        if (object->isGroup()) {
+            for (const auto& child : static_cast<const Group*>(object)->children()) {
+                open.push_back(child.get());
+            }
+        }
+    }
+    textures_.releaseUnused(used, imageReserveBytes);
 }
 
 int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
@@ -299,6 +355,9 @@ void SdlRenderer::drawShape(const DisplayObject& object, const DrawState& state,
     case Paint::Kind::composite:
     case Paint::Kind::effect:
         if (!object.fill.image.empty()) {
+            if (loadLater(textures_.has(object.fill.image))) {
+                return;
+            }
             texture = textures_.get(object.fill.image);
             mulColor(Color{}, object.tint, fill);
         } else if (object.fill.kind == Paint::Kind::effect) {
@@ -337,6 +396,9 @@ void SdlRenderer::drawImage(const ImageRect& image, const DrawState& state)
     if (premultiplied[3] == 0 && image.blendMode != BlendMode::erase) {
         return;
     }
+    if (loadLater(textures_.has(image.path))) {
+        return;
+    }
     // A filter reads the image's own picture unless the fill names another.
     if (!image.fill.effect.empty() &&
         beginEffect(image, textures_.get(image.fill.image.empty() ? image.path : image.fill.image))) {
@@ -372,7 +434,11 @@ void SdlRenderer::drawText(const Text& text, const DrawState& state)
     const Affine m = toAffine(state.world);
     const Blend blend = toBlend(text.blendMode);
     for (size_t i = 0; i < text.lines().size(); ++i) {
-        const TextSprite line = texts_.get(TextKey{font, pixelSize, text.lines()[i], 0, TextAlign::left});
+        const TextKey key{font, pixelSize, text.lines()[i], 0, TextAlign::left};
+        if (loadLater(texts_.has(key))) {
+            continue;
+        }
+        const TextSprite line = texts_.get(key);
         if (!line) {
             continue;
         }

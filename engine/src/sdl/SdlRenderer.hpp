@@ -13,6 +13,7 @@
 #include <engine/textfield.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +35,9 @@ public:
 
     // Builds the frame's draw list; pixelScale is how many target pixels a content unit covers.
     void build(const DisplayObject& root, float pixelScale);
+    // The next build loads new images and texts only for `ms` milliseconds; the objects that would load one after
+    // that are left out of that frame (the next build draws them, so that frame differs and is drawn).
+    void limitLoadsOfNextBuild(double ms) { loadBudgetMs_ = ms; }
     // True when the list just built differs from the last one drawn.
     // An off-screen canvas redrawn since the last draw counts as a change too.
     bool changed() const { return offscreenChanged_ || (!builtDrawn_ && !(list_ == drawn_)); }
@@ -51,6 +55,10 @@ public:
     bool renderTo(RenderTarget& target, const DisplayObject& root);
 
     TextureCache& textures() { return textures_; }
+    // Lets go of the images no object of the tree under `root` shows, hidden ones included, but for a small
+    // reserve of the ones drawn last.
+    void releaseUnusedImages(const DisplayObject& root);
+    static constexpr size_t imageReserveBytes = 8u << 20;
     TextCache& texts() { return texts_; }
     size_t quadCount() const { return built().vertices().size() / 4; }
     size_t commandCount() const { return built().commands().size(); }
@@ -127,6 +135,11 @@ private:
     // above 0 while a snapshot's canvas is drawn: its objects are not items of the frame
     int canvasDepth_ = 0;
     DamageTracker tracker_;
+    // True when an object whose picture or text is not `loaded` yet waits for the next frame.
+    bool loadLater(bool loaded);
+    bool loadedOne_ = false;
+    std::optional<double> loadBudgetMs_;
+    std::optional<std::chrono::steady_clock::time_point> loadDeadline_;
 };
 
 Blend toBlend(BlendMode mode);
