@@ -44,6 +44,16 @@ protected:
         return nullptr;
     }
     static int brightness(const Rgba& c) { return c[0] + c[1] + c[2]; }
+    // The home system's map with the bar and ring of the planet "3" open.
+    static void openHomeWithABar()
+    {
+        ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
+        ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+        run(40);
+        ASSERT_TRUE(scene() && scene()->map());
+        view("3")->manuallyTapPlanet();
+        run(40);
+    }
     // Pixels that changed by more than the tolerance between two drawings, inside the box.
     static int changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1)
     {
@@ -60,12 +70,7 @@ protected:
 
 TEST_F(SpaceMapScreen, TheHomeSystemWithAPlanetsBarAndRing)
 {
-    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
-    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
-    run(40);
-    ASSERT_TRUE(scene() && scene()->map());
-    view("3")->manuallyTapPlanet();
-    run(40);
+    ASSERT_NO_FATAL_FAILURE(openHomeWithABar());
     ASSERT_TRUE(scene()->infoWindow);
     ASSERT_TRUE(scene()->circles);
     draw("space_map_home_bar_open");
@@ -96,12 +101,7 @@ TEST_F(SpaceMapScreen, TheHomeSystemWithAPlanetsBarAndRing)
 
 TEST_F(SpaceMapScreen, TheHomeSystemLeftAloneDrawsInPartsWhatItDrawsWhole)
 {
-    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
-    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
-    run(40);
-    ASSERT_TRUE(scene() && scene()->map());
-    view("3")->manuallyTapPlanet();
-    run(40);
+    ASSERT_NO_FATAL_FAILURE(openHomeWithABar());
     expectPartialFramesMatchWhole(30);
 }
 

@@ -134,12 +134,17 @@ int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const int calls = batch_.draw(list_, viewLeft, viewTop, viewW, viewH);
+    endDraw();
+    return calls;
+}
+
+void SdlRenderer::endDraw()
+{
     offscreenChanged_ = false;
     texts_.endFrame();
     drawn_.swap(list_);
     drawnItems_.swap(items_);
     builtDrawn_ = true;
-    return calls;
 }
 
 int SdlRenderer::drawInside(const std::vector<PixelRect>& rects, float viewLeft, float viewTop, float viewW,
@@ -154,11 +159,7 @@ int SdlRenderer::drawInside(const std::vector<PixelRect>& rects, float viewLeft,
         calls += batch_.draw(list_, viewLeft, viewTop, viewW, viewH);
     }
     glDisable(GL_SCISSOR_TEST);
-    offscreenChanged_ = false;
-    texts_.endFrame();
-    drawn_.swap(list_);
-    drawnItems_.swap(items_);
-    builtDrawn_ = true;
+    endDraw();
     return calls;
 }
 

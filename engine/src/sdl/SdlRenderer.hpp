@@ -91,6 +91,8 @@ private:
         size_t quads = 0, commands = 0, meshVertices = 0, meshIndices = 0;
     };
     ListMark mark() const;
+    // The list just drawn becomes the last one drawn, with its items; the text cache does its housekeeping.
+    void endDraw();
     void noteItem(const DisplayObject& object, const ListMark& before);
     void addCommandState(Digest& digest, const DrawCommand& command) const;
 
