@@ -14,6 +14,7 @@
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/runtime.hpp>
+#include <engine/scene.hpp>
 #include <engine/textfield.hpp>
 #include <engine/touch.hpp>
 
@@ -44,6 +45,56 @@ struct SdlBackend::Impl {
     TextField* focusedField = nullptr;
     FrameStats stats;
     std::string error;
+    // The frame as last drawn, kept between frames so that a frame draws again only where it changed; the
+    // window gets it by one copy.
+    std::unique_ptr<RenderTarget> frame;
+    bool partialRedraw = true;
+    const void* lastScene = nullptr;
+
+    // Draws the built frame into the kept frame, whole or where it changed; false when nothing was drawn.
+    bool drawFrame()
+    {
+        if (!frame || frame->width() != pixelW || frame->height() != pixelH) {
+            frame = std::make_unique<RenderTarget>(pixelW, pixelH);
+            force = true;
+        }
+        const void* scene = scenes::currentScene().get();
+        if (scene != lastScene) {
+            lastScene = scene;
+            force = true;
+        }
+        const long long screen = static_cast<long long>(pixelW) * pixelH;
+        std::vector<PixelRect> rects;
+        bool full = force || !partialRedraw || !frame->ok();
+        if (!full) {
+            rects = damageRects(renderer->damage(),
+                                PixelView{box.originX, box.originY, box.visibleW, box.visibleH, pixelW, pixelH});
+            long long area = 0;
+            for (const PixelRect& r : rects) {
+                area += r.area();
+            }
+            // Past about half the screen the whole frame costs little more.
+            full = area * 2 > screen;
+            stats.redrawnPixels = static_cast<size_t>(area);
+        }
+        if (frame->ok()) {
+            frame->bind();
+        } else {
+            RenderTarget::unbind();
+            glViewport(0, 0, pixelW, pixelH);
+        }
+        if (full) {
+            stats.drawCalls = renderer->draw(box.originX, box.originY, box.visibleW, box.visibleH);
+            stats.redrawnPixels = static_cast<size_t>(screen);
+        } else {
+            stats.drawCalls = renderer->drawInside(rects, box.originX, box.originY, box.visibleW, box.visibleH);
+        }
+        stats.partial = !full;
+        if (frame->ok()) {
+            frame->copyToWindow();
+        }
+        return full || !rects.empty();
+    }
 
     void updateLetterbox()
     {
@@ -249,12 +300,16 @@ void SdlBackend::present(const Group& root)
     if (s.input.suspended() || (!s.force && !s.renderer->changed())) {
         return;
     }
-    glViewport(0, 0, s.pixelW, s.pixelH);
-    s.stats.drawCalls = s.renderer->draw(s.box.originX, s.box.originY, s.box.visibleW, s.box.visibleH);
+    s.stats.redrawnPixels = 0;
+    s.stats.drawCalls = 0;
+    const bool drawn = s.drawFrame();
+    s.force = false;
+    if (!drawn) {
+        return;
+    }
     s.window->swap();
     s.stats.shownAt = std::chrono::steady_clock::now();
     s.stats.drawn = true;
-    s.force = false;
     s.firstFrameLoadMs.reset();
 }
 
@@ -318,6 +373,7 @@ void SdlBackend::shutdown()
         s.audio.reset();
     }
     SDL_StopTextInput();
+    s.frame.reset();
     s.renderer.reset();
     s.window.reset();
 }
@@ -368,6 +424,22 @@ void SdlBackend::sceneDestroyed()
 void SdlBackend::forceRedraw()
 {
     impl_->force = true;
+}
+
+void SdlBackend::setPartialRedraw(bool on)
+{
+    impl_->partialRedraw = on;
+}
+
+std::vector<uint8_t> SdlBackend::framePixels()
+{
+    Impl& s = *impl_;
+    if (!s.frame || !s.frame->ok()) {
+        return {};
+    }
+    std::vector<uint8_t> pixels = s.frame->readPixels();
+    RenderTarget::unbind();
+    return pixels;
 }
 
 } // namespace engine

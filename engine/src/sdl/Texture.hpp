@@ -16,8 +16,16 @@ struct SDL_Surface;
 
 namespace engine::sdl {
 
+// A number no other texture of the run has; a texture drawn into again takes a new one.
+inline uint64_t newTextureSerial()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
 struct Texture {
     unsigned id = 0;
+    uint64_t serial = newTextureSerial();
     int width = 0;  // pixels
     int height = 0; // pixels
     // Pixels per content unit of the file: 2 for an "@2x" variant chosen in place of the named file.
