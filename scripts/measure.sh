@@ -56,7 +56,7 @@ exec 9<> <(:)
 Xvfb -displayfd 9 -screen 0 1334x750x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-for _ in $(seq 50); do
+for _ in $(seq 150); do
     if read -r -t 0.1 display <&9 && [ -n "$display" ]; then
         break
     fi
