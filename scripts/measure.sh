@@ -7,7 +7,7 @@
 #                                          game thread alone) and peak memory (VmHWM) so far.
 #   scripts/measure.sh [options] --first-pixels
 #                                          the time from launch to the main menu's first frame, against a bare
-#                                          SDL2 + OpenGL ES window's first frame (tools/barewindow), with no sound
+#                                          SDL2 + OpenGL ES window's first frame (bench/barewindow), with no sound
 #                                          device and with SDL's dummy audio driver; medians of interleaved runs.
 # Options: --build DIR (default build/release, else build/ci), --seconds N (each screen, default 10),
 #          --runs N (first pixels, default 7).
@@ -35,7 +35,7 @@ if [ -z "$build" ]; then
     [ -x "$build/vorlune" ] || build=build/ci
 fi
 game="$build/vorlune"
-bare="$build/tools/barewindow"
+bare="$build/bench/barewindow"
 [ -x "$game" ] || { echo "no game at $game: build it first" >&2; exit 2; }
 if [ "$mode" = screens ] && [ -z "$screens" ]; then
     echo "which screen? menu, space, planet, battle or a road like space,planet,battle,planet" >&2
@@ -56,7 +56,7 @@ exec 9<> <(:)
 Xvfb -displayfd 9 -screen 0 1334x750x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-for _ in $(seq 50); do
+for _ in $(seq 150); do
     if read -r -t 0.1 display <&9 && [ -n "$display" ]; then
         break
     fi

@@ -20,8 +20,8 @@ struct BackendConfig {
     bool fullscreen = false;
     // The headless wall clock reads this plus the virtual seconds; without it, the fixed epoch of tests.
     std::optional<int64_t> wallClockEpoch;
-    // The window's first frame is shown once it spent this long loading images and texts; what it did not reach
-    // shows a frame later. Without it the first frame waits for everything.
+    // The window's first frame is shown once it spent this long loading images and texts, drawn straight to the
+    // window; what it did not reach shows a frame later. Without it the first frame waits for everything.
     std::optional<double> firstFrameLoadMs;
 };
 

@@ -39,6 +39,8 @@ struct SdlBackend::Impl {
     bool force = true;
     bool releaseImages = false;
     std::optional<double> firstFrameLoadMs;
+    // set when the first frame is to be shown as soon as it can (with the first frame's load limit)
+    bool firstFrameToWindow = false;
     uint64_t nextFrame = 0;
     // SDL finger ids are large; the engine gets small ones, reused once a finger lifts.
     std::map<int64_t, int> touchIds;
@@ -54,6 +56,18 @@ struct SdlBackend::Impl {
     // Draws the built frame into the kept frame, whole or where it changed; false when nothing was drawn.
     bool drawFrame()
     {
+        const long long screen = static_cast<long long>(pixelW) * pixelH;
+        if (firstFrameToWindow) {
+            // The first picture goes straight to the window, before the kept frame is made; the next frame, still
+            // a new scene to it, is drawn whole into the kept frame.
+            firstFrameToWindow = false;
+            RenderTarget::unbind();
+            glViewport(0, 0, pixelW, pixelH);
+            stats.drawCalls = renderer->draw(box.originX, box.originY, box.visibleW, box.visibleH);
+            stats.redrawnPixels = static_cast<size_t>(screen);
+            stats.partial = false;
+            return true;
+        }
         if (!frame || frame->width() != pixelW || frame->height() != pixelH) {
             frame = std::make_unique<RenderTarget>(pixelW, pixelH);
             force = true;
@@ -63,7 +77,6 @@ struct SdlBackend::Impl {
             lastScene = scene;
             force = true;
         }
-        const long long screen = static_cast<long long>(pixelW) * pixelH;
         std::vector<PixelRect> rects;
         bool full = force || !partialRedraw || !frame->ok();
         if (!full) {
@@ -192,6 +205,7 @@ bool SdlBackend::start(const BackendConfig& config)
     options.height = config.windowHeight;
     options.fullscreen = config.fullscreen;
     s.firstFrameLoadMs = config.firstFrameLoadMs;
+    s.firstFrameToWindow = config.firstFrameLoadMs.has_value();
     s.window = std::make_unique<GlWindow>(options);
     if (!s.window->ok()) {
         s.error = s.window->error();

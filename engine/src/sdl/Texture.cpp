@@ -29,7 +29,10 @@ std::string withSuffix(const std::string& name, const std::string& suffix)
 
 } // namespace
 
-TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
+namespace {
+
+// `opaque` rows are three bytes a pixel, each row starting on four bytes, as SDL lays them out.
+TexturePtr upload(const uint8_t* pixels, int width, int height, bool opaque)
 {
     auto texture = std::make_shared<Texture>();
     texture->width = width;
@@ -37,12 +40,23 @@ TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
     glGenTextures(1, &texture->id);
     glBindTexture(GL_TEXTURE_2D, texture->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (opaque) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
+}
+
+} // namespace
+
+TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
+{
+    return upload(rgba, width, height, false);
 }
 
 Texture::~Texture()
@@ -113,6 +127,14 @@ TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied)
 {
     if (surface == nullptr) {
         return nullptr;
+    }
+    // A picture without alpha (a JPEG) goes up as it was decoded, nothing to premultiply.
+    if (surface->format->format == SDL_PIXELFORMAT_RGB24 && surface->w > 0 && surface->h > 0 &&
+        surface->pitch == (surface->w * 3 + 3) / 4 * 4) {
+        SDL_LockSurface(surface);
+        TexturePtr texture = upload(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h, true);
+        SDL_UnlockSurface(surface);
+        return texture;
     }
     // The decoded image is the only copy besides the driver's: a surface in another format is converted once.
     SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_ABGR8888

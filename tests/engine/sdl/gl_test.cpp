@@ -532,6 +532,30 @@ TEST_F(GlImages, SurfacesOfEveryLayoutUploadPremultiplied)
         expectNear(at(10, 25), {255, 255, 255, 255}, 3);
         expectNear(at(90, 25), {100, 50, 25, 255}, 4);
     }
+
+    // a picture without alpha, three bytes a pixel and rows padded to four, draws opaque as it is
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_EQ(rgb->pitch, 12);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            uint8_t* p = static_cast<uint8_t*>(rgb->pixels) + y * rgb->pitch + x * 3;
+            p[0] = static_cast<uint8_t>(x == 2 ? 200 : 10);
+            p[1] = static_cast<uint8_t>(y == 1 ? 150 : 20);
+            p[2] = 30;
+        }
+    }
+    TexturePtr opaque = uploadSurface(rgb);
+    SDL_FreeSurface(rgb);
+    ASSERT_TRUE(opaque);
+    DrawList list;
+    list.setState(opaque, Blend::normal);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    addImageQuad(list, Affine{}, 0, 0, 150, 100, UvRect{}, white);
+    render(list);
+    expectNear(at(25, 25), {10, 20, 30, 255}, 2);
+    expectNear(at(125, 25), {200, 20, 30, 255}, 2);
+    expectNear(at(125, 75), {200, 150, 30, 255}, 2);
 }
 
 TEST_F(GlImages, ReleasingKeepsTheImagesInUseAndTheLastDrawnWithinTheReserve)
