@@ -1,5 +1,6 @@
 #include "GameViews/CitadelView.hpp"
 
+#include "BusinessLayer/GameObjects/GameBuilding.hpp"
 #include "BusinessLayer/GameObjects/GameComponent.hpp"
 #include "BusinessLayer/GameObjects/GameModuleBuildings.hpp"
 #include "BusinessLayer/GameObjects/GameShip.hpp"
@@ -56,6 +57,17 @@ void stopSkeleton(const SkeletonObjectPtr& spine)
         spine->clearTracks();
         spine->removeEventListeners();
     }
+}
+
+// A framed tile at (x, y): the window frame without its cross; its button goes over it.
+engine::GroupPtr framedTile(engine::Group* parent, float w, float h, float x, float y)
+{
+    auto tile = engine::newGroup(parent);
+    tile->x = x;
+    tile->y = y;
+    gameui::createDefaultWindow(
+        {.width = w, .height = h, .group = tile.get(), .type = "info", .close = false, .ignoreTouch = true});
+    return tile;
 }
 
 void highlight(const ui::TextObjectPtr& caption, bool selected)
@@ -178,8 +190,8 @@ void CitadelView::showObjects()
     crew_.clear();
 
     const CitadelCrewList list = model_->itemsView_1();
-    const auto* building = model_->_citadel ? model_->_citadel->unitType() : nullptr;
-    const bool fort = building && building->name == "fort";
+    const auto* building = dynamic_cast<const GameBuilding*>(model_->_citadel.get());
+    const bool fort = building && building->buildingType() == "fort";
     std::string title = LOC("t.c.crew") + ": " + std::to_string(list.count);
     if (!fort) {
         title += "/" + std::to_string(model_->armyCapacity());
@@ -210,25 +222,8 @@ void CitadelView::buildCrewTile(const GameObjectPtr& unit, bool partner, size_t 
     tile.partner = partner;
     const float y = kEntryH * static_cast<float>(index) + kEntryH / 2;
     std::weak_ptr<CitadelView> weak = std::static_pointer_cast<CitadelView>(shared_from_this());
-    tile.button = ui::createButton({.image_default = ui::kNullImage,
-                                    .width = kCrewW - 10,
-                                    .height = kEntryH - 10,
-                                    .x = kCrewW / 2,
-                                    .y = y,
-                                    .group = &crewList_->content(),
-                                    .onpress = [weak, index](ui::Button*) {
-                                        if (const auto self = weak.lock()) {
-                                            self->tapCrew(index);
-                                        }
-                                    }});
-    tile.button->name = "citadelEntry_" + std::to_string(index + 1);
-    engine::Group* inside = tile.button->drawContent.get();
-    gameui::createDefaultWindow({.width = kCrewW - 14,
-                                 .height = kEntryH - 14,
-                                 .group = inside,
-                                 .type = "info",
-                                 .close = false,
-                                 .ignoreTouch = true});
+    auto group = framedTile(&crewList_->content(), kCrewW - 14, kEntryH - 14, kCrewW / 2, y);
+    engine::Group* inside = group.get();
     if (unit) {
         const Record look = unit->spineData();
         const double scale = engine::getNumber(look, "spineConfVScale", 0.2);
@@ -243,6 +238,13 @@ void CitadelView::buildCrewTile(const GameObjectPtr& unit, bool partner, size_t 
                                        .color = pColor.main,
                                        .group = inside});
     }
+    tile.button = ui::createButton(
+        {.width = kCrewW - 14, .height = kEntryH - 14, .group = inside, .onpress = [weak, index](ui::Button*) {
+             if (const auto self = weak.lock()) {
+                 self->tapCrew(index);
+             }
+         }});
+    tile.button->name = "citadelEntry_" + std::to_string(index + 1);
     crew_.push_back(std::move(tile));
 }
 
@@ -297,25 +299,8 @@ void CitadelView::showEvolutions(const std::vector<EvolutionChoice>& choices)
         EvolutionTile tile;
         tile.choice = choices[i];
         const float y = kEvoH * static_cast<float>(i) + kEvoH / 2;
-        tile.button = ui::createButton({.image_default = ui::kNullImage,
-                                        .width = kEvoW - 10,
-                                        .height = kEvoH - 10,
-                                        .x = kEvoW / 2,
-                                        .y = y,
-                                        .group = &evolutionsList_->content(),
-                                        .onpress = [weak, i](ui::Button*) {
-                                            if (const auto self = weak.lock()) {
-                                                self->tapEvolution(i);
-                                            }
-                                        }});
-        tile.button->name = "citadelEvolution_" + std::to_string(i + 1);
-        engine::Group* inside = tile.button->drawContent.get();
-        gameui::createDefaultWindow({.width = kEvoW - 14,
-                                     .height = kEvoH - 14,
-                                     .group = inside,
-                                     .type = "info",
-                                     .close = false,
-                                     .ignoreTouch = true});
+        auto group = framedTile(&evolutionsList_->content(), kEvoW - 14, kEvoH - 14, kEvoW / 2, y);
+        engine::Group* inside = group.get();
         if (auto* target = dynamic_cast<GameUnitSpacesuit*>(tile.choice.unit.get())) {
             const SaleshopViewParams look = target->saleshopViewParams();
             ui::createImageRect({.image = look.avatarPath,
@@ -334,6 +319,13 @@ void CitadelView::showEvolutions(const std::vector<EvolutionChoice>& choices)
                             .font = pFont.titleFont,
                             .color = pColor.main,
                             .group = inside});
+        tile.button = ui::createButton(
+            {.width = kEvoW - 14, .height = kEvoH - 14, .group = inside, .onpress = [weak, i](ui::Button*) {
+                 if (const auto self = weak.lock()) {
+                     self->tapEvolution(i);
+                 }
+             }});
+        tile.button->name = "citadelEvolution_" + std::to_string(i + 1);
         evolutions_.push_back(std::move(tile));
     }
     evolutionsList_->scrollHeight = kEvoH * static_cast<float>(choices.size());
@@ -451,7 +443,7 @@ void CitadelView::showDetail(const EvolutionDetail& detail)
     price_ = detail.price;
 
     gameui::PriceButtonParams button;
-    button.w = 420;
+    button.w = 540;
     button.h = 104;
     button.button.group = panel;
     button.button.x = kDetailX;
@@ -488,28 +480,11 @@ void CitadelView::refreshSlots()
     for (size_t i = 0; i < needs.size(); ++i) {
         SlotView slot;
         slot.need = needs[i];
-        slot.group = engine::newGroup(detail_.get());
-        slot.group->x = kDetailX;
-        slot.group->y = kBoxY - kSlotStep + kSlotStep * static_cast<float>(i) - 15;
+        slot.group = framedTile(detail_.get(), kSlotSize, kSlotSize, kDetailX,
+                                kBoxY - kSlotStep + kSlotStep * static_cast<float>(i) - 15);
         slot.group->name = "citadelSlotView_" + std::to_string(i + 1);
         engine::Group* group = slot.group.get();
-        slot.button = ui::createButton({.image_default = ui::kNullImage,
-                                        .width = kSlotSize,
-                                        .height = kSlotSize,
-                                        .group = group,
-                                        .onpress = [weak, i](ui::Button*) {
-                                            if (const auto self = weak.lock()) {
-                                                self->tapSlot(i);
-                                            }
-                                        }});
-        slot.button->name = "citadelSlot_" + std::to_string(i + 1);
-        engine::Group* inside = slot.button->drawContent.get();
-        gameui::createDefaultWindow({.width = kSlotSize,
-                                     .height = kSlotSize,
-                                     .group = inside,
-                                     .type = "info",
-                                     .close = false,
-                                     .ignoreTouch = true});
+        engine::Group* inside = group;
         if (auto* component = dynamic_cast<GameComponent*>(slot.need.unit.get())) {
             ui::createImageRect({.image = component->avatarPath(), .width = 80, .height = 80, .group = inside});
         }
@@ -529,6 +504,13 @@ void CitadelView::refreshSlots()
                         .color = pColor.main,
                         .align = {0, 0.5f},
                         .group = group});
+        slot.button = ui::createButton(
+            {.width = kSlotSize, .height = kSlotSize, .group = group, .onpress = [weak, i](ui::Button*) {
+                 if (const auto self = weak.lock()) {
+                     self->tapSlot(i);
+                 }
+             }});
+        slot.button->name = "citadelSlot_" + std::to_string(i + 1);
         slots_.push_back(std::move(slot));
     }
     if (action_) {

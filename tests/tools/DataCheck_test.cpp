@@ -691,9 +691,10 @@ TEST_F(DataCheckCases, ACrewEvolutionNamesCrewTargetsAtMostThreeKnownImplantsAnd
         run(
             [&, entry = entry] {
                 const Record evolution{{"improve", Record::array({entry})}};
-                writeEnciphered("initData/Units/Spacesuits_v4.json",
-                                Record{{"objects", {{"1", {{"features", Record::object()},
-                                                           {"convertation", {{"evolution", evolution}}}}}}}});
+                writeEnciphered(
+                    "initData/Units/Spacesuits_v4.json",
+                    Record{{"objects",
+                            {{"1", {{"features", Record::object()}, {"convertation", {{"evolution", evolution}}}}}}}});
                 writeEnciphered("initData/Resources/Components_v4.json", components);
             },
             {"initData/Units/Spacesuits_v4.json", "object \"1\" improve 1: ", expected});
