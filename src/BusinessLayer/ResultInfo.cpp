@@ -57,14 +57,14 @@ void postResultTitle(const std::string& eventName, const std::string& title)
     postResultEvent(eventName, info);
 }
 
-void postMissingResource(const ResourceType* type, const std::string& title)
+void postMissingResource(const ResourceType* type, const std::string& title, const std::string& eventName)
 {
     ResultInfo info;
     info.title = title;
     if (type) {
         info.resources.push_back(Resource::newWithData(type, engine::Record::object()));
     }
-    postResultEvent("showBattleViewResult", info);
+    postResultEvent(eventName, info);
 }
 
 void postAchievement(const AchievementInfo& info)

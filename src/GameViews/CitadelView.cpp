@@ -59,17 +59,6 @@ void stopSkeleton(const SkeletonObjectPtr& spine)
     }
 }
 
-// A framed tile at (x, y): the window frame without its cross; its button goes over it.
-engine::GroupPtr framedTile(engine::Group* parent, float w, float h, float x, float y)
-{
-    auto tile = engine::newGroup(parent);
-    tile->x = x;
-    tile->y = y;
-    gameui::createDefaultWindow(
-        {.width = w, .height = h, .group = tile.get(), .type = "info", .close = false, .ignoreTouch = true});
-    return tile;
-}
-
 void highlight(const ui::TextObjectPtr& caption, bool selected)
 {
     if (caption) {
@@ -222,7 +211,7 @@ void CitadelView::buildCrewTile(const GameObjectPtr& unit, bool partner, size_t 
     tile.partner = partner;
     const float y = kEntryH * static_cast<float>(index) + kEntryH / 2;
     std::weak_ptr<CitadelView> weak = std::static_pointer_cast<CitadelView>(shared_from_this());
-    auto group = framedTile(&crewList_->content(), kCrewW - 14, kEntryH - 14, kCrewW / 2, y);
+    auto group = gameui::createFramedTile(&crewList_->content(), kCrewW - 14, kEntryH - 14, kCrewW / 2, y);
     engine::Group* inside = group.get();
     if (unit) {
         const Record look = unit->spineData();
@@ -299,7 +288,7 @@ void CitadelView::showEvolutions(const std::vector<EvolutionChoice>& choices)
         EvolutionTile tile;
         tile.choice = choices[i];
         const float y = kEvoH * static_cast<float>(i) + kEvoH / 2;
-        auto group = framedTile(&evolutionsList_->content(), kEvoW - 14, kEvoH - 14, kEvoW / 2, y);
+        auto group = gameui::createFramedTile(&evolutionsList_->content(), kEvoW - 14, kEvoH - 14, kEvoW / 2, y);
         engine::Group* inside = group.get();
         if (auto* target = dynamic_cast<GameUnitSpacesuit*>(tile.choice.unit.get())) {
             const SaleshopViewParams look = target->saleshopViewParams();
@@ -480,8 +469,8 @@ void CitadelView::refreshSlots()
     for (size_t i = 0; i < needs.size(); ++i) {
         SlotView slot;
         slot.need = needs[i];
-        slot.group = framedTile(detail_.get(), kSlotSize, kSlotSize, kDetailX,
-                                kBoxY - kSlotStep + kSlotStep * static_cast<float>(i) - 15);
+        slot.group = gameui::createFramedTile(detail_.get(), kSlotSize, kSlotSize, kDetailX,
+                                              kBoxY - kSlotStep + kSlotStep * static_cast<float>(i) - 15);
         slot.group->name = "citadelSlotView_" + std::to_string(i + 1);
         engine::Group* group = slot.group.get();
         engine::Group* inside = group;
@@ -562,12 +551,7 @@ void CitadelView::improve()
     }
     IncMainResourcesParams batch{price_, {}};
     if (const ResourceChangeResult refused = game->checkPrice(batch); !refused.value) {
-        ResultInfo info;
-        info.title = LOC("main.notEnoughtResource");
-        if (refused.resourceType) {
-            info.resources.push_back(Resource::newWithData(refused.resourceType, Record::object()));
-        }
-        postResultEvent("showBattleResult", info);
+        postMissingResource(refused.resourceType, LOC("main.notEnoughtResource"), "showBattleResult");
         return;
     }
     bool done = false;
