@@ -14,11 +14,14 @@
 #include "Utils/gameui/ResultPopups.hpp"
 #include "Utils/gameui/UnitFeatureGrid.hpp"
 
+#include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/runtime.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -154,6 +157,43 @@ public:
 private:
     std::vector<engine::ListenerId> ids_;
 };
+
+// The save files in the order they are written, while it lives.
+class WriteOrder {
+public:
+    WriteOrder()
+    {
+        previous_ = engine::setWriteHook([this](const std::filesystem::path& path) {
+            files.push_back(path.filename().string());
+            return true;
+        });
+    }
+    ~WriteOrder() { engine::setWriteHook(previous_); }
+    // The place of the first write of the file, or npos.
+    size_t first(const std::string& name) const
+    {
+        const auto found = std::find(files.begin(), files.end(), name);
+        return found == files.end() ? std::string::npos : static_cast<size_t>(found - files.begin());
+    }
+    std::vector<std::string> files;
+
+private:
+    engine::WriteHook previous_;
+};
+
+// The shipped shop with the surprises entry of that id holding the given gifts (read before the test's own
+// resource folder stands).
+Record shopWithGifts(const std::string& entryId, const Record& gifts)
+{
+    Record data =
+        loadObject(LoadObjectParams(ShopDetailViewModel::kShopFile, engine::resourceDir())).value_or(Record::object());
+    for (Record& entry : data["surprises"]["objects"]) {
+        if (engine::getId(entry, "id") == entryId) {
+            entry["objects"] = gifts;
+        }
+    }
+    return data;
+}
 
 TEST_F(ShopPagesTest, TheFeatureGridRatesTheUnitItsWeaponsAndItsExtraWeapon)
 {
@@ -339,7 +379,11 @@ TEST_F(ShopPagesTest, TheScienceBoxGrantsOnceBeforeItsEventGoesAndWaitsAgain)
     PopupRecorder popups;
     const auto dropped = eventOf("sciencebox");
     dropped->_timerCallBack = nullptr;
+    WriteOrder writes;
     press(box, "scienceboxGet");
+    // A kill between the two writes gives the box once more, never loses it.
+    ASSERT_NE(writes.first("MainResources"), std::string::npos);
+    EXPECT_LT(writes.first("MainResources"), writes.first("Events"));
     const auto next = eventOf("sciencebox");
     ASSERT_TRUE(next);
     EXPECT_NE(next, dropped);
@@ -376,7 +420,11 @@ TEST_F(ShopPagesTest, APresentGrantsAndSavesAtThePressThenHoldsTheShopWhileItOpe
     ASSERT_TRUE(first.spineObject);
     const double energy = balance("energy");
     PopupRecorder popups;
+    WriteOrder writes;
     press(first, "presentGet");
+    ASSERT_NE(writes.first("MainResources"), std::string::npos);
+    EXPECT_LT(writes.first("MainResources"), writes.first("Events")) << "granted before the event goes";
+    EXPECT_LT(writes.first("GameShips"), writes.first("Events"));
     // Granted and saved before the animation.
     EXPECT_GT(balance("energy"), energy);
     const std::optional<Record> saved = loadObject(LoadObjectParams("MainResources"));
@@ -421,6 +469,99 @@ TEST_F(ShopPagesTest, PresentComponentsCountWhatTheStockTook)
         named = named || engine::getString(info, "title").rfind(std::to_string(added) + " ", 0) == 0;
     }
     EXPECT_TRUE(named);
+    closeShop();
+}
+
+TEST_F(ShopPagesTest, TwoScienceBoxesFollowTheirOwnEvents)
+{
+    const std::string file = ShopDetailViewModel::kShopFile;
+    const auto box = [](const std::string& id, double seconds) {
+        return Record{{"id", id},
+                      {"price", {{"seconds", seconds}}},
+                      {"result", {{"features", {{"science", 5}}}}},
+                      {"viewParams",
+                       {{"title", "shop.sciencebox"},
+                        {"description", "shop.sciencebox.dscrp"},
+                        {"image", "shop-surprises-sciencebox"},
+                        {"infoOptions", Record::array({Record{{"k", "science"}, {"v", "+1"}}})}}}};
+    };
+    const Record data = shopWithGifts("sciencebox", Record::array({box("sciencebox", 600), box("second", 60)}));
+    shopgame::MirroredResources res({file});
+    res.write(file, data);
+    start();
+    GameModel::instance().mails = std::make_shared<ManagerMails>();
+    GameModel::instance().mails->startGame();
+    driver.advanceMs(2500);
+    const auto panels = openSurprise(2);
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_TRUE(child(*panels[0], "scienceboxGet")->isVisible) << "the first box waits 2 s on a first start";
+    EXPECT_TRUE(child(*panels[1], "giftProgress")->isVisible) << "the other its own wait";
+    const EventList before = GameModel::instance().events->dataForView("Mails").lists["mailPresent"];
+
+    const double science = balance("science");
+    press(*panels[0], "scienceboxGet");
+    EXPECT_EQ(balance("science"), science + 5);
+    EXPECT_TRUE(child(*panels[1], "giftProgress")->isVisible);
+    for (const auto& event : before) {
+        if (engine::getId(event->data(), "presentId") == "second") {
+            EXPECT_FALSE(engine::getBool(event->data(), "checked")) << "the other box's wait goes on untouched";
+        }
+    }
+    // The other box's wait ends with the page open: its button replaces its bar, the emptied box keeps waiting.
+    driver.advanceMs(61000);
+    EXPECT_TRUE(child(*panels[1], "scienceboxGet")->isVisible);
+    EXPECT_FALSE(child(*panels[0], "scienceboxGet")->isVisible);
+    closeShop();
+}
+
+TEST_F(ShopPagesTest, PresentsWithoutABoxAnEventOrKnownComponents)
+{
+    const std::string file = ShopDetailViewModel::kShopFile;
+    // Present 1 names no box and an unknown components value.
+    const Record present{{"id", "1"},
+                         {"price", {{"seconds", 14400}}},
+                         {"result", {{"features", {{"energy", 10}}}, {"components", "3:9"}}},
+                         {"viewParams", {{"description", "shop.present_1.dscrp"}}}};
+    const Record data = shopWithGifts("presents", Record::array({present}));
+    shopgame::MirroredResources res({file});
+    res.write(file, data);
+    start();
+    GameModel::instance().mails = std::make_shared<ManagerMails>();
+    GameModel::instance().mails->startGame();
+    driver.advanceMs(2500);
+    engine::LogCapture log;
+    const auto panels = openSurprise(1);
+    ASSERT_EQ(panels.size(), 1u);
+    ShopPage& page = *panels[0];
+    EXPECT_FALSE(page.spineObject);
+    ASSERT_EQ(log.lines().size(), 1u) << "the missing box";
+
+    const double energy = balance("energy");
+    const size_t components = stockList("components").size();
+    PopupRecorder popups;
+    press(page, "presentGet");
+    EXPECT_EQ(balance("energy"), energy + 10);
+    EXPECT_EQ(stockList("components").size(), components + 1) << "an unknown range gives one";
+    EXPECT_EQ(log.lines().size(), 2u) << "the unknown range";
+    // Without a box the opening takes no time.
+    driver.frames(2);
+    EXPECT_FALSE(shop->boxIsOpening);
+    bool named = false;
+    for (const auto& [name, info] : popups.seen) {
+        named = named || engine::getString(info, "title").rfind("1 ", 0) == 0;
+    }
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(child(page, "giftProgress")->isVisible) << "the next wait";
+
+    // A present with no event: the press gives nothing.
+    const ShopPagePtr orphan = loadPresentItemView({page.panelWidth(), 276, shop});
+    Record unknown = present;
+    unknown["id"] = "77";
+    orphan->setItem(unknown);
+    const double now = balance("energy");
+    press(*orphan, "presentGet");
+    EXPECT_EQ(balance("energy"), now);
+    EXPECT_EQ(stockList("components").size(), components + 1);
     closeShop();
 }
 
