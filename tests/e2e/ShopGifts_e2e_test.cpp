@@ -131,6 +131,13 @@ TEST_F(GiftRoad, TheScienceBoxAndThePresentsOpenAndAResumedGameKeepsThem)
     EXPECT_GT(balance("food"), food);
     driver.advanceMs(3000);
     EXPECT_FALSE(open->boxIsOpening);
+    // Its next wait ended with the page still open: the button takes a tap again.
+    eventOf("1")->finish();
+    driver.frames(1);
+    const double again = balance("energy");
+    ASSERT_TRUE(tapIn(first, "presentGet"));
+    EXPECT_GT(balance("energy"), again) << "the button took the tap";
+    driver.advanceMs(3000);
 
     // Present 2, its wait ended by the test, adds its components.
     ShopPage& second = *open->page()->panels[1];
