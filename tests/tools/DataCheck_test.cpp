@@ -488,6 +488,7 @@ TEST_F(DataCheckCases, TheShopIsCheckedForItsCategoriesOrderSwitchesRobotsPictur
             raw_["GameResources/interface/shop/shop-machinery-pic@2x.png"] = "png";
             raw_["GameResources/interface/shop/shop-resources-pic@2x.png"] = "png";
             raw_["GameResources/interface/info-energy@2x.png"] = "png";
+            raw_["GameResources/interface/resourcePanel-food@2x.png"] = "png";
             // The box skeleton that opens, and one that does not.
             writeEnciphered("GameResources/animations/presents/box.json",
                             Record{{"animations", {{"idle", Record::object()}, {"open", Record::object()}}}});
@@ -538,6 +539,10 @@ TEST_F(DataCheckCases, TheShopIsCheckedForItsCategoriesOrderSwitchesRobotsPictur
              d["surprises"]["objects"][1]["objects"][0]["result"]["features"] = {{"science", "x"}};
          },
          "sciencebox \"sciencebox\" result.features has no amount of science"},
+        {[](Record& d) {
+             d["robots"]["objects"][2]["result"]["features"] = {{"metals", 5}};
+         },
+         "resourcePanel-metals@2x.png\" is missing"},
         {[](Record& d) { d["robots"]["objects"][3]["result"]["stock"]["goods"]["workers"][0]["id"] = "9"; },
          "stock workers \"9\" cannot be built"},
         {[](Record& d) {

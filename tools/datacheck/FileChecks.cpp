@@ -1669,7 +1669,12 @@ void checkShopOffers(const Record& entries, const std::string& file, DataCheckCo
         requireMainResources(engine::getRecord(entry, "price"), where + " price", file, ctx, true);
         const Record result = engine::getRecord(entry, "result");
         if (engine::hasField(result, "features")) {
-            requireMainResources(engine::getRecord(result, "features"), where + " result.features", file, ctx, false);
+            const Record features = engine::getRecord(result, "features");
+            requireMainResources(features, where + " result.features", file, ctx, false);
+            // The page shows the grant beside the resource panel's icon.
+            for (const auto& [name, amount] : features.items()) {
+                ctx.requireAsset("GameResources/interface/resourcePanel-" + name + "@2x.png", file);
+            }
         } else if (engine::hasField(result, "stock")) {
             checkStockGrant(engine::getRecord(result, "stock"), where, file, ctx);
         } else {
