@@ -201,14 +201,20 @@ TEST_F(ShopPagesTest, TheFeatureGridRatesTheUnitItsWeaponsAndItsExtraWeapon)
     struct Case {
         std::string family, id;
         size_t extraWeapon;
+        bool immortal;
         // option names in order, and the weapon id each row rates ("" for the unit)
         std::vector<std::pair<std::string, std::string>> rows;
     };
     const std::vector<Case> cases = {
-        {"soldiers", "34", 2, {{"armor", ""}, {"damage", "23"}, {"damage", "19"}, {"accuracy", ""}, {"response", ""}}},
+        {"soldiers",
+         "34",
+         2,
+         true,
+         {{"armor", ""}, {"damage", "23"}, {"damage", "19"}, {"accuracy", ""}, {"response", ""}}},
         {"workers",
          "1",
          2,
+         false,
          {{"armor", ""},
           {"speed", ""},
           {"response", ""},
@@ -219,14 +225,20 @@ TEST_F(ShopPagesTest, TheFeatureGridRatesTheUnitItsWeaponsAndItsExtraWeapon)
         {"spacesuits",
          "1",
          3,
+         false,
          {{"armor", ""}, {"speed", ""}, {"damage", "1"}, {"shootsCount", ""}, {"attackDistance", "1"}}},
-        {"pandalorec", "3", 2, {{"armor", ""}, {"life", ""}, {"damage", "21"}, {"accuracy", ""}, {"response", ""}}},
+        {"pandalorec",
+         "3",
+         2,
+         true,
+         {{"armor", ""}, {"life", ""}, {"damage", "21"}, {"accuracy", ""}, {"response", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family + " " + c.id);
         const GameObjectPtr built = unitOf(c.family, c.id);
         auto* unit = dynamic_cast<GameUnit*>(built.get());
         ASSERT_TRUE(unit);
+        EXPECT_EQ(isUnitImmortal(*unit), c.immortal);
         const auto rows = gameui::unitFeatureRows(*unit, unit->shopUnitInfoOptions(), c.extraWeapon);
         ASSERT_EQ(rows.size(), c.rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -239,7 +251,14 @@ TEST_F(ShopPagesTest, TheFeatureGridRatesTheUnitItsWeaponsAndItsExtraWeapon)
     const auto rows = gameui::unitFeatureRows(*unit, unit->shopUnitInfoOptions(), 2);
     EXPECT_EQ(rows[0].icon, "info-armor");
     EXPECT_EQ(gameui::featureValueText(rows[0].value), "160");
-    EXPECT_NE(rows[1].icon, "info-damage") << "the weapon's own damage icon";
+    EXPECT_EQ(rows[1].icon, "info-damage-1") << "the weapon's own damage icon";
+    EXPECT_EQ(rows[2].icon, "info-damage-1");
+    // The damage shows its range as text, not multiplied by the shot count.
+    const GameObjectPtr panda = unitOf("pandalorec", "3");
+    auto* pandalorec = dynamic_cast<GameUnit*>(panda.get());
+    const auto pandaRows = gameui::unitFeatureRows(*pandalorec, pandalorec->shopUnitInfoOptions(), 2);
+    EXPECT_NE(gameui::featureValueText(pandaRows[2].value).find('~'), std::string::npos)
+        << gameui::featureValueText(pandaRows[2].value);
     // A range stays a range; a fraction is rounded; nothing reads 0.
     EXPECT_EQ(gameui::featureValueText(Record("20~30")), "20~30");
     EXPECT_EQ(gameui::featureValueText(Record(2.6)), "3");
