@@ -9,6 +9,7 @@
 #include "BusinessLayer/GameObjects/GameShipBase.hpp"
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
+#include "GameModel/ManagerAds.hpp"
 #include "GameModel/ManagerMails.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "Utils/gameui/ResultPopups.hpp"
@@ -458,6 +459,35 @@ TEST_F(ShopPagesTest, APresentGrantsAndSavesAtThePressThenHoldsTheShopWhileItOpe
     EXPECT_FALSE(child(first, "presentGet")->isVisible) << "the next wait runs";
     closeShop();
     EXPECT_EQ(handedBack, std::optional<bool>(true));
+}
+
+TEST_F(ShopPagesTest, WhereTheTrackingQuestionIsOpenTheFirstPressOnlyAsksIt)
+{
+    start();
+    GameModel::instance().mails = std::make_shared<ManagerMails>();
+    GameModel::instance().mails->startGame();
+    auto ads = std::make_shared<ManagerAds>();
+    std::string status = "notDetermined";
+    int asked = 0;
+    ads->_att = ManagerAds::TrackingPermission{[&status] { return status; },
+                                               [&asked](const std::function<void()>&) { ++asked; }};
+    GameModel::instance().ads = ads;
+    driver.advanceMs(2500);
+    const auto panels = openSurprise(1);
+    ASSERT_EQ(panels.size(), 3u);
+    const double energy = balance("energy");
+    press(*panels[0], "presentGet");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(balance("energy"), energy) << "only the question";
+    EXPECT_FALSE(shop->boxIsOpening);
+    // Answered: the next press opens the present.
+    status = "authorized";
+    press(*panels[0], "presentGet");
+    EXPECT_EQ(asked, 1);
+    EXPECT_GT(balance("energy"), energy);
+    driver.advanceMs(3000);
+    GameModel::instance().ads.reset();
+    closeShop();
 }
 
 TEST_F(ShopPagesTest, PresentComponentsCountWhatTheStockTook)
