@@ -53,22 +53,6 @@ void BM_PlanetFrameWithTheShopOnItsRobots(benchmark::State& bench)
 }
 BENCHMARK(BM_PlanetFrameWithTheShopOnItsRobots)->Unit(benchmark::kMillisecond);
 
-// The get button of a panel, found by name among its objects.
-ui::Button* buttonIn(engine::Group& group, const std::string& name)
-{
-    for (const auto& object : group.children()) {
-        if (object->name == name) {
-            return dynamic_cast<ui::Button*>(object.get());
-        }
-        if (auto* inner = dynamic_cast<engine::Group*>(object.get())) {
-            if (ui::Button* found = buttonIn(*inner, name)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
-
 void BM_PlanetFrameWithThePresentsOneOpening(benchmark::State& bench)
 {
     GlBenchWindow window("shop_presents.png");
@@ -89,7 +73,8 @@ void BM_PlanetFrameWithThePresentsOneOpening(benchmark::State& bench)
     const auto shop = shopgame::openFrom(*scene);
     stepFrames(2);
     const auto panels = shop ? shop->page()->panels : std::vector<ShopPagePtr>{};
-    ui::Button* get = panels.size() == 3 ? buttonIn(*panels[0], "presentGet") : nullptr;
+    ui::Button* get =
+        panels.size() == 3 ? dynamic_cast<ui::Button*>(testsupport::childNamed(*panels[0], "presentGet")) : nullptr;
     if (!get || !panels[0]->spineObject) {
         bench.SkipWithError("the presents page has not three boxes, the first ready");
         return;

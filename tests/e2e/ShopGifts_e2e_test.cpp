@@ -3,6 +3,7 @@
 // wait the test ends, what a resumed game keeps of them, and a soldier bought in the shop offered in the next
 // battle's placement list.
 #include "support/BattlePlay.hpp"
+#include "support/DisplaySearch.hpp"
 #include "support/ShopRoad.hpp"
 
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
@@ -52,17 +53,7 @@ protected:
     }
     static engine::DisplayObject* child(engine::Group& group, const std::string& name)
     {
-        for (const auto& object : group.children()) {
-            if (object->name == name) {
-                return object.get();
-            }
-            if (auto* inner = dynamic_cast<engine::Group*>(object.get())) {
-                if (auto* found = child(*inner, name)) {
-                    return found;
-                }
-            }
-        }
-        return nullptr;
+        return testsupport::childNamed(group, name);
     }
     // A real tap on the centre of a panel's object.
     bool tapIn(engine::Group& panel, const std::string& name)

@@ -107,17 +107,14 @@ protected:
     // The objects and pictures of a panel by name.
     static engine::DisplayObject* child(engine::Group& group, const std::string& name)
     {
-        for (const auto& object : group.children()) {
-            if (object->name == name) {
-                return object.get();
-            }
-            if (auto* inner = dynamic_cast<engine::Group*>(object.get())) {
-                if (auto* found = child(*inner, name)) {
-                    return found;
-                }
-            }
-        }
-        return nullptr;
+        return testsupport::childNamed(group, name);
+    }
+    // The timed gifts of a first game start, two and a half seconds on: the science box and present 1 are ready.
+    void startGifts()
+    {
+        GameModel::instance().mails = std::make_shared<ManagerMails>();
+        GameModel::instance().mails->startGame();
+        driver.advanceMs(2500);
     }
     static void press(engine::Group& page, const std::string& name)
     {
@@ -374,9 +371,7 @@ TEST_F(ShopPagesTest, ResourceOffersGrantOnceClampedAndReagentsFillTheStock)
 TEST_F(ShopPagesTest, TheScienceBoxGrantsOnceBeforeItsEventGoesAndWaitsAgain)
 {
     start();
-    GameModel::instance().mails = std::make_shared<ManagerMails>();
-    GameModel::instance().mails->startGame();
-    driver.advanceMs(2500);
+    startGifts();
     const auto events = [] { return GameModel::instance().events->dataForView("Mails").lists["mailPresent"]; };
     const auto eventOf = [&](const std::string& id) -> std::shared_ptr<GameEvent> {
         for (const auto& event : events()) {
@@ -429,9 +424,7 @@ TEST_F(ShopPagesTest, TheScienceBoxGrantsOnceBeforeItsEventGoesAndWaitsAgain)
 TEST_F(ShopPagesTest, APresentGrantsAndSavesAtThePressThenHoldsTheShopWhileItOpens)
 {
     start();
-    GameModel::instance().mails = std::make_shared<ManagerMails>();
-    GameModel::instance().mails->startGame();
-    driver.advanceMs(2500);
+    startGifts();
     const auto panels = openSurprise(1);
     ASSERT_EQ(panels.size(), 3u);
     ShopPage& first = *panels[0];
@@ -464,15 +457,13 @@ TEST_F(ShopPagesTest, APresentGrantsAndSavesAtThePressThenHoldsTheShopWhileItOpe
 TEST_F(ShopPagesTest, WhereTheTrackingQuestionIsOpenTheFirstPressOnlyAsksIt)
 {
     start();
-    GameModel::instance().mails = std::make_shared<ManagerMails>();
-    GameModel::instance().mails->startGame();
     auto ads = std::make_shared<ManagerAds>();
     std::string status = "notDetermined";
     int asked = 0;
     ads->_att = ManagerAds::TrackingPermission{[&status] { return status; },
                                                [&asked](const std::function<void()>&) { ++asked; }};
     GameModel::instance().ads = ads;
-    driver.advanceMs(2500);
+    startGifts();
     const auto panels = openSurprise(1);
     ASSERT_EQ(panels.size(), 3u);
     const double energy = balance("energy");
@@ -538,9 +529,7 @@ TEST_F(ShopPagesTest, TwoScienceBoxesFollowTheirOwnEvents)
     shopgame::MirroredResources res({file});
     res.write(file, data);
     start();
-    GameModel::instance().mails = std::make_shared<ManagerMails>();
-    GameModel::instance().mails->startGame();
-    driver.advanceMs(2500);
+    startGifts();
     const auto panels = openSurprise(2);
     ASSERT_EQ(panels.size(), 2u);
     EXPECT_TRUE(child(*panels[0], "scienceboxGet")->isVisible) << "the first box waits 2 s on a first start";
@@ -575,9 +564,7 @@ TEST_F(ShopPagesTest, PresentsWithoutABoxAnEventOrKnownComponents)
     shopgame::MirroredResources res({file});
     res.write(file, data);
     start();
-    GameModel::instance().mails = std::make_shared<ManagerMails>();
-    GameModel::instance().mails->startGame();
-    driver.advanceMs(2500);
+    startGifts();
     engine::LogCapture log;
     const auto panels = openSurprise(1);
     ASSERT_EQ(panels.size(), 1u);
