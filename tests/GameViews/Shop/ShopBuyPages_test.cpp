@@ -285,7 +285,13 @@ TEST_F(ShopPagesTest, ACrewUnitPageShowsItsGridAndSellsOneUnitAPress)
     setBalance("food", 700);
     const size_t before = stockList("partners").size();
     PopupRecorder popups;
-    for (int i = 0; i < 3; ++i) {
+    {
+        WriteOrder writes;
+        press(*page, "shopBuy");
+        ASSERT_NE(writes.first("GameShips"), std::string::npos);
+        EXPECT_LT(writes.first("GameShips"), writes.first("MainResources")) << "the unit is saved before its price";
+    }
+    for (int i = 0; i < 2; ++i) {
         press(*page, "shopBuy");
     }
     ASSERT_EQ(stockList("partners").size(), before + 3);
@@ -359,7 +365,10 @@ TEST_F(ShopPagesTest, ResourceOffersGrantOnceClampedAndReagentsFillTheStock)
     ASSERT_TRUE(page);
     const size_t components = stockList("components").size();
     setBalance("science", 100);
+    WriteOrder writes;
     press(*page, "shopBuy");
+    ASSERT_NE(writes.first("GameShips"), std::string::npos);
+    EXPECT_LT(writes.first("GameShips"), writes.first("MainResources")) << "the units are saved before their price";
     EXPECT_EQ(stockList("components").size(), components + 3);
     ASSERT_EQ(popups.seen.size(), 1u);
     EXPECT_EQ(engine::getString(popups.seen[0].second, "title"), LOC("shop.reagent.bought"));
