@@ -231,7 +231,7 @@ void ManagerServer::doLogin(LoginParams params)
                  });
 }
 
-void ManagerServer::removeAccount(std::function<void(bool)> finishBlock)
+void ManagerServer::removeAccount(RemovalFinish finishBlock)
 {
     const uint64_t epoch = ++epoch_;
     std::weak_ptr<int> alive = alive_;
@@ -248,7 +248,7 @@ void ManagerServer::removeAccount(std::function<void(bool)> finishBlock)
             parse_->setSessionToken({});
         }
         if (finishBlock) {
-            finishBlock(answer.success);
+            finishBlock(answer.success, answer.error);
         }
     };
     if (!isPlainId(objectId_)) {

@@ -459,7 +459,7 @@ TEST_F(ManagerServerTest, AnAnswerBegunBeforeARemovalIsDropped)
     // The removal is answered first: no backend is set up for it, so it fails at once.
     engine::http::setTransport(nullptr);
     std::optional<bool> removed;
-    server->removeAccount([&](bool ok) { removed = ok; });
+    server->removeAccount([&](bool ok, const std::string&) { removed = ok; });
     engine::http::pump();
     while (!removed) {
         engine::http::pump();
@@ -489,10 +489,15 @@ TEST_F(ManagerServerTest, RemovalForgetsTheAccountWhateverTheAnswer)
         }
         auto server = service(&objects);
         std::optional<bool> removed;
-        server->removeAccount([&](bool ok) { removed = ok; });
+        std::string error;
+        server->removeAccount([&](bool ok, const std::string& why) {
+            removed = ok;
+            error = why;
+        });
         settle();
         ASSERT_TRUE(removed);
         EXPECT_EQ(*removed, answered);
+        EXPECT_EQ(error, answered ? "" : "network error");
         EXPECT_EQ(header(backend->requests.back(), "X-Parse-Session-Token"), "t");
         EXPECT_FALSE(server->isUserRegistered());
         EXPECT_EQ(server->userLogin(), "");

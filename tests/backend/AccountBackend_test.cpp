@@ -91,12 +91,13 @@ protected:
         EXPECT_TRUE(testsupport::pumpUntil([&] { return result.has_value(); })) << login;
         return result.value_or(AccountResult{});
     }
-    static bool removal(ManagerServer& server)
+    // Removes the account and waits: the backend's error text, "" when the record was deleted.
+    static std::string removal(ManagerServer& server)
     {
-        std::optional<bool> removed;
-        server.removeAccount([&](bool ok) { removed = ok; });
-        EXPECT_TRUE(testsupport::pumpUntil([&] { return removed.has_value(); }));
-        return removed.value_or(false);
+        std::optional<std::string> error;
+        server.removeAccount([&](bool ok, const std::string& why) { error = ok ? "" : why.empty() ? "?" : why; });
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return error.has_value(); }));
+        return error.value_or("no answer");
     }
     // The records of one login, as the master key sees them.
     Record recordsOf(const std::string& login) const { return masterFind("Vorlune2Users", Record{{"login", login}}); }
@@ -370,7 +371,7 @@ TEST_F(AccountBackendTest, RemovalDeletesTheRecordAndItsHash)
     const AccountResult made = registration(*model.server, login, "pass-r");
     ASSERT_TRUE(made.success);
     const std::string id = engine::getString(made.userData, "objectId");
-    EXPECT_TRUE(removal(*model.server));
+    EXPECT_EQ(removal(*model.server), "");
     EXPECT_FALSE(model.server->isUserRegistered());
     EXPECT_FALSE(userFile());
     EXPECT_FALSE(engine::prefs::getString("app", "objectId"));
@@ -394,7 +395,7 @@ TEST_F(AccountBackendTest, RemovalWithoutServerForgetsTheDeviceAndKeepsTheRecord
     closed.baseUrl = testsupport::closedBaseUrl();
     ManagerServer offline(model.objects.get(), closed);
     ASSERT_TRUE(offline.isUserRegistered()) << "read from the account file";
-    EXPECT_FALSE(removal(offline));
+    EXPECT_EQ(removal(offline), "network error");
     EXPECT_FALSE(offline.isUserRegistered());
     EXPECT_FALSE(userFile());
     EXPECT_FALSE(engine::prefs::getString("app", "objectId"));

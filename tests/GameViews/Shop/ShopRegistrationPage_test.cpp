@@ -22,14 +22,20 @@ namespace {
 
 using engine::Record;
 
-// Answers every request as the backend does for a login that exists with another password.
+// Answers every request as the backend does for a login that exists with another password; deletions too,
+// unless they are let through.
 class WrongPasswordBackend : public engine::http::Transport {
 public:
-    engine::http::Response perform(const engine::http::Request&, const std::atomic<bool>&) override
+    engine::http::Response perform(const engine::http::Request& request, const std::atomic<bool>&) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++requests;
         engine::http::Response response;
+        if (deletes && request.method == "DELETE") {
+            response.status = 200;
+            response.text = "{}";
+            return response;
+        }
         response.status = 400;
         response.text = R"({"code": 141, "error": "wrong password"})";
         return response;
@@ -41,6 +47,7 @@ public:
     }
     std::mutex mutex;
     size_t requests = 0;
+    bool deletes = false;
 };
 
 class AccountPage : public planetgame::PlanetSceneTest {
@@ -147,15 +154,29 @@ TEST_F(AccountPage, SupportMailNamesTheLoginAndRemovalBringsTheFormBack)
     ASSERT_FALSE(driver.openedUrls().empty());
     EXPECT_EQ(driver.openedUrls().back(),
               "mailto:" + supportEmailString + "?subject=Vorlune%202&body=login%20a%25b%40x");
-    // The backend refuses the deletion; the device forgets the account all the same.
+    // The backend refuses the deletion: the device forgets the account all the same, and the player learns
+    // that the record is still there.
     ASSERT_TRUE(driver.tap("registrationRemove"));
     EXPECT_TRUE(driver.native().busyIndicator());
     answer();
     EXPECT_FALSE(driver.native().busyIndicator());
-    EXPECT_FALSE(driver.openAlert());
+    ASSERT_TRUE(driver.openAlert());
+    EXPECT_EQ(driver.openAlert()->title, "Error");
+    EXPECT_EQ(driver.openAlert()->message, "wrong password");
     EXPECT_TRUE(driver.find("registrationLogin"));
     EXPECT_FALSE(GameModel::instance().server->isUserRegistered());
     EXPECT_FALSE(std::filesystem::exists(engine::documentsDir() / "user"));
+}
+
+TEST_F(AccountPage, ADeletedAccountLeavesWithoutAlert)
+{
+    backend->deletes = true;
+    openPage("me@x.ru");
+    ASSERT_TRUE(driver.tap("registrationRemove"));
+    answer();
+    EXPECT_FALSE(driver.openAlert());
+    EXPECT_TRUE(driver.find("registrationLogin"));
+    EXPECT_FALSE(GameModel::instance().server->isUserRegistered());
 }
 
 } // namespace

@@ -97,11 +97,17 @@ private:
                      return;
                  }
                  self->showBusy();
-                 service->removeAccount([weak](bool) {
-                     if (const auto page = weak.lock()) {
-                         page->hideBusy();
-                         page->setItem(page->item);
+                 service->removeAccount([weak](bool success, const std::string& error) {
+                     const auto page = weak.lock();
+                     if (!page) {
+                         return;
                      }
+                     page->hideBusy();
+                     // The device has forgotten the account, but the record is still on the backend.
+                     if (!success) {
+                         engine::native().showAlert("Error", error, {"OK"}, nullptr);
+                     }
+                     page->setItem(page->item);
                  });
              }});
         remove->name = "registrationRemove";
