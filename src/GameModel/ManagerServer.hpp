@@ -78,7 +78,10 @@ public:
 private:
     void storeUserData(const std::string& objectId, const std::string& login, const Record& answer);
     void forgetToken();
+    // The objects manager files and units go through: the running game's while this is its service.
+    ManagerObjects* objects() const;
 
+    // The one this service was made with; only for a service that is not the running game's.
     ManagerObjects* objects_ = nullptr;
     engine::BackendSettings settings_;
     std::unique_ptr<ParseClient> parse_;

@@ -322,6 +322,27 @@ TEST_F(ManagerServerTest, FailedRegistrationsKeepTheDeviceWithoutAccount)
     }
 }
 
+TEST_F(ManagerServerTest, AnAnswerAfterANewGameSavesThroughTheNewGamesFiles)
+{
+    // The menu's new game replaces the objects manager the service was made with while the lookup is out.
+    GameModel& model = game();
+    model.server = std::make_shared<ManagerServer>(model.objects.get(), settings);
+    backend->script[kLookup] = {
+        200, R"({"results": [{"objectId": "A1", "login": "me@x", "gameData": {"sh": ["3"], "pa": []}}]})"};
+    backend->gated = kLookup;
+    std::optional<AccountResult> result;
+    model.server->doRegistration({"me@x", "secret1", [&](const AccountResult& r) { result = r; }});
+    model.removeGameData({true});
+    model.startGame({true});
+    model.tutorial->finishTutorial();
+    backend->open();
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->success);
+    EXPECT_EQ(engine::getString(*userFile(), "objectId"), "A1");
+    EXPECT_EQ(ship().id(), "3") << "merged into the new game";
+}
+
 TEST_F(ManagerServerTest, ProcessGameDataTakesOnlyAHigherKnownShip)
 {
     struct Case {
