@@ -45,20 +45,34 @@ inline std::string loopbackBackendFile()
 #endif
 }
 
-// Reads the running backend into `out`; fails the test with one line when none runs. Call it under
-// ASSERT_NO_FATAL_FAILURE.
-inline void loadLoopbackBackend(LoopbackBackend& out)
+// The running backend, or nothing when none runs.
+inline std::optional<LoopbackBackend> readLoopbackBackend()
 {
     const std::string file = loopbackBackendFile();
     const std::optional<std::string> text = file.empty() ? std::nullopt : engine::readFile(file);
     const std::optional<engine::Record> record = text ? engine::parseRecord(*text) : std::nullopt;
-    ASSERT_TRUE(record && record->is_object())
-        << "no loopback backend runs (" << file << "): start it with scripts/backend.sh start, or run ctest -L backend";
-    out.baseUrl = engine::getString(*record, "baseUrl");
-    out.appId = engine::getString(*record, "appId");
-    out.restKey = engine::getString(*record, "restKey");
-    out.masterKey = engine::getString(*record, "masterKey");
-    ASSERT_FALSE(out.baseUrl.empty() || out.appId.empty()) << file << " names no backend";
+    if (!record || !record->is_object()) {
+        return std::nullopt;
+    }
+    LoopbackBackend backend;
+    backend.baseUrl = engine::getString(*record, "baseUrl");
+    backend.appId = engine::getString(*record, "appId");
+    backend.restKey = engine::getString(*record, "restKey");
+    backend.masterKey = engine::getString(*record, "masterKey");
+    if (backend.baseUrl.empty() || backend.appId.empty()) {
+        return std::nullopt;
+    }
+    return backend;
+}
+
+// Reads the running backend into `out`; fails the test with one line when none runs. Call it under
+// ASSERT_NO_FATAL_FAILURE.
+inline void loadLoopbackBackend(LoopbackBackend& out)
+{
+    const std::optional<LoopbackBackend> backend = readLoopbackBackend();
+    ASSERT_TRUE(backend) << "no loopback backend runs (" << loopbackBackendFile()
+                         << "): start it with scripts/backend.sh start, or run ctest -L backend";
+    out = *backend;
 }
 
 // A login no other test, of this run or an earlier one, uses.
