@@ -292,16 +292,19 @@ TEST_F(ManagerServerTest, FailedRegistrationsKeepTheDeviceWithoutAccount)
         std::map<std::string, std::pair<long, std::string>> script;
         bool success;
         std::string error;
+        // Console lines: bad answers get one each.
+        size_t logged;
     };
     const std::vector<Case> cases = {
-        {{{kLookup, {400, R"({"code": 141, "error": "wrong password"})"}}}, false, "wrong password"},
-        {{}, false, "network error"},
-        {{{kLookup, {200, "<html>busy</html>"}}}, false, "network error"},
+        {{{kLookup, {400, R"({"code": 141, "error": "wrong password"})"}}}, false, "wrong password", 0},
+        {{}, false, "network error", 0},
+        {{{kLookup, {200, "<html>busy</html>"}}}, false, "network error", 1},
         {{{kLookup, {200, R"({"results": []})"}}, {kCreate, {400, R"({"error": "login taken"})"}}},
          false,
-         "login taken"},
+         "login taken",
+         0},
         // A creation answer without an id stores nothing, but the page gets it.
-        {{{kLookup, {200, R"({"results": []})"}}, {kCreate, {201, R"({"createdAt": "now"})"}}}, true, ""},
+        {{{kLookup, {200, R"({"results": []})"}}, {kCreate, {201, R"({"createdAt": "now"})"}}}, true, "", 1},
     };
     for (const Case& c : cases) {
         backend->script = c.script;
@@ -316,6 +319,7 @@ TEST_F(ManagerServerTest, FailedRegistrationsKeepTheDeviceWithoutAccount)
         EXPECT_FALSE(server->isUserRegistered());
         EXPECT_FALSE(userFile());
         EXPECT_FALSE(engine::prefs::getString("app", "objectId"));
+        EXPECT_EQ(lines.size(), c.logged) << c.error;
         for (const std::string& line : lines) {
             EXPECT_EQ(line.find("hunter22"), std::string::npos) << line;
         }
@@ -466,6 +470,18 @@ TEST_F(ManagerServerTest, SilentSignInsSendOnlyWhenRegisteredAndResumed)
     EXPECT_EQ(model.server->parse().sessionToken(), "");
     EXPECT_FALSE(userFile()->contains("sessionToken"));
     EXPECT_TRUE(model.server->isUserRegistered());
+}
+
+TEST_F(ManagerServerTest, AResumeBeforeAGameIsLoadedSendsNothing)
+{
+    GameModel& model = GameModel::instance();
+    model.applicationStart();
+    ASSERT_FALSE(model.getShip());
+    engine::prefs::setString("app", "objectId", "A1");
+    model.server = std::make_shared<ManagerServer>(model.objects.get(), settings);
+    model.server->applicationDidResume("applicationResume");
+    settle();
+    EXPECT_EQ(backend->count(), 0u);
 }
 
 TEST_F(ManagerServerTest, AnAnswerBegunBeforeARemovalIsDropped)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -28,8 +29,9 @@ class WrongPasswordBackend : public engine::http::Transport {
 public:
     engine::http::Response perform(const engine::http::Request& request, const std::atomic<bool>&) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         ++requests;
+        opened.wait(lock, [this] { return !held; });
         engine::http::Response response;
         if (deletes && request.method == "DELETE") {
             response.status = 200;
@@ -45,9 +47,19 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return requests;
     }
+    // Lets held answers go.
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = false;
+        opened.notify_all();
+    }
     std::mutex mutex;
+    std::condition_variable opened;
     size_t requests = 0;
     bool deletes = false;
+    // Answers wait until released.
+    bool held = false;
 };
 
 class AccountPage : public planetgame::PlanetSceneTest {
@@ -60,6 +72,7 @@ protected:
     }
     void TearDown() override
     {
+        backend->release();
         engine::http::waitForAnswers(std::chrono::seconds(5));
         engine::http::pump();
         engine::http::setTransport(nullptr);
@@ -177,6 +190,27 @@ TEST_F(AccountPage, ADeletedAccountLeavesWithoutAlert)
     EXPECT_FALSE(driver.openAlert());
     EXPECT_TRUE(driver.find("registrationLogin"));
     EXPECT_FALSE(GameModel::instance().server->isUserRegistered());
+}
+
+TEST_F(AccountPage, AnAnswerAfterTheIndicatorGaveUpIsStillApplied)
+{
+    backend->held = true;
+    openPage();
+    ASSERT_TRUE(driver.typeInto("registrationLogin", "me@x.ru"));
+    ASSERT_TRUE(driver.typeInto("registrationPassword", "secret"));
+    EXPECT_TRUE(driver.native().busyIndicator());
+    driver.advanceMs(30100);
+    EXPECT_FALSE(driver.native().busyIndicator()) << "the indicator gives up after 30 s";
+    ASSERT_TRUE(action());
+    EXPECT_FALSE(action()->enabled()) << "still one registration at a time";
+    EXPECT_FALSE(driver.openAlert());
+
+    backend->release();
+    answer();
+    ASSERT_TRUE(driver.openAlert());
+    EXPECT_EQ(driver.openAlert()->message, "wrong password");
+    EXPECT_EQ(field("registrationLogin")->text(), "");
+    EXPECT_EQ(backend->count(), 1u);
 }
 
 } // namespace
