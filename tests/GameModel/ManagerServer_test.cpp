@@ -11,6 +11,7 @@
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Globals.hpp"
+#include "support/AccountGame.hpp"
 
 #include <engine/http.hpp>
 #include <engine/log.hpp>
@@ -136,27 +137,10 @@ protected:
         engine::http::pump();
     }
     // A game past its tutorial, so changes of the ship are kept and saved.
-    static GameModel& game()
-    {
-        GameModel& model = GameModel::instance();
-        model.applicationStart();
-        model.startGame({true});
-        model.tutorial->finishTutorial();
-        model.saveShip();
-        return model;
-    }
-    static GameShip& ship() { return *dynamic_cast<GameShip*>(GameModel::instance().getShip().get()); }
-    static ObjectList partners()
-    {
-        const ObjectList* list = ship().stock()->listNamed("partners");
-        return list ? *list : ObjectList{};
-    }
-    static GameObjectPtr unit(const char* family, const char* id)
-    {
-        auto built =
-            GameModel::instance().objects->gameUnits(GameUnitsParams{Record::array({Record{{"id", id}}}), family});
-        return built.empty() ? nullptr : built.front();
-    }
+    static GameModel& game() { return accountgame::newGame(); }
+    static GameShip& ship() { return accountgame::ship(); }
+    static ObjectList partners() { return accountgame::partners(); }
+    static GameObjectPtr unit(const char* family, const char* id) { return accountgame::unit(family, id); }
     std::unique_ptr<ManagerServer> service(ManagerObjects* objects = nullptr)
     {
         return std::make_unique<ManagerServer>(objects, settings);

@@ -11,6 +11,7 @@
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Helpers.hpp"
+#include "support/AccountGame.hpp"
 #include "support/Backend.hpp"
 #include "support/ScopedEnv.hpp"
 
@@ -60,28 +61,10 @@ protected:
         fixture::clearDocuments();
         engine::prefs::remove("app", "objectId");
     }
-    // A new game past its tutorial, so changes of the ship are kept and saved.
-    static GameModel& newGame()
-    {
-        GameModel& model = GameModel::instance();
-        model.applicationStart();
-        model.startGame({true});
-        model.tutorial->finishTutorial();
-        model.saveShip();
-        return model;
-    }
-    static GameShip& ship() { return *dynamic_cast<GameShip*>(GameModel::instance().getShip().get()); }
-    static ObjectList partners()
-    {
-        const ObjectList* list = ship().stock()->listNamed("partners");
-        return list ? *list : ObjectList{};
-    }
-    static GameObjectPtr unit(const char* family, const char* id)
-    {
-        auto built =
-            GameModel::instance().objects->gameUnits(GameUnitsParams{Record::array({Record{{"id", id}}}), family});
-        return built.empty() ? nullptr : built.front();
-    }
+    static GameModel& newGame() { return accountgame::newGame(); }
+    static GameShip& ship() { return accountgame::ship(); }
+    static ObjectList partners() { return accountgame::partners(); }
+    static GameObjectPtr unit(const char* family, const char* id) { return accountgame::unit(family, id); }
 
     // Registers or signs in and waits for the finish block.
     static AccountResult registration(ManagerServer& server, const std::string& login, const std::string& pas)
