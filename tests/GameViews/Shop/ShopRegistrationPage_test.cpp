@@ -184,9 +184,14 @@ TEST_F(AccountPage, SupportMailNamesTheLoginAndRemovalBringsTheFormBack)
 TEST_F(AccountPage, ADeletedAccountLeavesWithoutAlert)
 {
     backend->deletes = true;
+    backend->held = true;
     openPage("me@x.ru");
     ASSERT_TRUE(driver.tap("registrationRemove"));
+    // A second press while the first is out sends nothing.
+    ASSERT_TRUE(driver.tap("registrationRemove"));
+    backend->release();
     answer();
+    EXPECT_EQ(backend->count(), 1u);
     EXPECT_FALSE(driver.openAlert());
     EXPECT_TRUE(driver.find("registrationLogin"));
     EXPECT_FALSE(GameModel::instance().server->isUserRegistered());
