@@ -29,6 +29,8 @@ namespace {
 
 constexpr const char* kPanelPrefix = "GameViews.SpaceScene.";
 constexpr double kDriftMs = 2000;
+// The field drifts a few pixels a second: it moves on ten times a second, with the suns and the planets.
+constexpr double kDriftSteps = 10;
 
 std::string viewIdOf(const SpaceBodyPtr& planet)
 {
@@ -65,6 +67,7 @@ void driftOnce(const std::weak_ptr<engine::Group>& weak, PlanetSystemMap* map)
                 .y = y0 + dy,
                 .time = kDriftMs,
                 .easing = engine::Easing::inOutQuad,
+                .stepsPerSecond = kDriftSteps,
                 .onComplete = [weak, map, x0, y0](engine::DisplayObject&) {
                     const std::shared_ptr<engine::Group> back = weak.lock();
                     if (!back) {
@@ -75,6 +78,7 @@ void driftOnce(const std::weak_ptr<engine::Group>& weak, PlanetSystemMap* map)
                                .y = y0,
                                .time = kDriftMs,
                                .easing = engine::Easing::inOutQuad,
+                               .stepsPerSecond = kDriftSteps,
                                .onComplete = [weak, map](engine::DisplayObject&) { driftOnce(weak, map); }});
                 }});
 }

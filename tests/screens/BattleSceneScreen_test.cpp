@@ -87,6 +87,15 @@ TEST_F(BattleSceneScreen, TheHomeBattleWithObstaclesUnitsShipAndMarkedCells)
     }
 }
 
+TEST_F(BattleSceneScreen, TheHomeBattleLeftAloneRedrawsLittleAndTheSamePicture)
+{
+    auto scene = openHome();
+    ASSERT_TRUE(scene);
+    run(30);
+    const double share = expectPartialFramesMatchWhole(30);
+    EXPECT_LT(share, 0.10) << "of the window redrawn per idle frame";
+}
+
 TEST_F(BattleSceneScreen, TheEmptyMapDrawsItsCellsOpaqueGray)
 {
     auto scene = openHome([](engine::Record& setUp) { setUp["map"] = "empty"; });

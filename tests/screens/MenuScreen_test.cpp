@@ -26,6 +26,12 @@ TEST_F(MenuScreen, AFirstStartWithTheResumeButtonFadedAndThePrivacyLink)
     EXPECT_GT(start[0] + start[1] + start[2], resume[0] + resume[1] + resume[2]);
 }
 
+TEST_F(MenuScreen, TheMenuLeftAloneDrawsInPartsWhatItDrawsWhole)
+{
+    openScene(MenuScene::kPath);
+    expectPartialFramesMatchWhole(30);
+}
+
 TEST_F(MenuScreen, WithASaveTheResumeButtonIsLitAndTheLinkIsGone)
 {
     GameModel& model = GameModel::instance();

@@ -97,6 +97,21 @@ TEST_F(PlanetViewScreen, TheHomePlanetWithBuildingsShipPolesAndBubbles)
     EXPECT_GT(frontSpan, backSpan + 100) << frontSpan << " " << backSpan;
 }
 
+TEST_F(PlanetViewScreen, TheHomePlanetLeftAloneRedrawsLittleAndTheSamePicture)
+{
+    auto farm = planetgame::addBuilding("farm_1", "2,3");
+    planetgame::addBuilding("citadel_1", "1,3");
+    planetgame::addBuilding("energy_1", "5,3");
+    planetgame::addBuilding("factory_1", "4,2");
+    ASSERT_TRUE(farm);
+    farm->setCurrentGeneratedValue(5);
+    planetgame::showPanels();
+    ASSERT_TRUE(planetgame::enterPlanet());
+    run(40);
+    const double share = expectPartialFramesMatchWhole(30);
+    EXPECT_LT(share, 0.10) << "of the window redrawn per idle frame";
+}
+
 // One cell of each kind in the back row: the quest's marked site, the battle's camp, the unlawful camp, the wall;
 // each shows its own colours and no other's.
 TEST_F(PlanetViewScreen, EachCellKindHasItsOwnPicture)

@@ -94,6 +94,17 @@ TEST_F(SpaceMapScreen, TheHomeSystemWithAPlanetsBarAndRing)
     EXPECT_LT(changed(withPlanets, withoutPlanets, 1000, 380, 1040, 420), 20) << "no planet there";
 }
 
+TEST_F(SpaceMapScreen, TheHomeSystemLeftAloneDrawsInPartsWhatItDrawsWhole)
+{
+    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
+    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+    run(40);
+    ASSERT_TRUE(scene() && scene()->map());
+    view("3")->manuallyTapPlanet();
+    run(40);
+    expectPartialFramesMatchWhole(30);
+}
+
 TEST_F(SpaceMapScreen, TheGeneratedSystem)
 {
     ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "0"}}));
