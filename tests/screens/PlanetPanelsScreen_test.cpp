@@ -50,6 +50,65 @@ TEST_F(PlanetPanelsScreen, TheBuildPanelWithAFarmPreviewedOnItsCell)
     EXPECT_FLOAT_EQ(preview->alpha, 0.5f);
 }
 
+// The chosen building's name stands clear of the ship, of its preview, of the build button and of the panel,
+// inside the visible area, for every offered building, on either side of the grid, whatever the screen's shape.
+TEST_F(PlanetPanelsScreen, TheChosenBuildingsNameKeepsClearOfTheShipAndThePreview)
+{
+    const auto overlap = [](const engine::Bounds& a, const engine::Bounds& b) {
+        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+    };
+    struct Shape {
+        const char* what;
+        ScreenMetrics metrics;
+    };
+    const Shape shapes[] = {{"16:9", {}}, {"4:3", {.originY = -125}}};
+    for (const char* code : {"en", "ru"}) {
+        for (const Shape& shape : shapes) {
+            for (const char* cell : {"2,3", "5,3"}) {
+                SCOPED_TRACE(std::string(code) + " " + shape.what + " cell " + cell);
+                scene.reset();
+                planetgame::endGame();
+                setScreenMetrics(shape.metrics);
+                ASSERT_TRUE(planetgame::loadBareHome(28));
+                localesLanguage = code;
+                loadLocales(code);
+                planetgame::setCell(cell);
+                planetgame::showPanels();
+                enter();
+                auto* ship = dynamic_cast<PlanetUnitView*>(driver.find("ship"));
+                ASSERT_TRUE(ship);
+                ASSERT_TRUE(driver.tap(std::string("cellButton_") + cell));
+                run(30);
+                ASSERT_FALSE(scene->arrangeUnitGroups.empty());
+                for (const PlanetView::ArrangeItem& item : scene->arrangeUnitGroups) {
+                    ASSERT_TRUE(driver.tap(item.onavatarbutton->name));
+                    run(2);
+                    auto* title = driver.find("arrangeTitle");
+                    auto* preview = driver.find("arrangePreview");
+                    auto* build = driver.find("buildButton");
+                    ASSERT_TRUE(title && preview && build);
+                    const engine::Bounds name = title->contentBounds();
+                    const std::string what = static_cast<ui::TextObject*>(title)->getText();
+                    EXPECT_FALSE(overlap(name, ship->gameView->contentBounds())) << what;
+                    EXPECT_FALSE(overlap(name, static_cast<PlanetUnitView*>(preview)->gameView->contentBounds()))
+                        << what;
+                    EXPECT_FALSE(overlap(name, build->contentBounds())) << what;
+                    // the panel is 260 units high, on the visible bottom
+                    EXPECT_LE(name.yMax, screenH - originY - 260) << what;
+                    EXPECT_GE(name.xMin, originX) << what;
+                    EXPECT_LE(name.xMax, screenW - originX) << what;
+                }
+                if (std::string(code) == "ru" && shape.metrics.originY == 0 && std::string(cell) == "2,3") {
+                    draw("planet_build_panel_name_ru");
+                }
+            }
+        }
+    }
+    localesLanguage = "en";
+    loadLocales("en");
+    setScreenMetrics({});
+}
+
 TEST_F(PlanetPanelsScreen, AFarmsInformationPanelWithAnEmptyStore)
 {
     farm->setCurrentStoreValue(0);

@@ -156,6 +156,42 @@ TEST_F(SpaceMapScreen, TheJumpsTunnel)
     EXPECT_LT(count({0, 0, 0, 255}, 0, 0, 1334, 750, 10), 1334 * 750 / 2) << "not a black screen";
 }
 
+// The tunnel covers the letterbox margins too, whatever the window's shape.
+TEST_F(SpaceMapScreen, TheJumpsTunnelCoversTheWholeDeviceScreen)
+{
+    struct Shape {
+        const char* what;
+        ScreenMetrics metrics;
+    };
+    const Shape shapes[] = {
+        {"16:9", {}},
+        {"4:3", {.originY = -125}},
+        {"wider than 16:9", {.originX = -120}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        setScreenMetrics(shape.metrics);
+        ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
+        ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+        run(40);
+        SpaceTripRequest trip;
+        trip.targetSpaceBody = view("5")->spaceBody;
+        trip.blackhole = true;
+        scene()->model()->doFly(std::move(trip));
+        run(30);
+        ASSERT_TRUE(scene()->hyperSpaceBlack);
+        const engine::Bounds tunnel = scene()->hyperSpaceBlack->contentBounds();
+        EXPECT_LE(tunnel.xMin, originX + 1);
+        EXPECT_GE(tunnel.xMax, screenW - originX - 1);
+        EXPECT_LE(tunnel.yMin, originY + 1);
+        EXPECT_GE(tunnel.yMax, screenH - originY - 1);
+        engine::scenes::removeScene(SpaceScene::kPath);
+        run(2);
+        GameModel::resetInstance();
+    }
+    setScreenMetrics({});
+}
+
 TEST_F(SpaceMapScreen, TheLandingInTheMiddleOfItsDescent)
 {
     ASSERT_TRUE(
