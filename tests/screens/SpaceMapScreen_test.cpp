@@ -4,10 +4,18 @@
 
 #include "support/SpaceGame.hpp"
 
+#include "GameViews/PlanetSystemPlanetView.hpp"
 #include "Utils/Constants.hpp"
+#include "Utils/Globals.hpp"
+#include "Utils/Locales.hpp"
+#include "Utils/gameui/Panels.hpp"
 
 #include <engine/random.hpp>
 #include <engine/scene.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace {
 
@@ -110,6 +118,91 @@ TEST_F(SpaceMapScreen, TheGeneratedSystem)
         discs += std::abs(brightness(centre) - brightness(beside)) > 30 || centre != beside;
     }
     EXPECT_GE(discs, 4);
+}
+
+// Every layout of the generated systems keeps its bodies and their names off the sun's disc, below the resource
+// panel, inside the visible area and apart from each other, in en and ru, at 16:9 and 4:3.
+TEST_F(SpaceMapScreen, GeneratedBodiesAndNamesKeepClearOfTheSunThePanelAndEachOther)
+{
+    struct Disc {
+        float x, y, r;
+    };
+    const auto discsMeet = [](const Disc& a, const Disc& b) { return std::hypot(a.x - b.x, a.y - b.y) < a.r + b.r; };
+    const auto discMeetsBox = [](const Disc& c, const engine::Bounds& b) {
+        const float nx = std::clamp(c.x, b.xMin, b.xMax), ny = std::clamp(c.y, b.yMin, b.yMax);
+        return std::hypot(c.x - nx, c.y - ny) < c.r;
+    };
+    const auto boxesMeet = [](const engine::Bounds& a, const engine::Bounds& b) {
+        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+    };
+    struct Shape {
+        const char* what;
+        ScreenMetrics metrics;
+    };
+    const Shape shapes[] = {{"16:9", {}}, {"4:3", {.originY = -125}}};
+    for (const char* code : {"en", "ru"}) {
+        for (const Shape& shape : shapes) {
+            std::set<std::pair<float, float>> layouts;
+            for (uint64_t seed = 1; seed < 80 && layouts.size() < 4; ++seed) {
+                setScreenMetrics(shape.metrics);
+                engine::seedRandom(seed);
+                ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "0"}}));
+                localesLanguage = code;
+                loadLocales(code);
+                spacegame::showPanels();
+                ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+                run(30);
+                ASSERT_TRUE(scene() && scene()->map() && GLOBALS.panel);
+                const engine::Bounds panel = std::dynamic_pointer_cast<engine::Group>(GLOBALS.panel)->contentBounds();
+                // the sun's white core: 0.18 of half its height, which is 1.4 times the visible height
+                const Disc sun{static_cast<float>(centerX + 70), static_cast<float>(centerY - 60),
+                               static_cast<float>(0.19 * 0.7 * (screenH - originY))};
+                std::vector<Disc> bodies;
+                std::vector<engine::Bounds> names;
+                std::vector<std::string> what;
+                for (const PlanetBodyViewPtr& body : scene()->map()->spaceBodyViews) {
+                    ASSERT_TRUE(body->pname);
+                    const bool hole =
+                        PlanetSystemPlanetView::isBlackHole(engine::getString(body->spaceBody->viewParams(), "view"));
+                    if (hole) {
+                        layouts.insert({body->x, body->y});
+                    }
+                    // the hole's round picture turns inside its square
+                    const float r = hole ? body->vspaceBody->rectImages.front()->width / 2 : body->d / 2;
+                    bodies.push_back({body->x, body->y, r});
+                    names.push_back(body->pname->contentBounds());
+                    what.push_back(body->spaceBody->name());
+                }
+                for (size_t i = 0; i < bodies.size(); ++i) {
+                    SCOPED_TRACE(std::string(code) + " " + shape.what + " seed " + std::to_string(seed) + " " +
+                                 what[i]);
+                    EXPECT_FALSE(discsMeet(bodies[i], sun));
+                    EXPECT_FALSE(discMeetsBox(sun, names[i]));
+                    EXPECT_FALSE(discMeetsBox(bodies[i], panel));
+                    EXPECT_FALSE(boxesMeet(names[i], panel));
+                    EXPECT_GE(names[i].xMin, originX);
+                    EXPECT_LE(names[i].xMax, screenW - originX);
+                    EXPECT_LE(names[i].yMax, screenH - originY);
+                    for (size_t j = 0; j < bodies.size(); ++j) {
+                        if (j != i) {
+                            EXPECT_FALSE(discsMeet(bodies[i], bodies[j])) << what[j];
+                            EXPECT_FALSE(discMeetsBox(bodies[j], names[i])) << what[j];
+                            EXPECT_FALSE(boxesMeet(names[i], names[j])) << what[j];
+                        }
+                    }
+                }
+                if (seed == 1) {
+                    draw(std::string("space_map_generated_") + code + (shape.metrics.originY == 0 ? "_16x9" : "_4x3"));
+                }
+                engine::scenes::removeScene(SpaceScene::kPath);
+                run(2);
+            }
+            EXPECT_EQ(layouts.size(), 4u) << "every layout seen";
+        }
+    }
+    localesLanguage = "en";
+    loadLocales("en");
+    setScreenMetrics({});
 }
 
 TEST_F(SpaceMapScreen, AFlightInTheMiddleOfItsZoom)
