@@ -58,4 +58,5 @@ void postResultTitle(const std::string& eventName, const std::string& title);
 void postAchievement(const AchievementInfo& info);
 // The "showBattleViewResult" pop-up of a price that cannot be paid: the title and the resource that runs short
 // (shown without an amount; left out when there is none).
-void postMissingResource(const ResourceType* type, const std::string& title);
+void postMissingResource(const ResourceType* type, const std::string& title,
+                         std::optional<ResultPosition> xy = std::nullopt);
