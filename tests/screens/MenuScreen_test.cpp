@@ -1,6 +1,7 @@
 // The main menu on a first start and with a save, and a page of the intro comic with its band and caption in
 // English and Russian, drawn on offscreen GL with the shipped art.
 #include "MenuScreenFixture.hpp"
+#include "ScreenShapes.hpp"
 
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTutorial.hpp"
@@ -106,17 +107,8 @@ TEST_F(MenuScreen, APageWithoutAnswersFadesOutTheCaptionBefore)
 // buttons and the band sit on the visible edges; no caption of any page runs under the comic's arrow.
 TEST_F(MenuScreen, TheMenuAndTheComicLayOutOnTheVisibleAreaAtEveryShape)
 {
-    struct Shape {
-        const char* what;
-        ScreenMetrics metrics;
-    };
-    const Shape shapes[] = {
-        {"16:9", {}},
-        {"4:3", {.originY = -125}},
-        {"wider than 16:9", {.originX = -120}},
-    };
     for (const char* code : {"en", "ru", "de"}) {
-        for (const Shape& shape : shapes) {
+        for (const ScreenShape& shape : kScreenShapes) {
             SCOPED_TRACE(std::string(code) + " " + shape.what);
             language(code);
             setScreenMetrics(shape.metrics);

@@ -1,6 +1,7 @@
 // The planet's bottom panels drawn with the shipped data: the build panel with a farm previewed half transparent
 // on its yellow cell, and the information panel of a farm with an empty store.
 #include "PlanetScreenFixture.hpp"
+#include "ScreenShapes.hpp"
 
 #include "GameViews/PlanetView/PlanetGrid.hpp"
 #include "Utils/Constants.hpp"
@@ -54,16 +55,8 @@ TEST_F(PlanetPanelsScreen, TheBuildPanelWithAFarmPreviewedOnItsCell)
 // inside the visible area, for every offered building, on either side of the grid, whatever the screen's shape.
 TEST_F(PlanetPanelsScreen, TheChosenBuildingsNameKeepsClearOfTheShipAndThePreview)
 {
-    const auto overlap = [](const engine::Bounds& a, const engine::Bounds& b) {
-        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
-    };
-    struct Shape {
-        const char* what;
-        ScreenMetrics metrics;
-    };
-    const Shape shapes[] = {{"16:9", {}}, {"4:3", {.originY = -125}}};
     for (const char* code : {"en", "ru"}) {
-        for (const Shape& shape : shapes) {
+        for (const ScreenShape& shape : kScreenShapes) {
             for (const char* cell : {"2,3", "5,3"}) {
                 SCOPED_TRACE(std::string(code) + " " + shape.what + " cell " + cell);
                 scene.reset();
@@ -89,16 +82,16 @@ TEST_F(PlanetPanelsScreen, TheChosenBuildingsNameKeepsClearOfTheShipAndThePrevie
                     ASSERT_TRUE(title && preview && build);
                     const engine::Bounds name = title->contentBounds();
                     const std::string what = static_cast<ui::TextObject*>(title)->getText();
-                    EXPECT_FALSE(overlap(name, ship->gameView->contentBounds())) << what;
-                    EXPECT_FALSE(overlap(name, static_cast<PlanetUnitView*>(preview)->gameView->contentBounds()))
+                    EXPECT_FALSE(boxesMeet(name, ship->gameView->contentBounds())) << what;
+                    EXPECT_FALSE(boxesMeet(name, static_cast<PlanetUnitView*>(preview)->gameView->contentBounds()))
                         << what;
-                    EXPECT_FALSE(overlap(name, build->contentBounds())) << what;
+                    EXPECT_FALSE(boxesMeet(name, build->contentBounds())) << what;
                     // the panel is 260 units high, on the visible bottom
                     EXPECT_LE(name.yMax, screenH - originY - 260) << what;
                     EXPECT_GE(name.xMin, originX) << what;
                     EXPECT_LE(name.xMax, screenW - originX) << what;
                 }
-                if (std::string(code) == "ru" && shape.metrics.originY == 0 && std::string(cell) == "2,3") {
+                if (std::string(code) == "ru" && &shape == &kScreenShapes[0] && std::string(cell) == "2,3") {
                     draw("planet_build_panel_name_ru");
                 }
             }

@@ -1,6 +1,7 @@
 // The tile-flip game drawn over a backdrop: the conversion game with some faces turned and a result shown, the
 // bombing game face down, and the crew's death screen.
 #include "ScreenFixture.hpp"
+#include "ScreenShapes.hpp"
 
 #include "support/Backdrop.hpp"
 #include "support/SpaceGame.hpp"
@@ -88,15 +89,10 @@ TEST_F(PlitkaViewScreen, TheBombingGameFaceDown)
 // A turn without a bomb warns over the tiles, clear of the window's title, in en and ru, at 16:9 and 4:3.
 TEST_F(PlitkaViewScreen, TheMissingBombWarningLeavesTheTitleClear)
 {
-    struct Shape {
-        const char* what;
-        ScreenMetrics metrics;
-    };
-    const Shape shapes[] = {{"16:9", {}}, {"4:3", {.originY = -125}}};
     spacegame::attachRootGroup();
     gameui::listenForResultEvents();
     for (const char* code : {"en", "ru"}) {
-        for (const Shape& shape : shapes) {
+        for (const ScreenShape& shape : kScreenShapes) {
             SCOPED_TRACE(std::string(code) + " " + shape.what);
             setScreenMetrics(shape.metrics);
             localesLanguage = code;
@@ -138,7 +134,7 @@ TEST_F(PlitkaViewScreen, TheMissingBombWarningLeavesTheTitleClear)
                 << title.yMax;
             EXPECT_GE(shown.xMin, originX);
             EXPECT_LE(shown.xMax, screenW - originX);
-            if (shape.metrics.originY == 0) {
+            if (&shape == &kScreenShapes[0]) {
                 draw(std::string("plitka_no_bomb_") + code);
             }
             game->closeView();

@@ -1,6 +1,7 @@
 // The space map and the landing drawn on offscreen GL with the shipped data: the home system with a planet's
 // bar and ring open, the generated system, and the landing in the middle of its descent.
 #include "ScreenFixture.hpp"
+#include "ScreenShapes.hpp"
 
 #include "support/SpaceGame.hpp"
 
@@ -50,6 +51,17 @@ protected:
             }
         }
         return nullptr;
+    }
+    // At home, the jump to the black hole begun.
+    void startJump()
+    {
+        ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
+        ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+        run(40);
+        SpaceTripRequest trip;
+        trip.targetSpaceBody = view("5")->spaceBody;
+        trip.blackhole = true;
+        scene()->model()->doFly(std::move(trip));
     }
     static int brightness(const Rgba& c) { return c[0] + c[1] + c[2]; }
     // Pixels that changed by more than the tolerance between two drawings, inside the box.
@@ -132,16 +144,8 @@ TEST_F(SpaceMapScreen, GeneratedBodiesAndNamesKeepClearOfTheSunThePanelAndEachOt
         const float nx = std::clamp(c.x, b.xMin, b.xMax), ny = std::clamp(c.y, b.yMin, b.yMax);
         return std::hypot(c.x - nx, c.y - ny) < c.r;
     };
-    const auto boxesMeet = [](const engine::Bounds& a, const engine::Bounds& b) {
-        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
-    };
-    struct Shape {
-        const char* what;
-        ScreenMetrics metrics;
-    };
-    const Shape shapes[] = {{"16:9", {}}, {"4:3", {.originY = -125}}};
     for (const char* code : {"en", "ru"}) {
-        for (const Shape& shape : shapes) {
+        for (const ScreenShape& shape : kScreenShapes) {
             std::set<std::pair<float, float>> layouts;
             for (uint64_t seed = 1; seed < 80 && layouts.size() < 4; ++seed) {
                 setScreenMetrics(shape.metrics);
@@ -191,8 +195,8 @@ TEST_F(SpaceMapScreen, GeneratedBodiesAndNamesKeepClearOfTheSunThePanelAndEachOt
                         }
                     }
                 }
-                if (seed == 1) {
-                    draw(std::string("space_map_generated_") + code + (shape.metrics.originY == 0 ? "_16x9" : "_4x3"));
+                if (seed == 1 && &shape != &kScreenShapes[2]) {
+                    draw(std::string("space_map_generated_") + code + (&shape == &kScreenShapes[0] ? "_16x9" : "_4x3"));
                 }
                 engine::scenes::removeScene(SpaceScene::kPath);
                 run(2);
@@ -233,13 +237,7 @@ TEST_F(SpaceMapScreen, AFlightInTheMiddleOfItsZoom)
 
 TEST_F(SpaceMapScreen, TheJumpsTunnel)
 {
-    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
-    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
-    run(40);
-    SpaceTripRequest trip;
-    trip.targetSpaceBody = view("5")->spaceBody;
-    trip.blackhole = true;
-    scene()->model()->doFly(std::move(trip));
+    startJump();
     run(60);
     ASSERT_TRUE(scene()->hyperSpaceBlack);
     draw("space_jump_tunnel");
@@ -252,25 +250,10 @@ TEST_F(SpaceMapScreen, TheJumpsTunnel)
 // The tunnel covers the letterbox margins too, whatever the window's shape.
 TEST_F(SpaceMapScreen, TheJumpsTunnelCoversTheWholeDeviceScreen)
 {
-    struct Shape {
-        const char* what;
-        ScreenMetrics metrics;
-    };
-    const Shape shapes[] = {
-        {"16:9", {}},
-        {"4:3", {.originY = -125}},
-        {"wider than 16:9", {.originX = -120}},
-    };
-    for (const Shape& shape : shapes) {
+    for (const ScreenShape& shape : kScreenShapes) {
         SCOPED_TRACE(shape.what);
         setScreenMetrics(shape.metrics);
-        ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
-        ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
-        run(40);
-        SpaceTripRequest trip;
-        trip.targetSpaceBody = view("5")->spaceBody;
-        trip.blackhole = true;
-        scene()->model()->doFly(std::move(trip));
+        startJump();
         run(30);
         ASSERT_TRUE(scene()->hyperSpaceBlack);
         const engine::Bounds tunnel = scene()->hyperSpaceBlack->contentBounds();
