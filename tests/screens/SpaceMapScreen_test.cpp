@@ -108,9 +108,9 @@ TEST_F(SpaceMapScreen, TheHomeSystemWithAPlanetsBarAndRing)
     }
     pixels = backend->renderPixels(engine::displayRoot());
     const std::vector<uint8_t> withoutPlanets = pixels;
-    // Planet 3 at (900, 520), 110 across; planet 2 (home) at (560, 330), 180 across.
+    // Planet 3 at (900, 520), 110 across; planet 2 (home) at (520, 330), 180 across.
     EXPECT_GT(changed(withPlanets, withoutPlanets, 880, 500, 920, 540), 1400) << "planet 3's disc";
-    EXPECT_GT(changed(withPlanets, withoutPlanets, 530, 300, 590, 360), 3000) << "the home planet's disc";
+    EXPECT_GT(changed(withPlanets, withoutPlanets, 490, 300, 550, 360), 3000) << "the home planet's disc";
     EXPECT_LT(changed(withPlanets, withoutPlanets, 1000, 380, 1040, 420), 20) << "no planet there";
 }
 
@@ -132,9 +132,9 @@ TEST_F(SpaceMapScreen, TheGeneratedSystem)
     EXPECT_GE(discs, 4);
 }
 
-// Every layout of the generated systems keeps its bodies and their names off the sun's disc, below the resource
-// panel, inside the visible area and apart from each other, in en and ru, at 16:9 and 4:3.
-TEST_F(SpaceMapScreen, GeneratedBodiesAndNamesKeepClearOfTheSunThePanelAndEachOther)
+// The home system and every layout of the generated systems keep their bodies and names off the sun's disc,
+// below the resource panel, inside the visible area and apart from each other, in en and ru, at every shape.
+TEST_F(SpaceMapScreen, BodiesAndNamesKeepClearOfTheSunThePanelAndEachOther)
 {
     struct Disc {
         float x, y, r;
@@ -147,10 +147,13 @@ TEST_F(SpaceMapScreen, GeneratedBodiesAndNamesKeepClearOfTheSunThePanelAndEachOt
     for (const char* code : {"en", "ru"}) {
         for (const ScreenShape& shape : kScreenShapes) {
             std::set<std::pair<float, float>> layouts;
-            for (uint64_t seed = 1; seed < 80 && layouts.size() < 4; ++seed) {
+            // the home system first, then generated ones until every layout was seen
+            for (uint64_t seed = 0; seed < 80 && (seed == 0 || layouts.size() < 4); ++seed) {
+                const bool home = seed == 0;
                 setScreenMetrics(shape.metrics);
                 engine::seedRandom(seed);
-                ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "0"}}));
+                ASSERT_TRUE(spacegame::startGame(home ? Record{{"planetSystemId", "1"}, {"planetId", "2"}}
+                                                      : Record{{"planetSystemId", "0"}}));
                 localesLanguage = code;
                 loadLocales(code);
                 spacegame::showPanels();
@@ -165,10 +168,13 @@ TEST_F(SpaceMapScreen, GeneratedBodiesAndNamesKeepClearOfTheSunThePanelAndEachOt
                 std::vector<engine::Bounds> names;
                 std::vector<std::string> what;
                 for (const PlanetBodyViewPtr& body : scene()->map()->spaceBodyViews) {
+                    if (!body->isVisible) {
+                        continue;
+                    }
                     ASSERT_TRUE(body->pname);
                     const bool hole =
                         PlanetSystemPlanetView::isBlackHole(engine::getString(body->spaceBody->viewParams(), "view"));
-                    if (hole) {
+                    if (hole && !home) {
                         layouts.insert({body->x, body->y});
                     }
                     // the hole's round picture turns inside its square
