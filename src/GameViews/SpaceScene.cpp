@@ -783,8 +783,9 @@ void SpaceScene::presentBlackHoleJump(FlyProgressMessage& message)
             hyperSpaceBlack->removeSelf();
         }
         graphics::hyperspace::registerEffect();
-        const float ratio =
-            std::max(static_cast<float>(screenW / kContentWidth), static_cast<float>(screenH / kContentHeight));
+        // The device screen is the content area plus the letterbox margins on both sides.
+        const float ratio = std::max(static_cast<float>((screenW - 2 * originX) / kContentWidth),
+                                     static_cast<float>((screenH - 2 * originY) / kContentHeight));
         hyperSpaceBlack = engine::newImageRect(content.get(), kTunnelImage, static_cast<float>(kContentWidth) * ratio,
                                                static_cast<float>(kContentHeight) * ratio);
         if (!hyperSpaceBlack) {
