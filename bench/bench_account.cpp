@@ -45,7 +45,7 @@ void BM_PlanetFrameWithTheAccountPage(benchmark::State& bench)
     window.measureFrames(bench);
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetFrameWithTheAccountPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithTheAccountPage)->Apply(sceneBenchmarkArgs);
 
 // Waits for the finish block of one operation of the service.
 template <typename Start> std::optional<AccountResult> roundTrip(Start start)

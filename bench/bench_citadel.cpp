@@ -63,6 +63,6 @@ void BM_PlanetFrameWithTheCitadelOfTwelveCrew(benchmark::State& bench)
     window.measureFrames(bench);
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetFrameWithTheCitadelOfTwelveCrew)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithTheCitadelOfTwelveCrew)->Apply(sceneBenchmarkArgs);
 
 } // namespace

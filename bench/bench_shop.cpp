@@ -95,7 +95,7 @@ void BM_PlanetFrameWithThePresentsOneOpening(benchmark::State& bench)
     });
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetFrameWithThePresentsOneOpening)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithThePresentsOneOpening)->Apply(sceneBenchmarkArgs);
 
 void BM_ShopOpening(benchmark::State& bench)
 {

@@ -2,13 +2,11 @@
 // program behaves the same whether CTest, a debugger or a developer starts it:
 // - each test process gets its own empty documents folder, removed at exit;
 // - SDL runs without a display or sound card, and the resource folder is the build's own;
-// - LeakSanitizer ignores what SDL and Mesa keep until exit (never our own code);
+// - the sanitizers take the game's own defaults (engine/sanitizer_defaults.hpp);
 // - Mesa's software renderer draws on the calling thread and keeps no shader-cache thread, so no driver thread
 //   is alive when LeakSanitizer stops the process at exit (its tracer can crash on threads that are parked in
 //   the driver, failing a test that passed);
-// - AddressSanitizer keeps no record of the thread-local blocks of loaded libraries: a library unloaded and a slot
-//   reused leave a stale record that the exit's leak check reads and crashes on. Our own thread-locals live in the
-//   program's static block, which the check still scans.
+#include <engine/sanitizer_defaults.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,36 +14,6 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libSDL2\n"
-           "leak:libGLX\n"
-           "leak:libGL.so\n"
-           "leak:libEGL\n"
-           "leak:libgallium\n"
-           "leak:libLLVM\n"
-           "leak:swrast_dri\n"
-           "leak:libdrm\n"
-           "leak:libglapi\n"
-           "leak:libfontconfig\n"
-           "leak:libfreetype\n"
-           "leak:libpulse\n"
-           "leak:libasound\n"
-           "leak:libdbus\n"
-           "leak:libX11\n"
-           "leak:libxcb\n";
-}
-
-extern "C" const char* __asan_default_options()
-{
-    return "intercept_tls_get_addr=0";
-}
-
-extern "C" const char* __ubsan_default_options()
-{
-    return "print_stacktrace=1:halt_on_error=1";
-}
 
 int main(int argc, char** argv)
 {
