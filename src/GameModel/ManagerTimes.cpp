@@ -193,6 +193,12 @@ void ManagerTimes::sendParseRequest(const std::string& method, ParseRequestArgs 
         if (wantsData && result.value) {
             result.data = answer.data;
         }
+        if (!answer.success) {
+            result.error = answer.error;
+            result.code = answer.code;
+            result.errorAnswer = engine::findField(answer.data, "error") != nullptr;
+            result.notSent = answer.notSent;
+        }
         callBack(result);
     };
     // The account service's client carries the session token; without a game a client of the settings alone.
@@ -205,7 +211,7 @@ void ManagerTimes::sendParseRequest(const std::string& method, ParseRequestArgs 
         return;
     }
     client->send(method, "classes/" + escapeSegment(args.className) + "/" + escapeSegment(args.objectId), "",
-                 std::nullopt, std::move(reply));
+                 std::nullopt, std::move(reply), args.timeoutMs);
 }
 
 void ManagerTimes::getParseRequest(ParseRequestArgs args)
