@@ -24,6 +24,14 @@ protected:
     ui::TextObjectPtr addStatusLine(engine::Group* group, const std::string& text, float y);
 };
 
+class GameUnit;
+
+// A unit's feature grid: an icon and a value per row, the first half of the rows (rounded up) in a column at
+// `left`, the rest in one `columnGap` to its right, from `firstRow` down; `extraWeapon` as unitFeatureRows takes it.
+// The items are named `<prefix>Icon_<n>` and `<prefix>_<n>`, n from 1.
+void addUnitFeatureGrid(engine::Group* group, GameUnit& unit, size_t extraWeapon, float left, float firstRow,
+                        float columnGap, const std::string& prefix);
+
 // The preference of a difficulty switch ("is_levelslow" for "levelslow").
 std::string levelSwitchKey(const std::string& id);
 // The switch is on only when its preference reads "on".
