@@ -178,10 +178,12 @@ private:
             status = LOC("shop_ship.disabledbuy");
         }
         if (!status.empty()) {
+            // Its last line stands clear above the claim button.
             ui::createText({.text = status,
-                            .y = kButtonY - 62,
+                            .y = kButtonY - 54,
                             .size = 22,
                             .color = inDoubt ? pColor.darkyellow : pColor.red,
+                            .align = ui::Align{.x = 0.5f, .y = 1},
                             .text_align = "center",
                             .width = panelWidth() - 40,
                             .group = group})
@@ -205,10 +207,10 @@ private:
 
     void showMinerals(engine::Group* group, const PromocodeGift& gift)
     {
-        addPicture(group, "GameResources/interface/shop/shop-resources-minerals-3@2x.png", 220, 220, 110);
+        addPicture(group, "GameResources/interface/shop/shop-resources-minerals-3@2x.png", 190, 190, 80);
         ui::createText({.text = "+" + wholeText(gift.minerals),
                         .x = 10,
-                        .y = 270,
+                        .y = 220,
                         .size = 44,
                         .color = pColor.green,
                         .align = ui::Align{.x = 1},
@@ -219,7 +221,7 @@ private:
                              .height = 50,
                              .group = group,
                              .x = 45,
-                             .y = 270})
+                             .y = 220})
             ->name = "promocodeIcon";
     }
 
