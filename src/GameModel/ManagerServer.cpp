@@ -72,10 +72,20 @@ ManagerServer::ManagerServer(ManagerObjects* objects, const engine::BackendSetti
     });
 }
 
+ManagerObjects* ManagerServer::objects() const
+{
+    // A new game replaces the game's objects manager, and answers may come after that.
+    GameModel* model = GameModel::existing();
+    if (model && model->server.get() == this) {
+        return model->objects.get();
+    }
+    return objects_;
+}
+
 void ManagerServer::forgetToken()
 {
-    if (userData_.erase("sessionToken") > 0 && objects_ && !engine::getString(userData_, "login").empty()) {
-        objects_->saveObject(SaveObjectParams{"user", userData_});
+    if (userData_.erase("sessionToken") > 0 && objects() && !engine::getString(userData_, "login").empty()) {
+        objects()->saveObject(SaveObjectParams{"user", userData_});
     }
 }
 
@@ -125,8 +135,8 @@ void ManagerServer::storeUserData(const std::string& objectId, const std::string
     if (!objectId.empty()) {
         engine::prefs::setString("app", "objectId", objectId);
     }
-    if (!login.empty() && objects_) {
-        objects_->saveObject(SaveObjectParams{"user", userData_});
+    if (!login.empty() && objects()) {
+        objects()->saveObject(SaveObjectParams{"user", userData_});
     }
 }
 
@@ -231,7 +241,7 @@ void ManagerServer::doLogin(LoginParams params)
                  });
 }
 
-void ManagerServer::removeAccount(std::function<void(bool)> finishBlock)
+void ManagerServer::removeAccount(RemovalFinish finishBlock)
 {
     const uint64_t epoch = ++epoch_;
     std::weak_ptr<int> alive = alive_;
@@ -248,7 +258,7 @@ void ManagerServer::removeAccount(std::function<void(bool)> finishBlock)
             parse_->setSessionToken({});
         }
         if (finishBlock) {
-            finishBlock(answer.success);
+            finishBlock(answer.success, answer.error);
         }
     };
     if (!isPlainId(objectId_)) {
@@ -261,7 +271,7 @@ void ManagerServer::removeAccount(std::function<void(bool)> finishBlock)
 void ManagerServer::processGameData(const Record& gameData)
 {
     GameModel* model = GameModel::existing();
-    if (!gameData.is_object() || !model || !currentShip() || !objects_) {
+    if (!gameData.is_object() || !model || !currentShip() || !objects()) {
         return;
     }
     bool changed = false;
@@ -272,7 +282,7 @@ void ManagerServer::processGameData(const Record& gameData)
         const std::optional<double> local = engine::textToNumber(currentShip()->id());
         if (cloud && local && *cloud > *local) {
             std::vector<GameObjectPtr> built =
-                objects_->gameUnits(GameUnitsParams{Record::array({Record{{"id", cloudId}}}), "shopships"});
+                objects()->gameUnits(GameUnitsParams{Record::array({Record{{"id", cloudId}}}), "shopships"});
             if (!built.empty()) {
                 model->changeShip({cloudId, built.front()});
                 changed = true;
@@ -300,7 +310,7 @@ void ManagerServer::processGameData(const Record& gameData)
         changed = changed || !missing.empty();
         for (const Record& entry : missing) {
             const std::string uniq = engine::getString(entry, "uniq");
-            std::vector<GameObjectPtr> built = objects_->gameUnits(GameUnitsParams{
+            std::vector<GameObjectPtr> built = objects()->gameUnits(GameUnitsParams{
                 Record::array({Record{{"id", engine::getId(entry, "id")}}}), engine::getString(entry, "class")});
             if (built.empty() || uniq.empty()) {
                 continue;

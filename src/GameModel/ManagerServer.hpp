@@ -25,6 +25,8 @@ struct AccountResult {
 };
 
 using AccountFinish = std::function<void(const AccountResult&)>;
+// The removal's outcome: whether the backend deleted the record, and why not.
+using RemovalFinish = std::function<void(bool success, const std::string& error)>;
 
 struct RegistrationParams {
     std::string login;
@@ -66,7 +68,7 @@ public:
     bool isRegistrationPending() const { return registrationPending_; }
     void doLogin(LoginParams params);
     // Deletes the record and forgets the account on the device whatever the backend answered.
-    void removeAccount(std::function<void(bool)> finishBlock);
+    void removeAccount(RemovalFinish finishBlock);
 
     // Merges a cloud copy into the current game: a higher ship model, the missing immortal partners.
     void processGameData(const Record& gameData);
@@ -76,7 +78,10 @@ public:
 private:
     void storeUserData(const std::string& objectId, const std::string& login, const Record& answer);
     void forgetToken();
+    // The objects manager files and units go through: the running game's while this is its service.
+    ManagerObjects* objects() const;
 
+    // The one this service was made with; only for a service that is not the running game's.
     ManagerObjects* objects_ = nullptr;
     engine::BackendSettings settings_;
     std::unique_ptr<ParseClient> parse_;

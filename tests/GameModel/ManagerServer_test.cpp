@@ -11,6 +11,7 @@
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Globals.hpp"
+#include "support/AccountGame.hpp"
 
 #include <engine/http.hpp>
 #include <engine/log.hpp>
@@ -136,27 +137,10 @@ protected:
         engine::http::pump();
     }
     // A game past its tutorial, so changes of the ship are kept and saved.
-    static GameModel& game()
-    {
-        GameModel& model = GameModel::instance();
-        model.applicationStart();
-        model.startGame({true});
-        model.tutorial->finishTutorial();
-        model.saveShip();
-        return model;
-    }
-    static GameShip& ship() { return *dynamic_cast<GameShip*>(GameModel::instance().getShip().get()); }
-    static ObjectList partners()
-    {
-        const ObjectList* list = ship().stock()->listNamed("partners");
-        return list ? *list : ObjectList{};
-    }
-    static GameObjectPtr unit(const char* family, const char* id)
-    {
-        auto built =
-            GameModel::instance().objects->gameUnits(GameUnitsParams{Record::array({Record{{"id", id}}}), family});
-        return built.empty() ? nullptr : built.front();
-    }
+    static GameModel& game() { return accountgame::newGame(); }
+    static GameShip& ship() { return accountgame::ship(); }
+    static ObjectList partners() { return accountgame::partners(); }
+    static GameObjectPtr unit(const char* family, const char* id) { return accountgame::unit(family, id); }
     std::unique_ptr<ManagerServer> service(ManagerObjects* objects = nullptr)
     {
         return std::make_unique<ManagerServer>(objects, settings);
@@ -292,16 +276,19 @@ TEST_F(ManagerServerTest, FailedRegistrationsKeepTheDeviceWithoutAccount)
         std::map<std::string, std::pair<long, std::string>> script;
         bool success;
         std::string error;
+        // Console lines: bad answers get one each.
+        size_t logged;
     };
     const std::vector<Case> cases = {
-        {{{kLookup, {400, R"({"code": 141, "error": "wrong password"})"}}}, false, "wrong password"},
-        {{}, false, "network error"},
-        {{{kLookup, {200, "<html>busy</html>"}}}, false, "network error"},
+        {{{kLookup, {400, R"({"code": 141, "error": "wrong password"})"}}}, false, "wrong password", 0},
+        {{}, false, "network error", 0},
+        {{{kLookup, {200, "<html>busy</html>"}}}, false, "network error", 1},
         {{{kLookup, {200, R"({"results": []})"}}, {kCreate, {400, R"({"error": "login taken"})"}}},
          false,
-         "login taken"},
+         "login taken",
+         0},
         // A creation answer without an id stores nothing, but the page gets it.
-        {{{kLookup, {200, R"({"results": []})"}}, {kCreate, {201, R"({"createdAt": "now"})"}}}, true, ""},
+        {{{kLookup, {200, R"({"results": []})"}}, {kCreate, {201, R"({"createdAt": "now"})"}}}, true, "", 1},
     };
     for (const Case& c : cases) {
         backend->script = c.script;
@@ -316,10 +303,32 @@ TEST_F(ManagerServerTest, FailedRegistrationsKeepTheDeviceWithoutAccount)
         EXPECT_FALSE(server->isUserRegistered());
         EXPECT_FALSE(userFile());
         EXPECT_FALSE(engine::prefs::getString("app", "objectId"));
+        EXPECT_EQ(lines.size(), c.logged) << c.error;
         for (const std::string& line : lines) {
             EXPECT_EQ(line.find("hunter22"), std::string::npos) << line;
         }
     }
+}
+
+TEST_F(ManagerServerTest, AnAnswerAfterANewGameSavesThroughTheNewGamesFiles)
+{
+    // The menu's new game replaces the objects manager the service was made with while the lookup is out.
+    GameModel& model = game();
+    model.server = std::make_shared<ManagerServer>(model.objects.get(), settings);
+    backend->script[kLookup] = {
+        200, R"({"results": [{"objectId": "A1", "login": "me@x", "gameData": {"sh": ["3"], "pa": []}}]})"};
+    backend->gated = kLookup;
+    std::optional<AccountResult> result;
+    model.server->doRegistration({"me@x", "secret1", [&](const AccountResult& r) { result = r; }});
+    model.removeGameData({true});
+    model.startGame({true});
+    model.tutorial->finishTutorial();
+    backend->open();
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->success);
+    EXPECT_EQ(engine::getString(*userFile(), "objectId"), "A1");
+    EXPECT_EQ(ship().id(), "3") << "merged into the new game";
 }
 
 TEST_F(ManagerServerTest, ProcessGameDataTakesOnlyAHigherKnownShip)
@@ -447,6 +456,18 @@ TEST_F(ManagerServerTest, SilentSignInsSendOnlyWhenRegisteredAndResumed)
     EXPECT_TRUE(model.server->isUserRegistered());
 }
 
+TEST_F(ManagerServerTest, AResumeBeforeAGameIsLoadedSendsNothing)
+{
+    GameModel& model = GameModel::instance();
+    model.applicationStart();
+    ASSERT_FALSE(model.getShip());
+    engine::prefs::setString("app", "objectId", "A1");
+    model.server = std::make_shared<ManagerServer>(model.objects.get(), settings);
+    model.server->applicationDidResume("applicationResume");
+    settle();
+    EXPECT_EQ(backend->count(), 0u);
+}
+
 TEST_F(ManagerServerTest, AnAnswerBegunBeforeARemovalIsDropped)
 {
     GameModel& model = game();
@@ -459,7 +480,7 @@ TEST_F(ManagerServerTest, AnAnswerBegunBeforeARemovalIsDropped)
     // The removal is answered first: no backend is set up for it, so it fails at once.
     engine::http::setTransport(nullptr);
     std::optional<bool> removed;
-    server->removeAccount([&](bool ok) { removed = ok; });
+    server->removeAccount([&](bool ok, const std::string&) { removed = ok; });
     engine::http::pump();
     while (!removed) {
         engine::http::pump();
@@ -489,10 +510,15 @@ TEST_F(ManagerServerTest, RemovalForgetsTheAccountWhateverTheAnswer)
         }
         auto server = service(&objects);
         std::optional<bool> removed;
-        server->removeAccount([&](bool ok) { removed = ok; });
+        std::string error;
+        server->removeAccount([&](bool ok, const std::string& why) {
+            removed = ok;
+            error = why;
+        });
         settle();
         ASSERT_TRUE(removed);
         EXPECT_EQ(*removed, answered);
+        EXPECT_EQ(error, answered ? "" : "network error");
         EXPECT_EQ(header(backend->requests.back(), "X-Parse-Session-Token"), "t");
         EXPECT_FALSE(server->isUserRegistered());
         EXPECT_EQ(server->userLogin(), "");

@@ -16,20 +16,28 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
 
 using engine::Record;
 
-// Answers every request as the backend does for a login that exists with another password.
+// Answers every request as the backend does for a login that exists with another password; deletions too,
+// unless they are let through.
 class WrongPasswordBackend : public engine::http::Transport {
 public:
-    engine::http::Response perform(const engine::http::Request&, const std::atomic<bool>&) override
+    engine::http::Response perform(const engine::http::Request& request, const std::atomic<bool>&) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         ++requests;
+        opened.wait(lock, [this] { return !held; });
         engine::http::Response response;
+        if (deletes && request.method == "DELETE") {
+            response.status = 200;
+            response.text = "{}";
+            return response;
+        }
         response.status = 400;
         response.text = R"({"code": 141, "error": "wrong password"})";
         return response;
@@ -39,8 +47,19 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return requests;
     }
+    // Lets held answers go.
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = false;
+        opened.notify_all();
+    }
     std::mutex mutex;
+    std::condition_variable opened;
     size_t requests = 0;
+    bool deletes = false;
+    // Answers wait until released.
+    bool held = false;
 };
 
 class AccountPage : public planetgame::PlanetSceneTest {
@@ -53,6 +72,7 @@ protected:
     }
     void TearDown() override
     {
+        backend->release();
         engine::http::waitForAnswers(std::chrono::seconds(5));
         engine::http::pump();
         engine::http::setTransport(nullptr);
@@ -147,15 +167,55 @@ TEST_F(AccountPage, SupportMailNamesTheLoginAndRemovalBringsTheFormBack)
     ASSERT_FALSE(driver.openedUrls().empty());
     EXPECT_EQ(driver.openedUrls().back(),
               "mailto:" + supportEmailString + "?subject=Vorlune%202&body=login%20a%25b%40x");
-    // The backend refuses the deletion; the device forgets the account all the same.
+    // The backend refuses the deletion: the device forgets the account all the same, and the player learns
+    // that the record is still there.
     ASSERT_TRUE(driver.tap("registrationRemove"));
     EXPECT_TRUE(driver.native().busyIndicator());
     answer();
     EXPECT_FALSE(driver.native().busyIndicator());
-    EXPECT_FALSE(driver.openAlert());
+    ASSERT_TRUE(driver.openAlert());
+    EXPECT_EQ(driver.openAlert()->title, "Error");
+    EXPECT_EQ(driver.openAlert()->message, "wrong password");
     EXPECT_TRUE(driver.find("registrationLogin"));
     EXPECT_FALSE(GameModel::instance().server->isUserRegistered());
     EXPECT_FALSE(std::filesystem::exists(engine::documentsDir() / "user"));
+}
+
+TEST_F(AccountPage, ADeletedAccountLeavesWithoutAlert)
+{
+    backend->deletes = true;
+    backend->held = true;
+    openPage("me@x.ru");
+    ASSERT_TRUE(driver.tap("registrationRemove"));
+    // A second press while the first is out sends nothing.
+    ASSERT_TRUE(driver.tap("registrationRemove"));
+    backend->release();
+    answer();
+    EXPECT_EQ(backend->count(), 1u);
+    EXPECT_FALSE(driver.openAlert());
+    EXPECT_TRUE(driver.find("registrationLogin"));
+    EXPECT_FALSE(GameModel::instance().server->isUserRegistered());
+}
+
+TEST_F(AccountPage, AnAnswerAfterTheIndicatorGaveUpIsStillApplied)
+{
+    backend->held = true;
+    openPage();
+    ASSERT_TRUE(driver.typeInto("registrationLogin", "me@x.ru"));
+    ASSERT_TRUE(driver.typeInto("registrationPassword", "secret"));
+    EXPECT_TRUE(driver.native().busyIndicator());
+    driver.advanceMs(30100);
+    EXPECT_FALSE(driver.native().busyIndicator()) << "the indicator gives up after 30 s";
+    ASSERT_TRUE(action());
+    EXPECT_FALSE(action()->enabled()) << "still one registration at a time";
+    EXPECT_FALSE(driver.openAlert());
+
+    backend->release();
+    answer();
+    ASSERT_TRUE(driver.openAlert());
+    EXPECT_EQ(driver.openAlert()->message, "wrong password");
+    EXPECT_EQ(field("registrationLogin")->text(), "");
+    EXPECT_EQ(backend->count(), 1u);
 }
 
 } // namespace

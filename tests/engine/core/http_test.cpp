@@ -133,8 +133,14 @@ TEST_F(Http, OutcomesOfStatusesErrorsAndBodies)
         fake->error = c.error;
         engine::LogCapture log;
         http::Response got;
-        http::request({"GET", "https://example.test/x", {}, ""}, [&](const http::Response& r) { got = r; });
+        // The query may hold what the player typed: a line names the method and the path only.
+        http::request({"GET", "https://example.test/1/x?where=%7B%22pas%22%3A%22hunter2%22%7D#frag", {}, ""},
+                      [&](const http::Response& r) { got = r; });
         settle();
+        for (const std::string& line : log.lines()) {
+            EXPECT_NE(line.find("GET /1/x "), std::string::npos) << line;
+            EXPECT_EQ(line.find_first_of("?#%"), std::string::npos) << line;
+        }
         EXPECT_EQ(got.success, c.success) << c.status << " " << c.text.substr(0, 40);
         EXPECT_EQ(got.status, c.status);
         EXPECT_EQ(got.body.is_object(), c.bodyIsObject) << c.text.substr(0, 40);

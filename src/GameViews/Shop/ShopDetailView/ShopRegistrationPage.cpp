@@ -93,15 +93,24 @@ private:
              .onpress = [weak](ui::Button*) {
                  const auto self = weak.lock();
                  ManagerServer* service = accountService();
-                 if (!self || !service) {
+                 // One removal at a time: a second press would delete an account already forgotten.
+                 if (!self || !service || self->removing_) {
                      return;
                  }
+                 self->removing_ = true;
                  self->showBusy();
-                 service->removeAccount([weak](bool) {
-                     if (const auto page = weak.lock()) {
-                         page->hideBusy();
-                         page->setItem(page->item);
+                 service->removeAccount([weak](bool success, const std::string& error) {
+                     const auto page = weak.lock();
+                     if (!page) {
+                         return;
                      }
+                     page->removing_ = false;
+                     page->hideBusy();
+                     // The device has forgotten the account, but the record is still on the backend.
+                     if (!success) {
+                         engine::native().showAlert("Error", error, {"OK"}, nullptr);
+                     }
+                     page->setItem(page->item);
                  });
              }});
         remove->name = "registrationRemove";
@@ -212,6 +221,7 @@ private:
     std::shared_ptr<gameui::PriceButton> action_{};
     engine::Timer busyTimer_{};
     bool busy_ = false;
+    bool removing_ = false;
 };
 
 } // namespace
