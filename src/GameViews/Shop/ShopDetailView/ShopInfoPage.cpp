@@ -6,6 +6,15 @@
 #include "Utils/gameui/Buttons.hpp"
 #include "Utils/gameui/UnitFeatureGrid.hpp"
 
+#include <engine/native.hpp>
+
+namespace {
+
+// How long the busy indicator waits for an answer.
+constexpr double kBusyMs = 30000;
+
+} // namespace
+
 ui::TextObjectPtr ShopInfoPage::addTitleAndDescription(engine::Group* group, const Record& viewParams,
                                                        float descriptionSize, float descriptionWidth)
 {
@@ -40,6 +49,25 @@ void ShopInfoPage::addTapCatcher(engine::Group* group, float bottom)
         {.width = panelWidth(), .height = height, .y = top() + height / 2, .group = group, .onpress = [](ui::Button*) {
          }});
     catcher->name = "shopPageCatcher";
+}
+
+void ShopInfoPage::showBusy()
+{
+    hideBusy();
+    engine::native().setBusyIndicator(true);
+    busy_ = true;
+    busyTimer_ = engine::timer::performWithDelay(
+        kBusyMs, [](const engine::TimerEvent&) { engine::native().setBusyIndicator(false); });
+}
+
+void ShopInfoPage::hideBusy()
+{
+    if (!busy_) {
+        return;
+    }
+    busy_ = false;
+    engine::timer::cancel(busyTimer_);
+    engine::native().setBusyIndicator(false);
 }
 
 ui::TextObjectPtr ShopInfoPage::addStatusLine(engine::Group* group, const std::string& text, float y)

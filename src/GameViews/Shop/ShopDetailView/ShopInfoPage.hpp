@@ -5,13 +5,19 @@
 #include "GameViews/Shop/ShopDetailView/ShopPages.hpp"
 #include "Utils/ui.hpp"
 
+#include <engine/timer.hpp>
+
 #include <string>
 
 class ShopInfoPage : public ShopPage {
 public:
     using ShopPage::ShopPage;
+    ~ShopInfoPage() override { hideBusy(); }
 
 protected:
+    // The busy indicator of a page waiting for the backend; a 30-second timer hides it when no answer comes.
+    void showBusy();
+    void hideBusy();
     // The item's title in capitals centred 24.5 below the panel's top, and its description below it; the
     // description's text object.
     ui::TextObjectPtr addTitleAndDescription(engine::Group* group, const Record& viewParams, float descriptionSize,
@@ -22,6 +28,10 @@ protected:
     void addTapCatcher(engine::Group* group, float bottom);
     // A line in capitals, size 29, centred `y` below the panel's centre.
     ui::TextObjectPtr addStatusLine(engine::Group* group, const std::string& text, float y);
+
+private:
+    engine::Timer busyTimer_{};
+    bool busy_ = false;
 };
 
 class GameUnit;

@@ -22,8 +22,6 @@
 
 namespace {
 
-// How long the busy indicator waits for an answer.
-constexpr double kBusyMs = 30000;
 constexpr float kButtonY = 385;
 constexpr const char* kCodes = "Vorlune2Promocodes";
 
@@ -324,25 +322,6 @@ private:
         }
     }
 
-    void showBusy()
-    {
-        hideBusy();
-        engine::native().setBusyIndicator(true);
-        busy_ = true;
-        busyTimer_ = engine::timer::performWithDelay(
-            kBusyMs, [](const engine::TimerEvent&) { engine::native().setBusyIndicator(false); });
-    }
-
-    void hideBusy()
-    {
-        if (!busy_) {
-            return;
-        }
-        busy_ = false;
-        engine::timer::cancel(busyTimer_);
-        engine::native().setBusyIndicator(false);
-    }
-
     std::shared_ptr<engine::TextField> field_{};
     std::shared_ptr<gameui::PriceButton> claim_{};
     // Raised by every rebuild: answers to what an earlier build asked are dropped.
@@ -350,8 +329,6 @@ private:
     bool showsEntry_ = true;
     std::string code_;
     Record presents_;
-    engine::Timer busyTimer_{};
-    bool busy_ = false;
 };
 
 } // namespace
