@@ -3,8 +3,8 @@
 // every tile opens its page or the empty frame, the hard switch doubles an enemy's armour in a battle cell's
 // preview, and closing brings the opener's panels and badge back; the main menu opens it for a dialogue's shop
 // answers, also with no game loaded.
-#include "support/Launch.hpp"
 #include "support/PlanetGame.hpp"
+#include "support/ShopRoad.hpp"
 
 #include "BusinessLayer/Resource.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
@@ -24,56 +24,8 @@ namespace {
 
 using engine::Record;
 
-class ShopRoad : public launch::LaunchTest {
+class ShopRoad : public shoproad::ShopRoadTest {
 protected:
-    void SetUp() override
-    {
-        LaunchTest::SetUp();
-        engine::prefs::remove("app", "is_levelshard");
-        engine::prefs::remove("app", "is_levelslow");
-    }
-    void TearDown() override
-    {
-        engine::prefs::remove("app", "is_levelshard");
-        LaunchTest::TearDown();
-    }
-    // A new game from the menu through the skipped comic to the space map, its tutorial running.
-    void newGame()
-    {
-        launch();
-        ASSERT_TRUE(driver.tap("startBtn"));
-        driver.advanceMs(700);
-        ASSERT_TRUE(driver.tap("comicsSkip"));
-        driver.advanceMs(800);
-        ASSERT_EQ(current(), SpaceScene::kPath);
-        ASSERT_TRUE(GameModel::instance().tutorial->isActive());
-    }
-    static std::shared_ptr<gameui::ScreenBase> screen()
-    {
-        return std::dynamic_pointer_cast<gameui::ScreenBase>(engine::scenes::currentScene());
-    }
-    static std::shared_ptr<ShopDetailView> shop()
-    {
-        if (!engine::modules::isLoaded(ShopDetailView::kPath)) {
-            return nullptr;
-        }
-        auto open = engine::modules::load<ShopDetailView>(ShopDetailView::kPath);
-        return open && open->isOpen() ? open : nullptr;
-    }
-    static gameui::SidePanelView& side() { return *dynamic_cast<gameui::SidePanelView*>(GLOBALS.sidemenu.get()); }
-    static gameui::ResourcePanelView& panel() { return *dynamic_cast<gameui::ResourcePanelView*>(GLOBALS.panel.get()); }
-    // Opens the shop by its side button and checks the panels over it.
-    std::shared_ptr<ShopDetailView> openByButton()
-    {
-        EXPECT_TRUE(side().isShowed);
-        EXPECT_TRUE(driver.tap("sidemenu.shop"));
-        driver.advanceMs(500);
-        auto open = shop();
-        EXPECT_TRUE(open);
-        EXPECT_FALSE(side().isShowed) << "the side menu hides under the shop";
-        EXPECT_TRUE(panel().isShowed) << "the resource panel stays";
-        return open;
-    }
     // Every category, then every entry of it: each shows its page or the empty frame, and nothing is logged.
     void tapEveryTile(ShopDetailView& open)
     {
@@ -102,12 +54,6 @@ protected:
         const EventList presents = GameModel::instance().events->dataForView("Mails").lists["mailPresent"];
         ASSERT_FALSE(presents.empty());
         side().notifyButtonWithEvent({"shop"}, presents.front());
-    }
-    void closeByButton()
-    {
-        ASSERT_TRUE(driver.tap("shopClose"));
-        driver.advanceMs(500);
-        EXPECT_FALSE(shop());
     }
     // The armour an enemy shows in the preview of the battle cell.
     std::string previewArmour()

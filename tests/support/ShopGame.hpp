@@ -3,6 +3,7 @@
 // button opens it, its tiles found by name, and the build's resource folder seen through links with data files
 // of a test's own in place of the shipped ones.
 
+#include "support/DisplaySearch.hpp"
 #include "support/PlanetGame.hpp"
 #include "support/ScopedEnv.hpp"
 

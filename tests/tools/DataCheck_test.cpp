@@ -445,8 +445,14 @@ TEST_F(DataCheckCases, TheShopIsCheckedForItsCategoriesOrderSwitchesRobotsPictur
     const auto present = [](const std::string& id) { return Record{{"id", id}, {"price", {{"seconds", 60}}}}; };
     Record presents = entry("presents", view("t", "pic"));
     presents["objects"] = Record::array({present("1")});
+    presents["objects"][0]["result"] = Record{{"features", {{"energy", "5:9"}}}, {"components", "1:3"}};
+    presents["objects"][0]["viewParams"] = Record{
+        {"spine", "box"}, {"description", "t"}, {"infoOptions", Record::array({Record{{"k", "energy"}, {"v", "5"}}})}};
     Record science = entry("sciencebox", view("t", "pic"));
     science["objects"] = Record::array({present("sciencebox")});
+    science["objects"][0]["result"] = Record{{"features", {{"science", 3}}}};
+    science["objects"][0]["viewParams"] = view("t", "pic");
+    science["objects"][0]["viewParams"]["infoOptions"] = Record::array({Record{{"k", "science"}, {"v", "+1"}}});
     Record slow = entry("levels", view("t", "pic"));
     slow["objects"] = Record::array({entry("levelslow", view("t", "pic"))});
     Record hard = entry("levels", view("t", "pic"));
@@ -455,14 +461,24 @@ TEST_F(DataCheckCases, TheShopIsCheckedForItsCategoriesOrderSwitchesRobotsPictur
     worker["class"] = "workers";
     Record generator = entry("moneygenerator", view("t", "pic"));
     generator["class"] = "resources";
-    const Record good{{"surprises",
-                       {{"viewParams", view("t", "pic")},
-                        {"objects", Record::array({presents, science, entry("promocode", view("t", "pic")),
-                                                   entry("registration", view("t", "pic"))})}}},
-                      {"levels",
-                       {{"viewParams", view("t", "pic")},
-                        {"objects", Record::array({slow, hard, entry("autorunner", view("t", "pic"))})}}},
-                      {"robots", {{"viewParams", view("t", "pic")}, {"objects", Record::array({worker, generator})}}}};
+    // Offers of a main resource and of two workers.
+    Record food = entry("food", view("t", "pic"));
+    food["class"] = "resources";
+    food["price"] = Record{{"energy", -5}};
+    food["result"] = Record{{"features", {{"food", "10:20"}}}};
+    Record crew = entry("crew", view("t", "pic"));
+    crew["class"] = "resources";
+    crew["price"] = Record{{"energy", -5}};
+    crew["result"] = Record{{"stock", {{"goods", {{"workers", Record::array({Record{{"id", "1"}, {"count", 2}}})}}}}}};
+    const Record good{
+        {"surprises",
+         {{"viewParams", view("t", "pic")},
+          {"objects", Record::array({presents, science, entry("promocode", view("t", "pic")),
+                                     entry("registration", view("t", "pic"))})}}},
+        {"levels",
+         {{"viewParams", view("t", "pic")},
+          {"objects", Record::array({slow, hard, entry("autorunner", view("t", "pic"))})}}},
+        {"robots", {{"viewParams", view("t", "pic")}, {"objects", Record::array({worker, generator, food, crew})}}}};
     const auto shop = [&](const std::function<void(Record&)>& breakIt) {
         return [&, breakIt] {
             for (const char* language : {"en", "ru", "de"}) {
@@ -470,6 +486,16 @@ TEST_F(DataCheckCases, TheShopIsCheckedForItsCategoriesOrderSwitchesRobotsPictur
             }
             raw_["GameResources/interface/shop/pic@2x.png"] = "png";
             raw_["GameResources/interface/shop/shop-machinery-pic@2x.png"] = "png";
+            raw_["GameResources/interface/shop/shop-resources-pic@2x.png"] = "png";
+            raw_["GameResources/interface/info-energy@2x.png"] = "png";
+            raw_["GameResources/interface/resourcePanel-food@2x.png"] = "png";
+            // The box skeleton that opens, and one that does not.
+            writeEnciphered("GameResources/animations/presents/box.json",
+                            Record{{"animations", {{"idle", Record::object()}, {"open", Record::object()}}}});
+            writeEnciphered("GameResources/animations/presents/still.json",
+                            Record{{"animations", {{"idle", Record::object()}}}});
+            raw_["GameResources/animations/presents/box@2x.atlas"] = "atlas";
+            raw_["GameResources/animations/presents/still@2x.atlas"] = "atlas";
             Record data = good;
             breakIt(data);
             writeEnciphered("initData/Shop_v3.json", data);
@@ -498,10 +524,57 @@ TEST_F(DataCheckCases, TheShopIsCheckedForItsCategoriesOrderSwitchesRobotsPictur
          "\"moneygenerator\") has no viewParams.boughtTitle"},
         {[](Record& d) { d["surprises"]["objects"][0]["objects"][0]["price"] = Record::object(); },
          "no whole price.seconds"},
+        // What the shop sells and grants: main resources, stock that builds, boxes that open.
+        {[](Record& d) {
+             d["robots"]["objects"][2]["price"] = Record{{"minerals", -5}};
+         },
+         "(\"resources\" \"food\") price names \"minerals\", no main resource"},
+        {[](Record& d) {
+             d["robots"]["objects"][2]["price"] = Record{{"energy", "lots"}};
+         },
+         "price has no amount of energy"},
+        {[](Record& d) { d["surprises"]["objects"][0]["objects"][0]["result"]["features"]["minerals"] = 1; },
+         "presents \"1\" result.features names \"minerals\""},
+        {[](Record& d) {
+             d["surprises"]["objects"][1]["objects"][0]["result"]["features"] = {{"science", "x"}};
+         },
+         "sciencebox \"sciencebox\" result.features has no amount of science"},
+        {[](Record& d) {
+             d["robots"]["objects"][2]["result"]["features"] = {{"metals", 5}};
+         },
+         "resourcePanel-metals@2x.png\" is missing"},
+        {[](Record& d) { d["robots"]["objects"][3]["result"]["stock"]["goods"]["workers"][0]["id"] = "9"; },
+         "stock workers \"9\" cannot be built"},
+        {[](Record& d) {
+             d["robots"]["objects"][3]["result"]["stock"]["goods"]["dragons"] = Record::array({Record{{"id", "1"}}});
+         },
+         "stock dragons \"1\" cannot be built"},
+        {[](Record& d) { d["surprises"]["objects"][0]["objects"][0]["result"]["components"] = "3:9"; },
+         "components \"3:9\", neither"},
+        {[](Record& d) { d["surprises"]["objects"][0]["objects"][0]["viewParams"]["spine"] = "still"; },
+         "still.json has no animation \"open\""},
+        {[](Record& d) { d["surprises"]["objects"][0]["objects"][0]["viewParams"].erase("spine"); },
+         "names no box skeleton"},
+        {[](Record& d) { d["surprises"]["objects"][1]["objects"][0]["viewParams"]["infoOptions"][0]["k"] = "gold"; },
+         "price-gold@2x.png\" is missing"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
         run(shop(c.breakIt), {"initData/Shop_v3.json", c.problem});
     }
+
+    // An empty container in a stock grant: the stock would refuse it after the price is paid.
+    const auto containers = [&](double fullness) {
+        return shop([this, fullness](Record& d) {
+            writeEnciphered("initData/Resources/Containers.json",
+                            Record{{"objects", {{"1", {{"types", {{"1", {{"features", {{"fullness", fullness}}}}}}}}}}},
+                                   {"updates", Record::object()}});
+            d["robots"]["objects"][3]["result"]["stock"]["goods"] =
+                Record{{"containers", Record::array({Record{{"id", "1"}, {"typeId", "1"}}})}};
+        });
+    };
+    run(containers(0), {"initData/Shop_v3.json", "stock containers \"1\" is an empty container"});
+    EXPECT_EQ(joined(check(containers(2))).find("empty container"), std::string::npos);
 }
 
 TEST_F(DataCheckCases, DamagedEncipheredFile)

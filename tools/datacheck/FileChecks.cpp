@@ -10,6 +10,7 @@
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/GameObjects/GameWeapon.hpp"
 #include "BusinessLayer/Resource.hpp"
+#include "BusinessLayer/ResourceTypes.hpp"
 #include "GameModel/BattleTables.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerObjects.hpp"
@@ -1589,6 +1590,156 @@ void checkShopRobots(const Record& entries, const std::string& file, DataCheckCo
     }
 }
 
+// The main resources: a shop price or grant in any other resource is shown but never charged or granted.
+bool isMainResourceName(const std::string& name)
+{
+    return ManagerObjects::defaultMainResources().contains(name);
+}
+
+// A price or features record of the shop names main resources only, each with an amount (a price a number, a
+// grant also a pattern).
+void requireMainResources(const Record& record, const std::string& where, const std::string& file,
+                          DataCheckContext& ctx, bool numbersOnly)
+{
+    for (const auto& [name, amount] : record.items()) {
+        if (!isMainResourceName(name)) {
+            ctx.problem(file, where + " names \"" + name + "\", no main resource");
+        } else if (const std::optional<ParsedValue> parsed = Resource::parseValue(amount);
+                   !amount.is_number() && (numbersOnly || !parsed || !parsed->number || parsed->isMultiplier())) {
+            ctx.problem(file, where + " has no amount of " + name + ": " + amount.dump());
+        }
+    }
+}
+
+// Every reference of a stock grant builds in its family, and no container is empty (the stock refuses one after
+// the price is paid).
+void checkStockGrant(const Record& stock, const std::string& where, const std::string& file, DataCheckContext& ctx)
+{
+    ScopedGameFactory factory(ctx);
+    for (const auto& [group, families] : stock.items()) {
+        if (!families.is_object()) {
+            ctx.problem(file, where + " stock group \"" + group + "\" is no record of families");
+            continue;
+        }
+        for (const auto& [family, references] : families.items()) {
+            if (!references.is_array()) {
+                ctx.problem(file, where + " stock " + family + " is no list");
+                continue;
+            }
+            for (const Record& reference : references) {
+                const std::string named = where + " stock " + family + " \"" + engine::getId(reference, "id") + "\"";
+                Record plain = reference.is_object() ? reference : Record::object();
+                plain.erase("count");
+                const auto built = factory.objects().gameUnits(GameUnitsParams{Record::array({plain}), family});
+                if (built.size() != 1) {
+                    ctx.problem(file, named + " cannot be built");
+                    continue;
+                }
+                const Resource* fullness =
+                    built.front()->getCurrentObjectForOption(ResourceTypes::type("features", "fullness"));
+                if (family == "containers" && (!fullness || engine::asNumber(fullness->getValue()) <= 0)) {
+                    ctx.problem(file, named + " is an empty container, which the stock refuses");
+                }
+                if (engine::hasField(reference, "count") && engine::getNumber(reference, "count") < 1) {
+                    ctx.problem(file, named + " has a count below 1");
+                }
+            }
+        }
+    }
+}
+
+// The robots offers sold for main resources: their prices and grants, the reagents' texts, the crew's captions.
+void checkShopOffers(const Record& entries, const std::string& file, DataCheckContext& ctx)
+{
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Record& entry = entries[i];
+        const std::string kind = engine::getString(entry, "class");
+        const std::string where =
+            "robots entry " + std::to_string(i + 1) + " (\"" + kind + "\" \"" + engine::getId(entry, "id") + "\")";
+        const Record view = engine::getRecord(entry, "viewParams");
+        if (engine::hasField(view, "name")) {
+            requireShopText(view, "name", where, file, ctx);
+        }
+        if (kind != "resources" && kind != "reagents") {
+            continue;
+        }
+        if (engine::getId(entry, "id") == "moneygenerator") {
+            continue;
+        }
+        requireMainResources(engine::getRecord(entry, "price"), where + " price", file, ctx, true);
+        const Record result = engine::getRecord(entry, "result");
+        if (engine::hasField(result, "features")) {
+            const Record features = engine::getRecord(result, "features");
+            requireMainResources(features, where + " result.features", file, ctx, false);
+            // The page shows the grant beside the resource panel's icon.
+            for (const auto& [name, amount] : features.items()) {
+                ctx.requireAsset("GameResources/interface/resourcePanel-" + name + "@2x.png", file);
+            }
+        } else if (engine::hasField(result, "stock")) {
+            checkStockGrant(engine::getRecord(result, "stock"), where, file, ctx);
+        } else {
+            ctx.problem(file, where + " grants nothing");
+        }
+        ctx.requireAsset(kShopPictures + "shop-resources-" + engine::getString(view, "image") + "@2x.png", file);
+        if (kind == "reagents") {
+            requireShopText(view, "title", where, file, ctx);
+            requireShopText(view, "description", where, file, ctx);
+            requireShopText(view, "boughtDescription", where, file, ctx);
+        }
+    }
+}
+
+// The gifts' grants, texts and pictures: each present's box skeleton opens, its components are "1:3" or "2:6".
+void checkShopGifts(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    for (const Record& group : engine::getArray(engine::getRecord(record, "surprises"), "objects")) {
+        const std::string kind = engine::getId(group, "id");
+        if (kind != "presents" && kind != "sciencebox") {
+            continue;
+        }
+        for (const Record& gift : engine::getArray(group, "objects")) {
+            const std::string where = kind + " \"" + engine::getId(gift, "id") + "\"";
+            const Record result = engine::getRecord(gift, "result");
+            const Record view = engine::getRecord(gift, "viewParams");
+            requireMainResources(engine::getRecord(result, "features"), where + " result.features", file, ctx, false);
+            if (kind == "sciencebox") {
+                requireShopText(view, "title", where, file, ctx);
+                requireShopText(view, "description", where, file, ctx);
+                requireShopPicture(view, "", where, file, ctx);
+                const Record options = engine::getArray(view, "infoOptions");
+                if (options.empty()) {
+                    ctx.problem(file, where + " has no rate in viewParams.infoOptions");
+                } else {
+                    ctx.requireAsset("GameResources/interface/price-" + engine::getString(options[0], "k") + "@2x.png",
+                                     file);
+                }
+                continue;
+            }
+            if (engine::hasField(result, "components")) {
+                const std::string components = engine::getString(result, "components");
+                if (components != "1:3" && components != "2:6") {
+                    ctx.problem(file, where + " has components \"" + components + "\", neither \"1:3\" nor \"2:6\"");
+                }
+            }
+            requireShopText(view, "description", where, file, ctx);
+            for (const Record& option : engine::getArray(view, "infoOptions")) {
+                ctx.requireAsset("GameResources/interface/info-" + engine::getString(option, "k") + "@2x.png", file);
+            }
+            const std::string spine = engine::getString(view, "spine");
+            if (spine.empty()) {
+                ctx.problem(file, where + " names no box skeleton in viewParams.spine");
+                continue;
+            }
+            const std::string skeleton = "GameResources/animations/presents/" + spine + ".json";
+            ctx.requireAsset("GameResources/animations/presents/" + spine + "@2x.atlas", file);
+            const std::optional<Record> data = ctx.loadShipped(skeleton);
+            if (data && !engine::field(engine::field(*data, "animations"), "open").is_object()) {
+                ctx.problem(file, where + "'s skeleton " + skeleton + " has no animation \"open\"");
+            }
+        }
+    }
+}
+
 // The shop: three categories with their captions and pictures, the surprises in their fixed order, the levels'
 // switches, the robots by class, and the timed presents.
 void checkShopData(const Record& record, const std::string& file, DataCheckContext& ctx)
@@ -1617,6 +1768,8 @@ void checkShopData(const Record& record, const std::string& file, DataCheckConte
     checkShopLevels(engine::getArray(engine::getRecord(record, "levels"), "objects"), file, ctx);
     checkShopRobots(engine::getArray(engine::getRecord(record, "robots"), "objects"), file, ctx);
     checkShopPresents(record, file, ctx);
+    checkShopOffers(engine::getArray(engine::getRecord(record, "robots"), "objects"), file, ctx);
+    checkShopGifts(record, file, ctx);
 }
 
 // The intro comic: every page's picture and every caption's text in each language.

@@ -9,16 +9,20 @@
 #include "BusinessLayer/GameObjects/GameShipBase.hpp"
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
 #include "BusinessLayer/ResourceTypes.hpp"
+#include "GameModel/ManagerAds.hpp"
 #include "GameModel/ManagerMails.hpp"
 #include "GameModel/ManagerObjects.hpp"
 #include "Utils/gameui/ResultPopups.hpp"
 #include "Utils/gameui/UnitFeatureGrid.hpp"
 
+#include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/runtime.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -103,17 +107,14 @@ protected:
     // The objects and pictures of a panel by name.
     static engine::DisplayObject* child(engine::Group& group, const std::string& name)
     {
-        for (const auto& object : group.children()) {
-            if (object->name == name) {
-                return object.get();
-            }
-            if (auto* inner = dynamic_cast<engine::Group*>(object.get())) {
-                if (auto* found = child(*inner, name)) {
-                    return found;
-                }
-            }
-        }
-        return nullptr;
+        return testsupport::childNamed(group, name);
+    }
+    // The timed gifts of a first game start, two and a half seconds on: the science box and present 1 are ready.
+    void startGifts()
+    {
+        GameModel::instance().mails = std::make_shared<ManagerMails>();
+        GameModel::instance().mails->startGame();
+        driver.advanceMs(2500);
     }
     static void press(engine::Group& page, const std::string& name)
     {
@@ -155,20 +156,63 @@ private:
     std::vector<engine::ListenerId> ids_;
 };
 
+// The save files in the order they are written, while it lives.
+class WriteOrder {
+public:
+    WriteOrder()
+    {
+        previous_ = engine::setWriteHook([this](const std::filesystem::path& path) {
+            files.push_back(path.filename().string());
+            return true;
+        });
+    }
+    ~WriteOrder() { engine::setWriteHook(previous_); }
+    // The place of the first write of the file, or npos.
+    size_t first(const std::string& name) const
+    {
+        const auto found = std::find(files.begin(), files.end(), name);
+        return found == files.end() ? std::string::npos : static_cast<size_t>(found - files.begin());
+    }
+    std::vector<std::string> files;
+
+private:
+    engine::WriteHook previous_;
+};
+
+// The shipped shop with the surprises entry of that id holding the given gifts (read before the test's own
+// resource folder stands).
+Record shopWithGifts(const std::string& entryId, const Record& gifts)
+{
+    Record data =
+        loadObject(LoadObjectParams(ShopDetailViewModel::kShopFile, engine::resourceDir())).value_or(Record::object());
+    for (Record& entry : data["surprises"]["objects"]) {
+        if (engine::getId(entry, "id") == entryId) {
+            entry["objects"] = gifts;
+        }
+    }
+    return data;
+}
+
 TEST_F(ShopPagesTest, TheFeatureGridRatesTheUnitItsWeaponsAndItsExtraWeapon)
 {
     start();
     struct Case {
         std::string family, id;
         size_t extraWeapon;
+        bool immortal;
         // option names in order, and the weapon id each row rates ("" for the unit)
         std::vector<std::pair<std::string, std::string>> rows;
     };
     const std::vector<Case> cases = {
-        {"soldiers", "34", 2, {{"armor", ""}, {"damage", "23"}, {"damage", "19"}, {"accuracy", ""}, {"response", ""}}},
+        {"soldiers",
+         "34",
+         2,
+         true,
+         {{"armor", ""}, {"damage", "23"}, {"damage", "19"}, {"accuracy", ""}, {"response", ""}}},
         {"workers",
          "1",
          2,
+         false,
          {{"armor", ""},
           {"speed", ""},
           {"response", ""},
@@ -179,14 +223,20 @@ TEST_F(ShopPagesTest, TheFeatureGridRatesTheUnitItsWeaponsAndItsExtraWeapon)
         {"spacesuits",
          "1",
          3,
+         false,
          {{"armor", ""}, {"speed", ""}, {"damage", "1"}, {"shootsCount", ""}, {"attackDistance", "1"}}},
-        {"pandalorec", "3", 2, {{"armor", ""}, {"life", ""}, {"damage", "21"}, {"accuracy", ""}, {"response", ""}}},
+        {"pandalorec",
+         "3",
+         2,
+         true,
+         {{"armor", ""}, {"life", ""}, {"damage", "21"}, {"accuracy", ""}, {"response", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family + " " + c.id);
         const GameObjectPtr built = unitOf(c.family, c.id);
         auto* unit = dynamic_cast<GameUnit*>(built.get());
         ASSERT_TRUE(unit);
+        EXPECT_EQ(isUnitImmortal(*unit), c.immortal);
         const auto rows = gameui::unitFeatureRows(*unit, unit->shopUnitInfoOptions(), c.extraWeapon);
         ASSERT_EQ(rows.size(), c.rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -199,7 +249,14 @@ TEST_F(ShopPagesTest, TheFeatureGridRatesTheUnitItsWeaponsAndItsExtraWeapon)
     const auto rows = gameui::unitFeatureRows(*unit, unit->shopUnitInfoOptions(), 2);
     EXPECT_EQ(rows[0].icon, "info-armor");
     EXPECT_EQ(gameui::featureValueText(rows[0].value), "160");
-    EXPECT_NE(rows[1].icon, "info-damage") << "the weapon's own damage icon";
+    EXPECT_EQ(rows[1].icon, "info-damage-1") << "the weapon's own damage icon";
+    EXPECT_EQ(rows[2].icon, "info-damage-1");
+    // The damage shows its range as text, not multiplied by the shot count.
+    const GameObjectPtr panda = unitOf("pandalorec", "3");
+    auto* pandalorec = dynamic_cast<GameUnit*>(panda.get());
+    const auto pandaRows = gameui::unitFeatureRows(*pandalorec, pandalorec->shopUnitInfoOptions(), 2);
+    EXPECT_NE(gameui::featureValueText(pandaRows[2].value).find('~'), std::string::npos)
+        << gameui::featureValueText(pandaRows[2].value);
     // A range stays a range; a fraction is rounded; nothing reads 0.
     EXPECT_EQ(gameui::featureValueText(Record("20~30")), "20~30");
     EXPECT_EQ(gameui::featureValueText(Record(2.6)), "3");
@@ -228,7 +285,13 @@ TEST_F(ShopPagesTest, ACrewUnitPageShowsItsGridAndSellsOneUnitAPress)
     setBalance("food", 700);
     const size_t before = stockList("partners").size();
     PopupRecorder popups;
-    for (int i = 0; i < 3; ++i) {
+    {
+        WriteOrder writes;
+        press(*page, "shopBuy");
+        ASSERT_NE(writes.first("GameShips"), std::string::npos);
+        EXPECT_LT(writes.first("GameShips"), writes.first("MainResources")) << "the unit is saved before its price";
+    }
+    for (int i = 0; i < 2; ++i) {
         press(*page, "shopBuy");
     }
     ASSERT_EQ(stockList("partners").size(), before + 3);
@@ -302,7 +365,10 @@ TEST_F(ShopPagesTest, ResourceOffersGrantOnceClampedAndReagentsFillTheStock)
     ASSERT_TRUE(page);
     const size_t components = stockList("components").size();
     setBalance("science", 100);
+    WriteOrder writes;
     press(*page, "shopBuy");
+    ASSERT_NE(writes.first("GameShips"), std::string::npos);
+    EXPECT_LT(writes.first("GameShips"), writes.first("MainResources")) << "the units are saved before their price";
     EXPECT_EQ(stockList("components").size(), components + 3);
     ASSERT_EQ(popups.seen.size(), 1u);
     EXPECT_EQ(engine::getString(popups.seen[0].second, "title"), LOC("shop.reagent.bought"));
@@ -314,9 +380,7 @@ TEST_F(ShopPagesTest, ResourceOffersGrantOnceClampedAndReagentsFillTheStock)
 TEST_F(ShopPagesTest, TheScienceBoxGrantsOnceBeforeItsEventGoesAndWaitsAgain)
 {
     start();
-    GameModel::instance().mails = std::make_shared<ManagerMails>();
-    GameModel::instance().mails->startGame();
-    driver.advanceMs(2500);
+    startGifts();
     const auto events = [] { return GameModel::instance().events->dataForView("Mails").lists["mailPresent"]; };
     const auto eventOf = [&](const std::string& id) -> std::shared_ptr<GameEvent> {
         for (const auto& event : events()) {
@@ -339,7 +403,11 @@ TEST_F(ShopPagesTest, TheScienceBoxGrantsOnceBeforeItsEventGoesAndWaitsAgain)
     PopupRecorder popups;
     const auto dropped = eventOf("sciencebox");
     dropped->_timerCallBack = nullptr;
+    WriteOrder writes;
     press(box, "scienceboxGet");
+    // A kill between the two writes gives the box once more, never loses it.
+    ASSERT_NE(writes.first("MainResources"), std::string::npos);
+    EXPECT_LT(writes.first("MainResources"), writes.first("Events"));
     const auto next = eventOf("sciencebox");
     ASSERT_TRUE(next);
     EXPECT_NE(next, dropped);
@@ -365,9 +433,7 @@ TEST_F(ShopPagesTest, TheScienceBoxGrantsOnceBeforeItsEventGoesAndWaitsAgain)
 TEST_F(ShopPagesTest, APresentGrantsAndSavesAtThePressThenHoldsTheShopWhileItOpens)
 {
     start();
-    GameModel::instance().mails = std::make_shared<ManagerMails>();
-    GameModel::instance().mails->startGame();
-    driver.advanceMs(2500);
+    startGifts();
     const auto panels = openSurprise(1);
     ASSERT_EQ(panels.size(), 3u);
     ShopPage& first = *panels[0];
@@ -376,7 +442,11 @@ TEST_F(ShopPagesTest, APresentGrantsAndSavesAtThePressThenHoldsTheShopWhileItOpe
     ASSERT_TRUE(first.spineObject);
     const double energy = balance("energy");
     PopupRecorder popups;
+    WriteOrder writes;
     press(first, "presentGet");
+    ASSERT_NE(writes.first("MainResources"), std::string::npos);
+    EXPECT_LT(writes.first("MainResources"), writes.first("Events")) << "granted before the event goes";
+    EXPECT_LT(writes.first("GameShips"), writes.first("Events"));
     // Granted and saved before the animation.
     EXPECT_GT(balance("energy"), energy);
     const std::optional<Record> saved = loadObject(LoadObjectParams("MainResources"));
@@ -391,6 +461,33 @@ TEST_F(ShopPagesTest, APresentGrantsAndSavesAtThePressThenHoldsTheShopWhileItOpe
     EXPECT_FALSE(child(first, "presentGet")->isVisible) << "the next wait runs";
     closeShop();
     EXPECT_EQ(handedBack, std::optional<bool>(true));
+}
+
+TEST_F(ShopPagesTest, WhereTheTrackingQuestionIsOpenTheFirstPressOnlyAsksIt)
+{
+    start();
+    auto ads = std::make_shared<ManagerAds>();
+    std::string status = "notDetermined";
+    int asked = 0;
+    ads->_att = ManagerAds::TrackingPermission{[&status] { return status; },
+                                               [&asked](const std::function<void()>&) { ++asked; }};
+    GameModel::instance().ads = ads;
+    startGifts();
+    const auto panels = openSurprise(1);
+    ASSERT_EQ(panels.size(), 3u);
+    const double energy = balance("energy");
+    press(*panels[0], "presentGet");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(balance("energy"), energy) << "only the question";
+    EXPECT_FALSE(shop->boxIsOpening);
+    // Answered: the next press opens the present.
+    status = "authorized";
+    press(*panels[0], "presentGet");
+    EXPECT_EQ(asked, 1);
+    EXPECT_GT(balance("energy"), energy);
+    driver.advanceMs(3000);
+    GameModel::instance().ads.reset();
+    closeShop();
 }
 
 TEST_F(ShopPagesTest, PresentComponentsCountWhatTheStockTook)
@@ -421,6 +518,95 @@ TEST_F(ShopPagesTest, PresentComponentsCountWhatTheStockTook)
         named = named || engine::getString(info, "title").rfind(std::to_string(added) + " ", 0) == 0;
     }
     EXPECT_TRUE(named);
+    closeShop();
+}
+
+TEST_F(ShopPagesTest, TwoScienceBoxesFollowTheirOwnEvents)
+{
+    const std::string file = ShopDetailViewModel::kShopFile;
+    const auto box = [](const std::string& id, double seconds) {
+        return Record{{"id", id},
+                      {"price", {{"seconds", seconds}}},
+                      {"result", {{"features", {{"science", 5}}}}},
+                      {"viewParams",
+                       {{"title", "shop.sciencebox"},
+                        {"description", "shop.sciencebox.dscrp"},
+                        {"image", "shop-surprises-sciencebox"},
+                        {"infoOptions", Record::array({Record{{"k", "science"}, {"v", "+1"}}})}}}};
+    };
+    const Record data = shopWithGifts("sciencebox", Record::array({box("sciencebox", 600), box("second", 60)}));
+    shopgame::MirroredResources res({file});
+    res.write(file, data);
+    start();
+    startGifts();
+    const auto panels = openSurprise(2);
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_TRUE(child(*panels[0], "scienceboxGet")->isVisible) << "the first box waits 2 s on a first start";
+    EXPECT_TRUE(child(*panels[1], "giftProgress")->isVisible) << "the other its own wait";
+    const EventList before = GameModel::instance().events->dataForView("Mails").lists["mailPresent"];
+
+    const double science = balance("science");
+    press(*panels[0], "scienceboxGet");
+    EXPECT_EQ(balance("science"), science + 5);
+    EXPECT_TRUE(child(*panels[1], "giftProgress")->isVisible);
+    for (const auto& event : before) {
+        if (engine::getId(event->data(), "presentId") == "second") {
+            EXPECT_FALSE(engine::getBool(event->data(), "checked")) << "the other box's wait goes on untouched";
+        }
+    }
+    // The other box's wait ends with the page open: its button replaces its bar, the emptied box keeps waiting.
+    driver.advanceMs(61000);
+    EXPECT_TRUE(child(*panels[1], "scienceboxGet")->isVisible);
+    EXPECT_FALSE(child(*panels[0], "scienceboxGet")->isVisible);
+    closeShop();
+}
+
+TEST_F(ShopPagesTest, PresentsWithoutABoxAnEventOrKnownComponents)
+{
+    const std::string file = ShopDetailViewModel::kShopFile;
+    // Present 1 names no box and an unknown components value.
+    const Record present{{"id", "1"},
+                         {"price", {{"seconds", 14400}}},
+                         {"result", {{"features", {{"energy", 10}}}, {"components", "3:9"}}},
+                         {"viewParams", {{"description", "shop.present_1.dscrp"}}}};
+    const Record data = shopWithGifts("presents", Record::array({present}));
+    shopgame::MirroredResources res({file});
+    res.write(file, data);
+    start();
+    startGifts();
+    engine::LogCapture log;
+    const auto panels = openSurprise(1);
+    ASSERT_EQ(panels.size(), 1u);
+    ShopPage& page = *panels[0];
+    EXPECT_FALSE(page.spineObject);
+    ASSERT_EQ(log.lines().size(), 1u) << "the missing box";
+
+    const double energy = balance("energy");
+    const size_t components = stockList("components").size();
+    PopupRecorder popups;
+    press(page, "presentGet");
+    EXPECT_EQ(balance("energy"), energy + 10);
+    EXPECT_EQ(stockList("components").size(), components + 1) << "an unknown range gives one";
+    EXPECT_EQ(log.lines().size(), 2u) << "the unknown range";
+    // Without a box the opening takes no time.
+    driver.frames(2);
+    EXPECT_FALSE(shop->boxIsOpening);
+    bool named = false;
+    for (const auto& [name, info] : popups.seen) {
+        named = named || engine::getString(info, "title").rfind("1 ", 0) == 0;
+    }
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(child(page, "giftProgress")->isVisible) << "the next wait";
+
+    // A present with no event: the press gives nothing.
+    const ShopPagePtr orphan = loadPresentItemView({page.panelWidth(), 276, shop});
+    Record unknown = present;
+    unknown["id"] = "77";
+    orphan->setItem(unknown);
+    const double now = balance("energy");
+    press(*orphan, "presentGet");
+    EXPECT_EQ(balance("energy"), now);
+    EXPECT_EQ(stockList("components").size(), components + 1);
     closeShop();
 }
 

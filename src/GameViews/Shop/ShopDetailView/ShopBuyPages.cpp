@@ -116,28 +116,29 @@ public:
         }
     }
 
-    // One more unit of the entry into the partners, when the price is paid.
+    // One more unit of the entry into the partners, saved before its price is taken.
     void buy(const std::map<std::string, Resource>& price)
     {
-        if (!payShopPrice(price).paid) {
+        if (!checkShopPrice(price).covered) {
             return;
         }
-        if (const auto owner = shop()) {
-            owner->didBought = true;
-        }
-        gameui::playInterfaceSound("inapp");
         GameModel& game = *GameModel::existing();
         const GameObjectPtr bought = buildUnit(item);
         auto* ship = dynamic_cast<GameShipBase*>(game.getShip().get());
         GameModule* stock = ship ? ship->moduleWithType(ResourceTypes::type("ship", "stock")) : nullptr;
         if (!bought || !stock) {
-            engine::logLine("shop: the bought unit could not join the partners");
+            engine::logLine("shop: the bought unit could not join the partners; nothing is charged");
             return;
         }
         stock->addObjectForOption(bought, ResourceTypes::type("stock", "partners"));
+        game.saveShip();
+        payShopPrice(price);
+        if (const auto owner = shop()) {
+            owner->didBought = true;
+        }
+        gameui::playInterfaceSound("inapp");
         auto* unit = dynamic_cast<GameUnit*>(bought.get());
         postResultTitle("showBattleResult", LOC("shop.bouhtnunit") + " " + (unit ? captionOf(*unit) : "") + "!");
-        game.saveShip();
     }
 
 private:
@@ -230,30 +231,31 @@ public:
         });
     }
 
-    // The goods of the entry, when the price is paid: its main resources, or else its stock units.
+    // The goods of the entry, its main resources or else its stock units, granted and saved before the price is
+    // taken (in full, even when the grant does not fit).
     void buy(const std::map<std::string, Resource>& price)
     {
-        if (!payShopPrice(price).paid) {
+        if (!checkShopPrice(price).covered) {
             return;
         }
+        const Record result = engine::getRecord(item, "result");
+        const bool features = engine::hasField(result, "features");
+        const bool stock = !features && engine::hasField(result, "stock");
+        if (features) {
+            grantShopFeatures(engine::field(result, "features"));
+        } else if (stock) {
+            grantShopStock(engine::field(result, "stock"));
+            GameModel::existing()->saveShip();
+        }
+        payShopPrice(price);
         if (const auto owner = shop(); owner && reagents_) {
             owner->didBought = true;
         }
         gameui::playInterfaceSound("inapp");
-        const Record result = engine::getRecord(item, "result");
-        if (engine::hasField(result, "features")) {
-            grantShopFeatures(engine::field(result, "features"));
-            return;
-        }
-        if (!engine::hasField(result, "stock")) {
-            return;
-        }
         const Record view = engine::getRecord(item, "viewParams");
-        if (engine::hasField(view, "boughtDescription")) {
+        if (stock && engine::hasField(view, "boughtDescription")) {
             postResultTitle("showBattleResult", LOC(engine::getString(view, "boughtDescription")));
         }
-        grantShopStock(engine::field(result, "stock"));
-        GameModel::existing()->saveShip();
     }
 
 private:

@@ -375,6 +375,7 @@ public:
                     }
                     if (const auto self = weak.lock()) {
                         self->opening_ = false;
+                        self->getButton->ignoreTouch(false);
                     }
                 });
                 GameModel* game = GameModel::existing();

@@ -54,13 +54,14 @@ std::vector<Resource> shopPriceList(const std::map<std::string, Resource>& price
     return list;
 }
 
-ShopPayment payShopPrice(const std::map<std::string, Resource>& price)
+ShopPriceCheck checkShopPrice(const std::map<std::string, Resource>& price)
 {
     GameModel* game = gameWithShip("the purchase is");
     if (!game) {
         return {};
     }
-    const ResourceChangeResult result = game->incMainResources(price);
+    IncMainResourcesParams batch = GameModel::priceBatch(price);
+    const ResourceChangeResult result = game->checkPrice(batch);
     if (!result.value) {
         ResultInfo info;
         info.title = LOC("main.notEnoughtResource");
@@ -72,6 +73,14 @@ ShopPayment payShopPrice(const std::map<std::string, Resource>& price)
         return {false, result.resourceType};
     }
     return {true, nullptr};
+}
+
+void payShopPrice(const std::map<std::string, Resource>& price)
+{
+    GameModel* game = gameWithShip("the payment is");
+    if (game && !game->incMainResources(price).value) {
+        engine::logLine("shop: a price checked before the grant could not be taken after it");
+    }
 }
 
 std::vector<Resource> grantShopFeatures(const Record& features)

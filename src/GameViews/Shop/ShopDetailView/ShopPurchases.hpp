@@ -19,14 +19,17 @@ std::optional<std::map<std::string, Resource>> shopPriceOf(const Record& price, 
 // The price's parts in name order, as the price button shows them.
 std::vector<Resource> shopPriceList(const std::map<std::string, Resource>& price);
 
-struct ShopPayment {
-    bool paid = false;
+struct ShopPriceCheck {
+    bool covered = false;
     // Refused by a balance: the resource that fell short (the pop-up's icon).
     const ResourceType* lacking = nullptr;
 };
-// Takes the price when every main balance covers it; refused (nothing taken) otherwise or without a ship, the
-// lacking resource then shown in the "main.notEnoughtResource" pop-up.
-ShopPayment payShopPrice(const std::map<std::string, Resource>& price);
+// Whether every main balance covers the price, nothing taken; refused otherwise or without a ship, the lacking
+// resource then shown in the "main.notEnoughtResource" pop-up. A purchase checks, grants and saves what it
+// gives, and only then takes the price: a kill in between costs the game, never the player.
+ShopPriceCheck checkShopPrice(const std::map<std::string, Resource>& price);
+// Takes a price that checkShopPrice accepted.
+void payShopPrice(const std::map<std::string, Resource>& price);
 
 // Adds each main resource of a features record once, a pattern drawn once (the balance clamped to its
 // capacity); the drawn amounts, for the pop-up. Other resources are skipped.
