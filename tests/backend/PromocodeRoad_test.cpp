@@ -4,6 +4,7 @@
 #include "support/Launch.hpp"
 #include "support/PlanetGame.hpp"
 #include "support/ScopedEnv.hpp"
+#include "support/ShopRoad.hpp"
 
 #include "GameModel/ManagerPromocodes.hpp"
 #include "GameModel/ManagerTutorial.hpp"
@@ -23,12 +24,12 @@ namespace {
 
 using engine::Record;
 
-class PromocodeRoad : public launch::LaunchTest {
+class PromocodeRoad : public shoproad::ShopRoadTest {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(testsupport::loadLoopbackBackend(backend));
-        LaunchTest::SetUp();
+        ShopRoadTest::SetUp();
         env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_URL", backend.baseUrl.c_str()));
         env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_APP_ID", backend.appId.c_str()));
         env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_REST_KEY", backend.restKey.c_str()));
@@ -37,7 +38,7 @@ protected:
     void TearDown() override
     {
         testsupport::pumpUntil([] { return engine::http::pendingCount() == 0; });
-        LaunchTest::TearDown();
+        ShopRoadTest::TearDown();
         env.clear();
         engine::reloadBackendSettings();
     }
@@ -56,12 +57,7 @@ protected:
     // A new game past its tutorial, resumed from its files, on the space map.
     void resumedGame()
     {
-        launch();
-        ASSERT_TRUE(driver.tap("startBtn"));
-        driver.advanceMs(700);
-        ASSERT_TRUE(driver.tap("comicsSkip"));
-        driver.advanceMs(800);
-        ASSERT_EQ(current(), SpaceScene::kPath);
+        ASSERT_NO_FATAL_FAILURE(newGame());
         GameModel::instance().tutorial->finishTutorial();
         GameModel::instance().saveShip();
         relaunch(60);
@@ -85,10 +81,8 @@ protected:
     // Opens the shop by its side button, the gift code page, and claims the code.
     void claimInTheShop(const std::string& code)
     {
-        ASSERT_TRUE(driver.tap("sidemenu.shop"));
-        driver.advanceMs(500);
-        auto shop = engine::modules::load<ShopDetailView>(ShopDetailView::kPath);
-        ASSERT_TRUE(shop && shop->isOpen());
+        const auto shop = openByButton();
+        ASSERT_TRUE(shop);
         for (const ShopTilePtr& tile : shop->view_2->tiles) {
             if (engine::getString(tile->item, "id") == "promocode") {
                 tile->button->manuallyPress();
@@ -101,8 +95,7 @@ protected:
         ASSERT_TRUE(framesUntil([&] { return driver.find("promocodeField") != nullptr; }))
             << "back in the entry state after the grant";
         EXPECT_FALSE(shop->boughtShipCallBack);
-        ASSERT_TRUE(driver.tap("shopClose"));
-        driver.advanceMs(500);
+        closeByButton();
     }
 
     testsupport::LoopbackBackend backend;
