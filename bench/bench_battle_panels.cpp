@@ -62,7 +62,7 @@ void BM_BattleShipPhaseWithPanels(benchmark::State& state)
     engine::scenes::removeScene(BattleView::kPath);
     GameModel::resetInstance();
 }
-BENCHMARK(BM_BattleShipPhaseWithPanels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleShipPhaseWithPanels)->Apply(sceneBenchmarkArgs);
 
 void BM_BattleResultWindowTwelveDead(benchmark::State& state)
 {
@@ -86,6 +86,6 @@ void BM_BattleResultWindowTwelveDead(benchmark::State& state)
     engine::scenes::removeScene(BattleView::kPath);
     GameModel::resetInstance();
 }
-BENCHMARK(BM_BattleResultWindowTwelveDead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleResultWindowTwelveDead)->Apply(sceneBenchmarkArgs);
 
 } // namespace

@@ -62,6 +62,6 @@ void BM_BattleBusiestFrame(benchmark::State& state)
     engine::scenes::removeScene(BattleView::kPath);
     GameModel::resetInstance();
 }
-BENCHMARK(BM_BattleBusiestFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleBusiestFrame)->Apply(sceneBenchmarkArgs);
 
 } // namespace

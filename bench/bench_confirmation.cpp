@@ -57,6 +57,6 @@ void BM_PlanetFrameWithTheBattlePageOfSixEnemies(benchmark::State& bench)
     window.measureFrames(bench);
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetFrameWithTheBattlePageOfSixEnemies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithTheBattlePageOfSixEnemies)->Apply(sceneBenchmarkArgs);
 
 } // namespace

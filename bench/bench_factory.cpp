@@ -62,6 +62,6 @@ void BM_PlanetFrameWithTheDismantlingOfTenTrophies(benchmark::State& bench)
     window.measureFrames(bench);
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetFrameWithTheDismantlingOfTenTrophies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithTheDismantlingOfTenTrophies)->Apply(sceneBenchmarkArgs);
 
 } // namespace

@@ -73,6 +73,6 @@ void BM_PlanetFrameWithTheHouseOfElevenCrewAndABirth(benchmark::State& bench)
     window.measureFrames(bench);
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetFrameWithTheHouseOfElevenCrewAndABirth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithTheHouseOfElevenCrewAndABirth)->Apply(sceneBenchmarkArgs);
 
 } // namespace

@@ -90,7 +90,7 @@ void BM_ReaderFrameWhileTheLongPageScrolls(benchmark::State& bench)
         bench, [&pane, reach](int64_t n) { pane->scrollToPosition(0, -static_cast<float>(n % 60) / 60 * reach); });
     endGame();
 }
-BENCHMARK(BM_ReaderFrameWhileTheLongPageScrolls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderFrameWhileTheLongPageScrolls)->Apply(sceneBenchmarkArgs);
 
 void BM_ReaderChapterTapRebuildsThePage(benchmark::State& bench)
 {
@@ -142,6 +142,6 @@ void BM_IntroBusiestFrame(benchmark::State& bench)
     intro.reset();
     endGame();
 }
-BENCHMARK(BM_IntroBusiestFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntroBusiestFrame)->Apply(sceneBenchmarkArgs);
 
 } // namespace

@@ -87,7 +87,7 @@ void BM_MenuFrameWithTheSettingsSpringingOpen(benchmark::State& bench)
     });
     endGame();
 }
-BENCHMARK(BM_MenuFrameWithTheSettingsSpringingOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFrameWithTheSettingsSpringingOpen)->Apply(sceneBenchmarkArgs);
 
 void BM_LanguageSwitchOfALoadedGameToTheSettingsAgain(benchmark::State& bench)
 {

@@ -68,6 +68,6 @@ void BM_PlanetFrameWithFourteenBuildings(benchmark::State& bench)
     window.measureFrames(bench);
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetFrameWithFourteenBuildings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithFourteenBuildings)->Apply(sceneBenchmarkArgs);
 
 } // namespace

@@ -72,6 +72,6 @@ void BM_PlanetUnderTutorialMaskWithRocketVolley(benchmark::State& bench)
     });
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetUnderTutorialMaskWithRocketVolley)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetUnderTutorialMaskWithRocketVolley)->Apply(sceneBenchmarkArgs);
 
 } // namespace

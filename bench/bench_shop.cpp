@@ -51,7 +51,7 @@ void BM_PlanetFrameWithTheShopOnItsRobots(benchmark::State& bench)
     window.measureFrames(bench);
     planetgame::endGame();
 }
-BENCHMARK(BM_PlanetFrameWithTheShopOnItsRobots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithTheShopOnItsRobots)->Apply(sceneBenchmarkArgs);
 
 void BM_PlanetFrameWithThePresentsOneOpening(benchmark::State& bench)
 {

@@ -60,7 +60,7 @@ void BM_HomeSystemMapFrame(benchmark::State& state)
         return scene.infoWindow ? nullptr : "no bar";
     });
 }
-BENCHMARK(BM_HomeSystemMapFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeSystemMapFrame)->Apply(sceneBenchmarkArgs);
 
 // Mid-zoom: 2 s into the presentation of a flight to the home planet (no flight event runs, so it never lands).
 void BM_FlightZoomFrame(benchmark::State& state)
@@ -78,7 +78,7 @@ void BM_FlightZoomFrame(benchmark::State& state)
         return scene.map()->targetView && scene.map()->sfb->isVisible ? nullptr : "no zoom";
     });
 }
-BENCHMARK(BM_FlightZoomFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightZoomFrame)->Apply(sceneBenchmarkArgs);
 
 // The jump's tunnel at full strength over the faded map.
 void BM_JumpTunnelFrame(benchmark::State& state)
@@ -92,7 +92,7 @@ void BM_JumpTunnelFrame(benchmark::State& state)
         return scene.hyperSpaceBlack ? nullptr : "no tunnel";
     });
 }
-BENCHMARK(BM_JumpTunnelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JumpTunnelFrame)->Apply(sceneBenchmarkArgs);
 
 void BM_LandingSceneFrame(benchmark::State& state)
 {
@@ -121,7 +121,7 @@ void BM_LandingSceneFrame(benchmark::State& state)
     window.measureFrames(state);
     GameModel::resetInstance();
 }
-BENCHMARK(BM_LandingSceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandingSceneFrame)->Apply(sceneBenchmarkArgs);
 
 // The camera's step with four picture layers, an object and the followed ship, on the headless engine.
 void BM_CameraStep(benchmark::State& state)

@@ -33,6 +33,9 @@ bool defineEffect(const EffectDefinition& definition)
     if (definition.vertexData.size() > 4) {
         return false;
     }
+    if (!(definition.resolution > 0 && definition.resolution <= 1) || !(definition.timeSteps >= 0)) {
+        return false;
+    }
     effects()[definition.fullName()] = definition;
     return true;
 }

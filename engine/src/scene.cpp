@@ -1,3 +1,4 @@
+#include <engine/backend.hpp>
 #include <engine/frame_clock.hpp>
 #include <engine/log.hpp>
 #include <engine/scene.hpp>
@@ -92,6 +93,9 @@ void destroyScene(const std::shared_ptr<Scene>& scene)
     scene->timers().cancelAll();
     if (scene->view) {
         scene->view->removeSelf();
+    }
+    if (Backend* backend = currentBackend()) {
+        backend->sceneDestroyed();
     }
 }
 

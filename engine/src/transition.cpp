@@ -152,6 +152,7 @@ struct Rec {
     int iterations = 1;
     int done = 0;
     Easing easing = Easing::linear;
+    double stepsPerSecond = 0;
     std::string tag;
     bool started = false;
     bool paused = false;
@@ -299,6 +300,7 @@ Transition start(const DisplayObjectPtr& object, TransitionParams&& params, bool
     r->time = std::max(0.0, params.time);
     r->iterations = params.iterations;
     r->easing = params.transition;
+    r->stepsPerSecond = std::max(0.0, params.stepsPerSecond);
     r->tag = std::move(params.tag);
     r->onStart = std::move(params.onStart);
     r->onComplete = std::move(params.onComplete);
@@ -467,8 +469,13 @@ void step(double now)
                 continue;
             }
         }
-        const double elapsed = now - r.begin;
+        double elapsed = now - r.begin;
         if (elapsed + kEpsilon < r.time) {
+            // Slow transitions step on the clock's common ticks, so that all of them change in the same frames.
+            if (r.stepsPerSecond > 0) {
+                const double step = 1000.0 / r.stepsPerSecond;
+                elapsed = std::max(0.0, std::floor((now + kEpsilon) / step) * step - r.begin);
+            }
             const float eased = ease(r.easing, static_cast<float>(elapsed / r.time));
             applyAt(r, *o, eased);
             callStep(r, *o, eased);

@@ -57,14 +57,16 @@ void postResultTitle(const std::string& eventName, const std::string& title)
     postResultEvent(eventName, info);
 }
 
-void postMissingResource(const ResourceType* type, const std::string& title)
+void postMissingResource(const ResourceType* type, const std::string& title, const std::string& eventName,
+                         std::optional<ResultPosition> xy)
 {
     ResultInfo info;
     info.title = title;
+    info.xy = xy;
     if (type) {
         info.resources.push_back(Resource::newWithData(type, engine::Record::object()));
     }
-    postResultEvent("showBattleViewResult", info);
+    postResultEvent(eventName, info);
 }
 
 void postAchievement(const AchievementInfo& info)

@@ -56,6 +56,8 @@ void postResultEvent(const std::string& eventName, const ResultInfo& info);
 // A result event of that name that shows only its title.
 void postResultTitle(const std::string& eventName, const std::string& title);
 void postAchievement(const AchievementInfo& info);
-// The "showBattleViewResult" pop-up of a price that cannot be paid: the title and the resource that runs short
-// (shown without an amount; left out when there is none).
-void postMissingResource(const ResourceType* type, const std::string& title);
+// The pop-up of a price that cannot be paid ("showBattleViewResult" unless named): the title and the resource
+// that runs short (shown without an amount; left out when there is none), at `xy` when given.
+void postMissingResource(const ResourceType* type, const std::string& title,
+                         const std::string& eventName = "showBattleViewResult",
+                         std::optional<ResultPosition> xy = std::nullopt);

@@ -84,17 +84,6 @@ std::vector<GameObjectPtr> lootComponents(const Record& componentsData)
     return built;
 }
 
-// A framed tile: the window frame without its cross, and an invisible button over it.
-engine::GroupPtr framedTile(engine::Group* parent, float w, float h, float x, float y)
-{
-    auto tile = engine::newGroup(parent);
-    tile->x = x;
-    tile->y = y;
-    gameui::createDefaultWindow(
-        {.width = w, .height = h, .group = tile.get(), .type = "info", .close = false, .ignoreTouch = true});
-    return tile;
-}
-
 } // namespace
 
 void FactoryView::create(const gameui::OverlayOptions& options)
@@ -224,7 +213,7 @@ void FactoryView::showObjects()
     for (const FactoryCategory& category : model_->itemsView_1()) {
         auto tile = std::make_shared<EntryView>();
         tile->category = category;
-        tile->group = framedTile(first.group.get(), kNarrowW, kCategoryH, 0, y);
+        tile->group = gameui::createFramedTile(first.group.get(), kNarrowW, kCategoryH, 0, y);
         tile->group->name = "factoryCategory_" + category.category;
         tile->backdrop = engine::newRect(tile->group.get(), 0, 0, kNarrowW - 24, kCategoryH - 24);
         tile->backdrop->setFillColor(0, 0, 0, 0.45f);
@@ -312,7 +301,7 @@ FactoryView::EntryViewPtr FactoryView::addEntryTile(const FactoryEntry& entry, f
     ColumnView& second = columns_[1];
     auto tile = std::make_shared<EntryView>();
     tile->item = entry;
-    tile->group = framedTile(second.group.get(), kTileSize, kTileSize, kNarrowW / 2, y);
+    tile->group = gameui::createFramedTile(second.group.get(), kTileSize, kTileSize, kNarrowW / 2, y);
     tile->group->name = "factoryEntry_" + entry.key;
     tile->backdrop = engine::newRect(tile->group.get(), 0, 0, kTileSize - 24, kTileSize - 24);
     tile->backdrop->setFillColor(0, 0, 0, 0.45f);

@@ -113,7 +113,10 @@ void PlitkaView::turnTile(size_t index)
         return;
     }
     buttons_[index]->checked(false);
-    postMissingResource(ResourceTypes::type("features", "bombs"), LOC("main.notEnoughtResource"));
+    // over the middle of the tiles the player taps, clear of the window's title
+    const ResultPosition middle{centerX + kGridLeft + 2 * kTileSize, infoWindow ? infoWindow->y : centerY};
+    postMissingResource(ResourceTypes::type("features", "bombs"), LOC("main.notEnoughtResource"),
+                        "showBattleViewResult", middle);
 }
 
 void PlitkaView::revealTile(size_t index)

@@ -29,6 +29,8 @@ namespace {
 
 constexpr const char* kPanelPrefix = "GameViews.SpaceScene.";
 constexpr double kDriftMs = 2000;
+// The field drifts a few pixels a second: it moves on ten times a second, with the suns and the planets.
+constexpr double kDriftSteps = 10;
 
 std::string viewIdOf(const SpaceBodyPtr& planet)
 {
@@ -65,6 +67,7 @@ void driftOnce(const std::weak_ptr<engine::Group>& weak, PlanetSystemMap* map)
                 .y = y0 + dy,
                 .time = kDriftMs,
                 .easing = engine::Easing::inOutQuad,
+                .stepsPerSecond = kDriftSteps,
                 .onComplete = [weak, map, x0, y0](engine::DisplayObject&) {
                     const std::shared_ptr<engine::Group> back = weak.lock();
                     if (!back) {
@@ -75,6 +78,7 @@ void driftOnce(const std::weak_ptr<engine::Group>& weak, PlanetSystemMap* map)
                                .y = y0,
                                .time = kDriftMs,
                                .easing = engine::Easing::inOutQuad,
+                               .stepsPerSecond = kDriftSteps,
                                .onComplete = [weak, map](engine::DisplayObject&) { driftOnce(weak, map); }});
                 }});
 }
@@ -779,8 +783,9 @@ void SpaceScene::presentBlackHoleJump(FlyProgressMessage& message)
             hyperSpaceBlack->removeSelf();
         }
         graphics::hyperspace::registerEffect();
-        const float ratio =
-            std::max(static_cast<float>(screenW / kContentWidth), static_cast<float>(screenH / kContentHeight));
+        // The device screen is the content area plus the letterbox margins on both sides.
+        const float ratio = std::max(static_cast<float>((screenW - 2 * originX) / kContentWidth),
+                                     static_cast<float>((screenH - 2 * originY) / kContentHeight));
         hyperSpaceBlack = engine::newImageRect(content.get(), kTunnelImage, static_cast<float>(kContentWidth) * ratio,
                                                static_cast<float>(kContentHeight) * ratio);
         if (!hyperSpaceBlack) {

@@ -71,6 +71,8 @@ public:
     static std::vector<engine::Record> debugBattles();
     // The entries of `battles` under the cells of planet "1" of a planet-system file (none without a file).
     static std::vector<engine::Record> battlesOfFirstPlanet(const engine::Record* file);
+    // A fresh game at the first planet with the test crew, and one of its battles opened.
+    void openDebugBattle(const engine::Record& battle);
 
 private:
     // A quest dialogue; with a cell position the quest is added to the game's events.
@@ -81,5 +83,4 @@ private:
     void logDesign(const std::string& eventId);
     void createDebugButtons();
     void showDebugList(const std::vector<std::string>& captions, std::function<void(size_t)> choose);
-    void openDebugBattle(const engine::Record& battle);
 };

@@ -5,6 +5,7 @@
 #include "GameViews/AlertView.hpp"
 #include "GameViews/Apartments/BooksView.hpp"
 #include "GameViews/Apartments/DiedView.hpp"
+#include "GameViews/CitadelView.hpp"
 #include "GameViews/ComicsView.hpp"
 #include "GameViews/ConfirmationView.hpp"
 #include "GameViews/ConverterView.hpp"
@@ -51,6 +52,7 @@ void registerScreens()
     engine::modules::registerModule(DiedView::kPath, screen<DiedView>);
     engine::modules::registerModule(NewGameView::kPath, screen<NewGameView>);
     engine::modules::registerModule(FactoryView::kPath, screen<FactoryView>);
+    engine::modules::registerModule(CitadelView::kPath, screen<CitadelView>);
     engine::modules::registerModule(OptionsView::kPath, screen<OptionsView>);
     engine::modules::registerModule(OptionsSupport::kPath, screen<OptionsSupport>);
     engine::modules::registerModule(ShopDetailView::kPath, screen<ShopDetailView>);

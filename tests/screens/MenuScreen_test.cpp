@@ -1,6 +1,7 @@
 // The main menu on a first start and with a save, and a page of the intro comic with its band and caption in
 // English and Russian, drawn on offscreen GL with the shipped art.
 #include "MenuScreenFixture.hpp"
+#include "ScreenShapes.hpp"
 
 #include "GameModel/ManagerObjects.hpp"
 #include "GameModel/ManagerTutorial.hpp"
@@ -24,6 +25,12 @@ TEST_F(MenuScreen, AFirstStartWithTheResumeButtonFadedAndThePrivacyLink)
     const Rgba start = pixel(500, 395);
     const Rgba resume = pixel(500, 525);
     EXPECT_GT(start[0] + start[1] + start[2], resume[0] + resume[1] + resume[2]);
+}
+
+TEST_F(MenuScreen, TheMenuLeftAloneDrawsInPartsWhatItDrawsWhole)
+{
+    openScene(MenuScene::kPath);
+    expectPartialFramesMatchWhole(30);
 }
 
 TEST_F(MenuScreen, WithASaveTheResumeButtonIsLitAndTheLinkIsGone)
@@ -82,21 +89,32 @@ TEST_F(MenuScreen, ACaptionTooHighForTheBandDropsToTheSmallSize)
     EXPECT_FLOAT_EQ(comic->caption->textObject->fontSize(), ComicsView::kSmallCaptionSize);
 }
 
+// A page without answers takes the caption of the page before away: the band is left without letters.
+TEST_F(MenuScreen, APageWithoutAnswersFadesOutTheCaptionBefore)
+{
+    openScene(ComicsView::kPath);
+    auto comic = std::dynamic_pointer_cast<ComicsView>(engine::scenes::currentScene());
+    ASSERT_TRUE(comic && comic->caption && comic->band);
+    const engine::Bounds band = comic->band->contentBounds();
+    const auto letters = [&] {
+        return count(white(), static_cast<int>(band.xMin) + 100, static_cast<int>(band.yMin),
+                     static_cast<int>(band.xMax) - 200, std::min(750, static_cast<int>(band.yMax)), 30);
+    };
+    draw("comic_caption_before");
+    EXPECT_GT(letters(), 300);
+    comic->model()->comicsViewModelUpdateAnswer(nullptr);
+    run(40);
+    draw("comic_caption_faded");
+    EXPECT_FALSE(comic->caption);
+    EXPECT_EQ(letters(), 0);
+}
+
 // The menu and the comic use the visible area whatever its shape: the letterbox margins are covered and the
 // buttons and the band sit on the visible edges; no caption of any page runs under the comic's arrow.
 TEST_F(MenuScreen, TheMenuAndTheComicLayOutOnTheVisibleAreaAtEveryShape)
 {
-    struct Shape {
-        const char* what;
-        ScreenMetrics metrics;
-    };
-    const Shape shapes[] = {
-        {"16:9", {}},
-        {"4:3", {.originY = -125}},
-        {"wider than 16:9", {.originX = -120}},
-    };
     for (const char* code : {"en", "ru", "de"}) {
-        for (const Shape& shape : shapes) {
+        for (const ScreenShape& shape : kScreenShapes) {
             SCOPED_TRACE(std::string(code) + " " + shape.what);
             language(code);
             setScreenMetrics(shape.metrics);

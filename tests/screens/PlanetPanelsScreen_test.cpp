@@ -1,6 +1,7 @@
 // The planet's bottom panels drawn with the shipped data: the build panel with a farm previewed half transparent
 // on its yellow cell, and the information panel of a farm with an empty store.
 #include "PlanetScreenFixture.hpp"
+#include "ScreenShapes.hpp"
 
 #include "GameViews/PlanetView/PlanetGrid.hpp"
 #include "Utils/Constants.hpp"
@@ -48,6 +49,57 @@ TEST_F(PlanetPanelsScreen, TheBuildPanelWithAFarmPreviewedOnItsCell)
     auto* preview = driver.find("arrangePreview");
     ASSERT_TRUE(preview);
     EXPECT_FLOAT_EQ(preview->alpha, 0.5f);
+}
+
+// The chosen building's name stands clear of the ship, of its preview, of the build button and of the panel,
+// inside the visible area, for every offered building, on either side of the grid, whatever the screen's shape.
+TEST_F(PlanetPanelsScreen, TheChosenBuildingsNameKeepsClearOfTheShipAndThePreview)
+{
+    for (const char* code : {"en", "ru"}) {
+        for (const ScreenShape& shape : kScreenShapes) {
+            for (const char* cell : {"2,3", "5,3"}) {
+                SCOPED_TRACE(std::string(code) + " " + shape.what + " cell " + cell);
+                scene.reset();
+                planetgame::endGame();
+                setScreenMetrics(shape.metrics);
+                ASSERT_TRUE(planetgame::loadBareHome(28));
+                localesLanguage = code;
+                loadLocales(code);
+                planetgame::setCell(cell);
+                planetgame::showPanels();
+                enter();
+                auto* ship = dynamic_cast<PlanetUnitView*>(driver.find("ship"));
+                ASSERT_TRUE(ship);
+                ASSERT_TRUE(driver.tap(std::string("cellButton_") + cell));
+                run(30);
+                ASSERT_FALSE(scene->arrangeUnitGroups.empty());
+                for (const PlanetView::ArrangeItem& item : scene->arrangeUnitGroups) {
+                    ASSERT_TRUE(driver.tap(item.onavatarbutton->name));
+                    run(2);
+                    auto* title = driver.find("arrangeTitle");
+                    auto* preview = driver.find("arrangePreview");
+                    auto* build = driver.find("buildButton");
+                    ASSERT_TRUE(title && preview && build);
+                    const engine::Bounds name = title->contentBounds();
+                    const std::string what = static_cast<ui::TextObject*>(title)->getText();
+                    EXPECT_FALSE(boxesMeet(name, ship->gameView->contentBounds())) << what;
+                    EXPECT_FALSE(boxesMeet(name, static_cast<PlanetUnitView*>(preview)->gameView->contentBounds()))
+                        << what;
+                    EXPECT_FALSE(boxesMeet(name, build->contentBounds())) << what;
+                    // the panel is 260 units high, on the visible bottom
+                    EXPECT_LE(name.yMax, screenH - originY - 260) << what;
+                    EXPECT_GE(name.xMin, originX) << what;
+                    EXPECT_LE(name.xMax, screenW - originX) << what;
+                }
+                if (std::string(code) == "ru" && &shape == &kScreenShapes[0] && std::string(cell) == "2,3") {
+                    draw("planet_build_panel_name_ru");
+                }
+            }
+        }
+    }
+    localesLanguage = "en";
+    loadLocales("en");
+    setScreenMetrics({});
 }
 
 TEST_F(PlanetPanelsScreen, AFarmsInformationPanelWithAnEmptyStore)

@@ -97,14 +97,30 @@ TEST_F(PlanetViewScreen, TheHomePlanetWithBuildingsShipPolesAndBubbles)
     EXPECT_GT(frontSpan, backSpan + 100) << frontSpan << " " << backSpan;
 }
 
+TEST_F(PlanetViewScreen, TheHomePlanetLeftAloneRedrawsLittleAndTheSamePicture)
+{
+    auto farm = planetgame::addBuilding("farm_1", "2,3");
+    planetgame::addBuilding("citadel_1", "1,3");
+    planetgame::addBuilding("energy_1", "5,3");
+    planetgame::addBuilding("factory_1", "4,2");
+    ASSERT_TRUE(farm);
+    farm->setCurrentGeneratedValue(5);
+    planetgame::showPanels();
+    ASSERT_TRUE(planetgame::enterPlanet());
+    run(40);
+    const double share = expectPartialFramesMatchWhole(30);
+    EXPECT_LT(share, 0.10) << "of the window redrawn per idle frame";
+}
+
 // One cell of each kind in the back row: the quest's marked site, the battle's camp, the unlawful camp, the wall;
-// each shows its own colours and no other's.
+// each shows its own colours and no other's; and a lake in the front row, water within a sandy shore.
 TEST_F(PlanetViewScreen, EachCellKindHasItsOwnPicture)
 {
     planetgame::setCell("1,1", "mountain_1", Record{{"questData", {{"questId", "1"}, {"qType", "1"}}}});
     planetgame::setCell("2,1", "mountain_0", Record{{"battleData", {{"text", "x"}}}});
     planetgame::setCell("4,1", "nelegal", Record{{"battleData", {{"text", "x"}}}});
     planetgame::setCell("5,1", "stones_0", Record{{"wallsData", {{"armor", 40}, {"maxarmor", 100}}}});
+    planetgame::setCell("1,3", "hole_0");
     planetgame::showPanels();
     auto scene = planetgame::enterPlanet();
     ASSERT_TRUE(scene);
@@ -133,7 +149,11 @@ TEST_F(PlanetViewScreen, EachCellKindHasItsOwnPicture)
                 EXPECT_LT(found, 40) << "the cell of the " << cell.what;
             }
         }
+        EXPECT_LT(count({0x3f, 0x8f, 0xd8, 255}, kind.x - 80, 150, kind.x + 80, 255, 10), 40) << "no water";
     }
+    // the lake's water and its sandy shore, in the front row's first cell
+    EXPECT_GT(count({0x3f, 0x8f, 0xd8, 255}, 90, 400, 300, 530, 10), 3000);
+    EXPECT_GT(count({0xd0, 0xb8, 0x78, 255}, 70, 395, 320, 535, 30), 150);
 }
 
 TEST_F(PlanetViewScreen, ASeaPlanetsBackdropTakesTheVisibleWidth)

@@ -1,6 +1,7 @@
 // The tile-flip game drawn over a backdrop: the conversion game with some faces turned and a result shown, the
 // bombing game face down, and the crew's death screen.
 #include "ScreenFixture.hpp"
+#include "ScreenShapes.hpp"
 
 #include "support/Backdrop.hpp"
 #include "support/SpaceGame.hpp"
@@ -9,10 +10,15 @@
 #include "GameViews/PlitkaView.hpp"
 #include "Utils/Constants.hpp"
 #include "Utils/Globals.hpp"
+#include "Utils/Locales.hpp"
+#include "Utils/gameui/ResultPopups.hpp"
+#include "Utils/gameui/Windows.hpp"
 
 #include <engine/random.hpp>
 #include <engine/registry.hpp>
 #include <engine/scene.hpp>
+
+#include <functional>
 
 namespace {
 
@@ -78,6 +84,67 @@ TEST_F(PlitkaViewScreen, TheBombingGameFaceDown)
         EXPECT_GT(count({0x40, 0x45, 0x4e, 255}, int(x) - 85, int(y) - 85, int(x) - 55, int(y) + 85, 30), 500)
             << "tile " << k;
     }
+}
+
+// A turn without a bomb warns over the tiles, clear of the window's title, in en and ru, at 16:9 and 4:3.
+TEST_F(PlitkaViewScreen, TheMissingBombWarningLeavesTheTitleClear)
+{
+    spacegame::attachRootGroup();
+    gameui::listenForResultEvents();
+    for (const char* code : {"en", "ru"}) {
+        for (const ScreenShape& shape : kScreenShapes) {
+            SCOPED_TRACE(std::string(code) + " " + shape.what);
+            setScreenMetrics(shape.metrics);
+            localesLanguage = code;
+            loadLocales(code);
+            spacegame::setResource("bombs", 0);
+            auto game = open(false);
+            ASSERT_TRUE(game && game->infoWindow);
+            auto* window = dynamic_cast<gameui::Window*>(game->infoWindow.get());
+            ASSERT_TRUE(window && window->caption);
+            turn(game, 4);
+            run(10);
+            // the warning's text, found among everything on the stage
+            const std::string warning = LOC("main.notEnoughtResource");
+            std::function<const engine::DisplayObject*(const engine::Group&)> findText =
+                [&](const engine::Group& group) -> const engine::DisplayObject* {
+                for (const auto& child : group.children()) {
+                    if (auto* text = dynamic_cast<const ui::TextObject*>(child.get());
+                        text && text->getText() == warning) {
+                        return text;
+                    }
+                    if (auto* inner = dynamic_cast<const engine::Group*>(child.get())) {
+                        if (const engine::DisplayObject* found = findText(*inner)) {
+                            return found;
+                        }
+                    }
+                }
+                return nullptr;
+            };
+            const engine::DisplayObject* text = findText(engine::displayRoot());
+            ASSERT_TRUE(text);
+            const engine::DisplayObject* toast = text;
+            while (toast->parent() && !dynamic_cast<const gameui::Window*>(toast)) {
+                toast = toast->parent();
+            }
+            const engine::Bounds shown = toast->contentBounds();
+            const engine::Bounds title = window->caption->contentBounds();
+            EXPECT_TRUE(shown.yMin >= title.yMax || shown.yMax <= title.yMin)
+                << "the warning " << shown.yMin << ".." << shown.yMax << ", the title " << title.yMin << ".."
+                << title.yMax;
+            EXPECT_GE(shown.xMin, originX);
+            EXPECT_LE(shown.xMax, screenW - originX);
+            if (&shape == &kScreenShapes[0]) {
+                draw(std::string("plitka_no_bomb_") + code);
+            }
+            game->closeView();
+            // the warning's 3 seconds run out before the next game opens
+            run(240);
+        }
+    }
+    localesLanguage = "en";
+    loadLocales("en");
+    setScreenMetrics({});
 }
 
 TEST_F(PlitkaViewScreen, TheConversionGameWithFacesAndAResult)

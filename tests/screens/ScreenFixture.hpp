@@ -58,6 +58,34 @@ protected:
         ASSERT_TRUE(backend->saveScreenshot(engine::displayRoot(), png));
     }
 
+    // Idle frames drawn in the window, each again only where it changed, then the last one drawn whole: the two
+    // pictures are the same. Answers the share of the window the idle frames redrew, on average.
+    double expectPartialFramesMatchWhole(int frames)
+    {
+        engine::Group& root = engine::displayRoot();
+        backend->forceRedraw();
+        backend->present(root);
+        double redrawn = 0;
+        for (int i = 0; i < frames; ++i) {
+            run(1);
+            backend->present(root);
+            redrawn += backend->lastFrame().drawn ? static_cast<double>(backend->lastFrame().redrawnPixels) : 0.0;
+        }
+        const std::vector<uint8_t> partial = backend->framePixels();
+        backend->forceRedraw();
+        backend->present(root);
+        const std::vector<uint8_t> whole = backend->framePixels();
+        EXPECT_FALSE(whole.empty());
+        EXPECT_EQ(partial.size(), whole.size());
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < partial.size() && i + 3 < whole.size(); i += 4) {
+            differing += partial[i] != whole[i] || partial[i + 1] != whole[i + 1] || partial[i + 2] != whole[i + 2];
+        }
+        EXPECT_EQ(differing, 0u) << "pixels where the frame drawn in parts differs from the frame drawn whole";
+        EXPECT_EQ(backend->takeGlErrors(), "");
+        return whole.empty() ? 1.0 : redrawn / frames / static_cast<double>(whole.size() / 4);
+    }
+
     Rgba pixel(float x, float y) const
     {
         const size_t i = (static_cast<size_t>(y) * 1334 + static_cast<size_t>(x)) * 4;

@@ -1,13 +1,22 @@
 // The space map and the landing drawn on offscreen GL with the shipped data: the home system with a planet's
 // bar and ring open, the generated system, and the landing in the middle of its descent.
 #include "ScreenFixture.hpp"
+#include "ScreenShapes.hpp"
 
 #include "support/SpaceGame.hpp"
 
+#include "GameViews/PlanetSystemPlanetView.hpp"
 #include "Utils/Constants.hpp"
+#include "Utils/Globals.hpp"
+#include "Utils/Locales.hpp"
+#include "Utils/gameui/Panels.hpp"
 
 #include <engine/random.hpp>
 #include <engine/scene.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace {
 
@@ -42,6 +51,17 @@ protected:
             }
         }
         return nullptr;
+    }
+    // At home, the jump to the black hole begun.
+    void startJump()
+    {
+        ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
+        ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+        run(40);
+        SpaceTripRequest trip;
+        trip.targetSpaceBody = view("5")->spaceBody;
+        trip.blackhole = true;
+        scene()->model()->doFly(std::move(trip));
     }
     static int brightness(const Rgba& c) { return c[0] + c[1] + c[2]; }
     // Pixels that changed by more than the tolerance between two drawings, inside the box.
@@ -88,10 +108,21 @@ TEST_F(SpaceMapScreen, TheHomeSystemWithAPlanetsBarAndRing)
     }
     pixels = backend->renderPixels(engine::displayRoot());
     const std::vector<uint8_t> withoutPlanets = pixels;
-    // Planet 3 at (900, 520), 110 across; planet 2 (home) at (560, 330), 180 across.
+    // Planet 3 at (900, 520), 110 across; planet 2 (home) at (520, 330), 180 across.
     EXPECT_GT(changed(withPlanets, withoutPlanets, 880, 500, 920, 540), 1400) << "planet 3's disc";
-    EXPECT_GT(changed(withPlanets, withoutPlanets, 530, 300, 590, 360), 3000) << "the home planet's disc";
+    EXPECT_GT(changed(withPlanets, withoutPlanets, 490, 300, 550, 360), 3000) << "the home planet's disc";
     EXPECT_LT(changed(withPlanets, withoutPlanets, 1000, 380, 1040, 420), 20) << "no planet there";
+}
+
+TEST_F(SpaceMapScreen, TheHomeSystemLeftAloneDrawsInPartsWhatItDrawsWhole)
+{
+    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
+    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+    run(40);
+    ASSERT_TRUE(scene() && scene()->map());
+    view("3")->manuallyTapPlanet();
+    run(40);
+    expectPartialFramesMatchWhole(30);
 }
 
 TEST_F(SpaceMapScreen, TheGeneratedSystem)
@@ -110,6 +141,89 @@ TEST_F(SpaceMapScreen, TheGeneratedSystem)
         discs += std::abs(brightness(centre) - brightness(beside)) > 30 || centre != beside;
     }
     EXPECT_GE(discs, 4);
+}
+
+// The home system and every layout of the generated systems keep their bodies and names off the sun's disc,
+// below the resource panel, inside the visible area and apart from each other, in en and ru, at every shape.
+TEST_F(SpaceMapScreen, BodiesAndNamesKeepClearOfTheSunThePanelAndEachOther)
+{
+    struct Disc {
+        float x, y, r;
+    };
+    const auto discsMeet = [](const Disc& a, const Disc& b) { return std::hypot(a.x - b.x, a.y - b.y) < a.r + b.r; };
+    const auto discMeetsBox = [](const Disc& c, const engine::Bounds& b) {
+        const float nx = std::clamp(c.x, b.xMin, b.xMax), ny = std::clamp(c.y, b.yMin, b.yMax);
+        return std::hypot(c.x - nx, c.y - ny) < c.r;
+    };
+    for (const char* code : {"en", "ru"}) {
+        for (const ScreenShape& shape : kScreenShapes) {
+            std::set<std::pair<float, float>> layouts;
+            // the home system first, then generated ones until every layout was seen
+            for (uint64_t seed = 0; seed < 80 && (seed == 0 || layouts.size() < 4); ++seed) {
+                const bool home = seed == 0;
+                setScreenMetrics(shape.metrics);
+                engine::seedRandom(seed);
+                ASSERT_TRUE(spacegame::startGame(home ? Record{{"planetSystemId", "1"}, {"planetId", "2"}}
+                                                      : Record{{"planetSystemId", "0"}}));
+                localesLanguage = code;
+                loadLocales(code);
+                spacegame::showPanels();
+                ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+                run(30);
+                ASSERT_TRUE(scene() && scene()->map() && GLOBALS.panel);
+                const engine::Bounds panel = std::dynamic_pointer_cast<engine::Group>(GLOBALS.panel)->contentBounds();
+                // the sun's white core: 0.18 of half its height, which is 1.4 times the visible height
+                const Disc sun{static_cast<float>(centerX + 70), static_cast<float>(centerY - 60),
+                               static_cast<float>(0.19 * 0.7 * (screenH - originY))};
+                std::vector<Disc> bodies;
+                std::vector<engine::Bounds> names;
+                std::vector<std::string> what;
+                for (const PlanetBodyViewPtr& body : scene()->map()->spaceBodyViews) {
+                    if (!body->isVisible) {
+                        continue;
+                    }
+                    ASSERT_TRUE(body->pname);
+                    const bool hole =
+                        PlanetSystemPlanetView::isBlackHole(engine::getString(body->spaceBody->viewParams(), "view"));
+                    if (hole && !home) {
+                        layouts.insert({body->x, body->y});
+                    }
+                    // the hole's round picture turns inside its square
+                    const float r = hole ? body->vspaceBody->rectImages.front()->width / 2 : body->d / 2;
+                    bodies.push_back({body->x, body->y, r});
+                    names.push_back(body->pname->contentBounds());
+                    what.push_back(body->spaceBody->name());
+                }
+                for (size_t i = 0; i < bodies.size(); ++i) {
+                    SCOPED_TRACE(std::string(code) + " " + shape.what + " seed " + std::to_string(seed) + " " +
+                                 what[i]);
+                    EXPECT_FALSE(discsMeet(bodies[i], sun));
+                    EXPECT_FALSE(discMeetsBox(sun, names[i]));
+                    EXPECT_FALSE(discMeetsBox(bodies[i], panel));
+                    EXPECT_FALSE(boxesMeet(names[i], panel));
+                    EXPECT_GE(names[i].xMin, originX);
+                    EXPECT_LE(names[i].xMax, screenW - originX);
+                    EXPECT_LE(names[i].yMax, screenH - originY);
+                    for (size_t j = 0; j < bodies.size(); ++j) {
+                        if (j != i) {
+                            EXPECT_FALSE(discsMeet(bodies[i], bodies[j])) << what[j];
+                            EXPECT_FALSE(discMeetsBox(bodies[j], names[i])) << what[j];
+                            EXPECT_FALSE(boxesMeet(names[i], names[j])) << what[j];
+                        }
+                    }
+                }
+                if (seed == 1 && &shape != &kScreenShapes[2]) {
+                    draw(std::string("space_map_generated_") + code + (&shape == &kScreenShapes[0] ? "_16x9" : "_4x3"));
+                }
+                engine::scenes::removeScene(SpaceScene::kPath);
+                run(2);
+            }
+            EXPECT_EQ(layouts.size(), 4u) << "every layout seen";
+        }
+    }
+    localesLanguage = "en";
+    loadLocales("en");
+    setScreenMetrics({});
 }
 
 TEST_F(SpaceMapScreen, AFlightInTheMiddleOfItsZoom)
@@ -140,13 +254,7 @@ TEST_F(SpaceMapScreen, AFlightInTheMiddleOfItsZoom)
 
 TEST_F(SpaceMapScreen, TheJumpsTunnel)
 {
-    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
-    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
-    run(40);
-    SpaceTripRequest trip;
-    trip.targetSpaceBody = view("5")->spaceBody;
-    trip.blackhole = true;
-    scene()->model()->doFly(std::move(trip));
+    startJump();
     run(60);
     ASSERT_TRUE(scene()->hyperSpaceBlack);
     draw("space_jump_tunnel");
@@ -154,6 +262,27 @@ TEST_F(SpaceMapScreen, TheJumpsTunnel)
     EXPECT_GT(count({230, 255, 255, 255}, 0, 0, 1334, 750, 80) + count({102, 214, 234, 255}, 0, 0, 1334, 750, 60),
               5000);
     EXPECT_LT(count({0, 0, 0, 255}, 0, 0, 1334, 750, 10), 1334 * 750 / 2) << "not a black screen";
+}
+
+// The tunnel covers the letterbox margins too, whatever the window's shape.
+TEST_F(SpaceMapScreen, TheJumpsTunnelCoversTheWholeDeviceScreen)
+{
+    for (const ScreenShape& shape : kScreenShapes) {
+        SCOPED_TRACE(shape.what);
+        setScreenMetrics(shape.metrics);
+        startJump();
+        run(30);
+        ASSERT_TRUE(scene()->hyperSpaceBlack);
+        const engine::Bounds tunnel = scene()->hyperSpaceBlack->contentBounds();
+        EXPECT_LE(tunnel.xMin, originX + 1);
+        EXPECT_GE(tunnel.xMax, screenW - originX - 1);
+        EXPECT_LE(tunnel.yMin, originY + 1);
+        EXPECT_GE(tunnel.yMax, screenH - originY - 1);
+        engine::scenes::removeScene(SpaceScene::kPath);
+        run(2);
+        GameModel::resetInstance();
+    }
+    setScreenMetrics({});
 }
 
 TEST_F(SpaceMapScreen, TheLandingInTheMiddleOfItsDescent)

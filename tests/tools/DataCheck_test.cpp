@@ -743,3 +743,33 @@ TEST_F(DataCheckCases, AFileTheGameReadsAtStartIsMissing)
     run({}, {"initData/StartGalaxy.json", "the game reads it at start, but it is missing"});
     run({}, {"initData/Galaxy/PlanetSystem_1.json", "the game reads it at start, but it is missing"});
 }
+
+TEST_F(DataCheckCases, ACrewEvolutionNamesCrewTargetsAtMostThreeKnownImplantsAndCosts)
+{
+    auto need = [](const char* id, const char* typeId) { return Record{{"id", id}, {"typeId", typeId}, {"count", 1}}; };
+    Record components = Record::object();
+    components["objects"]["1"]["types"] = {{"1", Record::object()}, {"2", Record::object()}};
+    components["objects"]["9"]["types"] = {{"1", Record::object()}};
+    const std::vector<std::pair<Record, std::string>> cases{
+        {{{"id", "99"}, {"components", Record::array()}}, "target \"99\" is no crew member"},
+        {{{"id", "1"}, {"components", Record::array({need("1", "1"), need("1", "2"), need("1", "1"), need("1", "2")})}},
+         "needs 4 kinds of components, not 3 at most"},
+        {{{"id", "1"}, {"components", Record::array({need("9", "1")})}}, "component class \"9\" is not one of 1 to 6"},
+        {{{"id", "1"}, {"components", Record::array({need("1", "3")})}}, "component \"1/3\" is not in the catalogue"},
+        {{{"id", "1"}, {"components", Record::array()}, {"price", {{"metals", 50}}}},
+         "price of \"metals\" is no cost (not negative)"},
+    };
+    for (const auto& [entry, expected] : cases) {
+        SCOPED_TRACE(expected);
+        run(
+            [&, entry = entry] {
+                const Record evolution{{"improve", Record::array({entry})}};
+                writeEnciphered(
+                    "initData/Units/Spacesuits_v4.json",
+                    Record{{"objects",
+                            {{"1", {{"features", Record::object()}, {"convertation", {{"evolution", evolution}}}}}}}});
+                writeEnciphered("initData/Resources/Components_v4.json", components);
+            },
+            {"initData/Units/Spacesuits_v4.json", "object \"1\" improve 1: ", expected});
+    }
+}

@@ -1878,6 +1878,62 @@ void checkIntroUnits(const Record& record, const std::string& file, DataCheckCon
     }
 }
 
+// A crew member's evolutions: targets of the crew catalogue, at most three kinds of components of classes 1 to 6
+// that the component catalogue has, and main-resource prices that cost.
+void checkCrewEvolutions(const Record& record, const std::string& file, DataCheckContext& ctx)
+{
+    const Record objects = engine::getRecord(record, "objects");
+    std::optional<Record> classes;
+    std::set<std::string> mainNames;
+    for (const ResourceType* type : GameModel::mainResourceTypes()) {
+        mainNames.insert(type->name);
+    }
+    for (const auto& [id, unit] : objects.items()) {
+        const Record evolution = engine::getRecord(engine::getRecord(unit, "convertation"), "evolution");
+        for (const char* category : {"improve", "retrain"}) {
+            const Record entries = engine::getArray(evolution, category);
+            for (size_t k = 0; k < entries.size(); ++k) {
+                const Record& entry = entries[k];
+                const std::string where = "object \"" + id + "\" " + category + " " + std::to_string(k + 1) + ": ";
+                const std::string target = engine::getString(entry, "id");
+                if (!engine::findField(objects, target)) {
+                    ctx.problem(file, where + "target \"" + target + "\" is no crew member");
+                }
+                const Record needs = engine::getArray(entry, "components");
+                if (needs.size() > 3) {
+                    ctx.problem(file, where + "needs " + std::to_string(needs.size()) +
+                                          " kinds of components, not 3 at most");
+                }
+                if (!needs.empty() && !classes) {
+                    const std::optional<Record> read = ctx.loadShipped("initData/Resources/Components_v4.json");
+                    classes = read ? engine::getRecord(*read, "objects") : Record::object();
+                }
+                for (const Record& need : needs) {
+                    const std::string classId = engine::getString(need, "id");
+                    const std::string typeId = engine::getString(need, "typeId");
+                    const double number = engine::asNumber(Record(classId), 0);
+                    const Record types = engine::getRecord(engine::getRecord(*classes, classId), "types");
+                    if (number < 1 || number > 6) {
+                        ctx.problem(file, where + "component class \"" + classId + "\" is not one of 1 to 6");
+                    } else if (!engine::findField(types, typeId)) {
+                        ctx.problem(file,
+                                    where + "component \"" + classId + "/" + typeId + "\" is not in the catalogue");
+                    }
+                    if (engine::getNumber(need, "count", 0) < 1) {
+                        ctx.problem(file, where + "component \"" + classId + "/" + typeId + "\" has no count");
+                    }
+                }
+                const Record price = engine::getRecord(entry, "price");
+                for (const auto& [name, amount] : price.items()) {
+                    if (mainNames.count(name) && !(amount.is_number() && amount.get<double>() < 0)) {
+                        ctx.problem(file, where + "price of \"" + name + "\" is no cost (not negative)");
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<FileCheck>& fileChecks()
@@ -1910,6 +1966,7 @@ const std::vector<FileCheck>& fileChecks()
         {"initData/Books/Manual.json", checkManual},
         {"initData/Books/History.json", checkBook},
         {"initData/Units/Spacesuits_v4.json", checkIntroUnits},
+        {"initData/Units/Spacesuits_v4.json", checkCrewEvolutions},
     };
     return table;
 }

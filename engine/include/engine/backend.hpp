@@ -20,6 +20,9 @@ struct BackendConfig {
     bool fullscreen = false;
     // The headless wall clock reads this plus the virtual seconds; without it, the fixed epoch of tests.
     std::optional<int64_t> wallClockEpoch;
+    // The window's first frame is shown once it spent this long loading images and texts, drawn straight to the
+    // window; what it did not reach shows a frame later. Without it the first frame waits for everything.
+    std::optional<double> firstFrameLoadMs;
 };
 
 class Backend {
@@ -41,6 +44,8 @@ public:
     // True once the application asked to leave (or the window was closed).
     virtual bool quitRequested() const = 0;
     virtual void shutdown() {}
+    // A scene went: what only its objects used (the images of its pictures) may go before the next frame.
+    virtual void sceneDestroyed() {}
 };
 
 // Installs the backend (with its native services and its image size service); nullptr removes it.

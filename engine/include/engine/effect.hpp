@@ -44,6 +44,14 @@ struct EffectDefinition {
     // GLSL ES source of the fragment kernel (and optionally the vertex kernel), written as described above
     std::string fragment;
     std::string vertex;
+    // Cheaper full-screen layers. An effect whose picture is smooth enough is drawn at this share of the
+    // screen's resolution into a buffer of its own and scaled up (1: drawn straight at full resolution; only
+    // rects without a vertex kernel, in the normal or add blend, take a buffer), and the buffer is drawn again
+    // only when what it shows changes.
+    float resolution = 1.0f;
+    // The time the kernel reads moves on this many times a second instead of every frame, for what changes
+    // slowly (0: every frame).
+    float timeSteps = 0;
 
     std::string fullName() const { return category + ".custom." + name; }
 };

@@ -4,6 +4,7 @@
 
 #include <engine/backend.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,14 @@ struct FrameStats {
     size_t quads = 0;
     size_t commands = 0;
     int drawCalls = 0;
+    // the window pixels drawn again (all of them for a whole frame), and whether only the changed part was
+    size_t redrawnPixels = 0;
+    bool partial = false;
+    // the images held for drawing, and their pixels in bytes
+    size_t images = 0;
+    size_t imageBytes = 0;
+    // when the last drawn frame was handed to the window
+    std::chrono::steady_clock::time_point shownAt;
 };
 
 class SdlBackend : public Backend {
@@ -34,6 +43,8 @@ public:
     std::shared_ptr<NativeServices> nativeServices() override;
     bool quitRequested() const override;
     void shutdown() override;
+    // The images no object on the display uses are let go at the next present (a few drawn last may stay).
+    void sceneDestroyed() override;
 
     // Why start() failed.
     const std::string& error() const;
@@ -45,8 +56,13 @@ public:
     // The GL errors raised since the last call ("" when none).
     std::string takeGlErrors();
     const FrameStats& lastFrame() const;
-    // Draws the next present even when nothing changed.
+    // Draws the next present even when nothing changed, and draws it whole.
     void forceRedraw();
+    // Whether a frame draws again only where it differs from the last (on by default); off draws every
+    // changed frame whole.
+    void setPartialRedraw(bool on);
+    // The window's frame as last drawn, RGBA rows from the top (drawable pixels); empty before the first.
+    std::vector<uint8_t> framePixels();
 
 private:
     struct Impl;

@@ -48,6 +48,9 @@ struct TransitionParams {
     int iterations = 1;
     std::string tag;
     Easing transition = Easing::linear;
+    // For what drifts slowly: the values change this many times a second, not every frame (0: every frame).
+    // The end values are still reached on time.
+    double stepsPerSecond = 0;
     std::function<void(DisplayObject&)> onStart;
     std::function<void(DisplayObject&)> onComplete;
     // after each finished iteration but the last

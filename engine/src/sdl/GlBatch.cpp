@@ -3,6 +3,8 @@
 #include "GlUtil.hpp"
 #include "Texture.hpp"
 
+#include <engine/log.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -327,6 +329,30 @@ void DrawList::addTriangles(const MeshVertex* vertices, size_t vertexCount, cons
     commands_.back().indexCount += static_cast<uint32_t>(indexCount);
 }
 
+unsigned GlBatch::builtInProgram(bool shape, bool masked)
+{
+    if (!masked) {
+        return shape ? program_ : imageProgram_;
+    }
+    // Masks are rare on a first screen: their programs are compiled when something masked draws first.
+    unsigned& program = shape ? maskedProgram_ : maskedImageProgram_;
+    if (program == 0 && !maskedFailed_[shape ? 0 : 1]) {
+        std::string error;
+        program = shape ? linkProgram(withDefines(vertexSource, "MASKED").c_str(),
+                                      withDefines(fragmentSource, "MASKED").c_str(), error)
+                        : linkProgram(withDefines(imageVertexSource, "MASKED").c_str(),
+                                      withDefines(imageFragmentSource, "MASKED").c_str(), error);
+        if (program == 0) {
+            maskedFailed_[shape ? 0 : 1] = true;
+            logLine("shaders: the masked program does not build, masked objects stay undrawn: " + error);
+        } else {
+            glUseProgram(program);
+            glUniform1i(glGetUniformLocation(program, "u_mask"), 2);
+        }
+    }
+    return program;
+}
+
 void DrawList::addClip(CommandOp op, const Vertex quad[4])
 {
     if (op == CommandOp::clipPush) {
@@ -354,24 +380,11 @@ GlBatch::GlBatch()
         return;
     }
     imageProgram_ = linkProgram(imageVertexSource, imageFragmentSource, error_);
-    maskedProgram_ =
-        linkProgram(withDefines(vertexSource, "MASKED").c_str(), withDefines(fragmentSource, "MASKED").c_str(), error_);
-    maskedImageProgram_ = linkProgram(withDefines(imageVertexSource, "MASKED").c_str(),
-                                      withDefines(imageFragmentSource, "MASKED").c_str(), error_);
-    if (imageProgram_ == 0 || maskedProgram_ == 0 || maskedImageProgram_ == 0) {
-        for (unsigned p : {program_, imageProgram_, maskedProgram_, maskedImageProgram_}) {
-            if (p != 0) {
-                glDeleteProgram(p);
-            }
-        }
+    if (imageProgram_ == 0) {
+        glDeleteProgram(program_);
         program_ = 0;
         return;
     }
-    for (unsigned p : {maskedProgram_, maskedImageProgram_}) {
-        glUseProgram(p);
-        glUniform1i(glGetUniformLocation(p, "u_mask"), 2);
-    }
-    glUseProgram(0);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -422,10 +435,11 @@ GlBatch::GlBatch()
 GlBatch::~GlBatch()
 {
     if (program_ != 0) {
-        glDeleteProgram(program_);
-        glDeleteProgram(imageProgram_);
-        glDeleteProgram(maskedProgram_);
-        glDeleteProgram(maskedImageProgram_);
+        for (unsigned p : {program_, imageProgram_, maskedProgram_, maskedImageProgram_}) {
+            if (p != 0) {
+                glDeleteProgram(p);
+            }
+        }
         glDeleteBuffers(1, &vbo_);
         glDeleteBuffers(1, &ibo_);
         glDeleteVertexArrays(1, &vao_);

@@ -197,11 +197,9 @@ public:
 
     bool ok() const { return program_ != 0; }
     const std::string& error() const { return error_; }
-    // The program a command with no program of its own draws with.
-    unsigned builtInProgram(bool shape, bool masked) const
-    {
-        return masked ? (shape ? maskedProgram_ : maskedImageProgram_) : (shape ? program_ : imageProgram_);
-    }
+    // The program a command with no program of its own draws with (0 when a masked one does not build). Binds
+    // whatever program it has to build.
+    unsigned builtInProgram(bool shape, bool masked);
 
     // Draws the list into the bound framebuffer; the view is the content rectangle that fills the viewport.
     // Clears the stencil first when the list clips. Returns the number of draw calls.
@@ -213,6 +211,7 @@ private:
     unsigned imageProgram_ = 0;
     unsigned maskedProgram_ = 0;
     unsigned maskedImageProgram_ = 0;
+    bool maskedFailed_[2] = {false, false};
     unsigned meshVao_ = 0;
     unsigned meshVbo_ = 0;
     unsigned meshIbo_ = 0;

@@ -32,6 +32,19 @@ void SdlRenderer::pushClip(const Group&, const Bounds& clip, const DrawState& st
 {
     clipQuads_.push_back(boxQuad(state.world, clip));
     list_.addClip(CommandOp::clipPush, clipQuads_.back().data());
+    Bounds box{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const Vertex& v : clipQuads_.back()) {
+        box.xMin = std::min(box.xMin, v.x);
+        box.yMin = std::min(box.yMin, v.y);
+        box.xMax = std::max(box.xMax, v.x);
+        box.yMax = std::max(box.yMax, v.y);
+    }
+    if (!clipBoxes_.empty()) {
+        const Bounds& outer = clipBoxes_.back();
+        box = {std::max(box.xMin, outer.xMin), std::max(box.yMin, outer.yMin), std::min(box.xMax, outer.xMax),
+               std::min(box.yMax, outer.yMax)};
+    }
+    clipBoxes_.push_back(box);
 }
 
 void SdlRenderer::popClip()
@@ -41,6 +54,9 @@ void SdlRenderer::popClip()
     }
     list_.addClip(CommandOp::clipPop, clipQuads_.back().data());
     clipQuads_.pop_back();
+    if (!clipBoxes_.empty()) {
+        clipBoxes_.pop_back();
+    }
 }
 
 void SdlRenderer::pushMask(const DisplayObject& object, const DrawState& state)
@@ -121,6 +137,9 @@ void SdlRenderer::drawSnapshot(const Snapshot& snapshot, const DrawState& state)
         outerClips.swap(clipQuads_);
         std::vector<MaskState> outerMasks;
         outerMasks.swap(masks_);
+        std::vector<Bounds> outerClipBoxes;
+        outerClipBoxes.swap(clipBoxes_);
+        ++canvasDepth_;
 
         GLint framebuffer = 0;
         GLint viewport[4] = {0, 0, 0, 0};
@@ -149,6 +168,10 @@ void SdlRenderer::drawSnapshot(const Snapshot& snapshot, const DrawState& state)
         list_.swap(outer);
         clipQuads_.swap(outerClips);
         masks_.swap(outerMasks);
+        clipBoxes_.swap(outerClipBoxes);
+        --canvasDepth_;
+        // the picture changed under the same texture
+        canvas.target->texture()->serial = newTextureSerial();
         self.invalidated = false;
         self.canvasInvalidated = false;
         offscreenChanged_ = true;

@@ -1,12 +1,16 @@
 #include "GlEffects.hpp"
 
 #include "GlUtil.hpp"
+#include "RenderTarget.hpp"
 #include "SdlRenderer.hpp"
 
 #include <engine/frame_clock.hpp>
 #include <engine/log.hpp>
 
+#include <GLES3/gl3.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace engine::sdl {
 
@@ -211,7 +215,11 @@ std::vector<UniformValue> EffectPrograms::uniforms(const std::string& fullName, 
         UniformValue time;
         time.location = compiled.timeLocation;
         time.count = 1;
-        time.v[0] = definition != nullptr && definition->isTimeDependent ? static_cast<float>(seconds) : 0.0f;
+        double t = seconds;
+        if (definition != nullptr && definition->timeSteps > 0) {
+            t = std::floor(t * definition->timeSteps) / definition->timeSteps;
+        }
+        time.v[0] = definition != nullptr && definition->isTimeDependent ? static_cast<float>(t) : 0.0f;
         out.push_back(time);
     }
     for (const auto& [param, location] : compiled.params) {
@@ -266,12 +274,18 @@ bool SdlRenderer::drawEffectShape(const DisplayObject& object, const DrawState& 
     if (shape.color[3] == 0 && object.blendMode != BlendMode::erase) {
         return true;
     }
-    if (!beginEffect(object, nullptr)) {
+    const EffectDefinition* definition = findEffect(object.fill.effect);
+    const bool layered = definition != nullptr && definition->resolution < 1 && definition->vertex.empty() &&
+                         (object.blendMode == BlendMode::normal || object.blendMode == BlendMode::add);
+    if (layered && drawEffectLayer(object, state, shape, definition->resolution)) {
+        // a stroke, if any, follows as for any effect
+    } else if (!beginEffect(object, nullptr)) {
         return false;
+    } else {
+        addShapeQuad(list_, toAffine(state.world), shape, pixelsPerUnit(state.world));
     }
     const Affine m = toAffine(state.world);
     const float ppu = pixelsPerUnit(state.world);
-    addShapeQuad(list_, m, shape, ppu);
     // The stroke goes over the effect as a shape of its own.
     if (object.stroke.kind == Paint::Kind::color && object.strokeWidth > 0) {
         Shape outline = box;
@@ -283,6 +297,73 @@ bool SdlRenderer::drawEffectShape(const DisplayObject& object, const DrawState& 
         list_.setState(textures_.white(), toBlend(object.blendMode), true);
         addShapeQuad(list_, m, outline, ppu);
     }
+    return true;
+}
+
+bool SdlRenderer::drawEffectLayer(const DisplayObject& object, const DrawState& state, const Shape& shape,
+                                  float resolution)
+{
+    constexpr int kMaxLayerPixels = 4096;
+    const Paint& fill = object.fill;
+    const unsigned program = effects_.program(fill.effect, false);
+    if (program == 0 || shape.w <= 0 || shape.h <= 0) {
+        return false;
+    }
+    const float ppu = pixelsPerUnit(state.world) * resolution;
+    const int pw = std::clamp(static_cast<int>(std::ceil(shape.w * ppu)), 1, kMaxLayerPixels);
+    const int ph = std::clamp(static_cast<int>(std::ceil(shape.h * ppu)), 1, kMaxLayerPixels);
+    std::vector<UniformValue> uniforms = effects_.uniforms(fill.effect, false, fill, effectSeconds());
+    const TexturePtr first = fill.image.empty() ? textures_.white() : textures_.get(fill.image);
+    const TexturePtr second = fill.image2.empty() ? first : textures_.get(fill.image2);
+    // What the buffer shows: it is drawn again only when some of it changes.
+    Digest digest;
+    digest.add(pw);
+    digest.add(ph);
+    digest.add(program);
+    digest.add(first->serial);
+    digest.add(second->serial);
+    const float box[5] = {shape.cx, shape.cy, shape.w, shape.h, shape.radius};
+    digest.add(box);
+    digest.add(shape.color);
+    for (const UniformValue& u : uniforms) {
+        digest.add(u.location);
+        digest.add(u.v.data(), sizeof(float) * u.count);
+    }
+    Layer& layer = layers_[&object];
+    const auto owner = object.weak_from_this();
+    if (!layer.target || layer.owner.owner_before(owner) || owner.owner_before(layer.owner) ||
+        layer.target->width() != pw || layer.target->height() != ph) {
+        layer.target = std::make_unique<RenderTarget>(pw, ph);
+        layer.owner = owner;
+        layer.digest = digest.value() + 1;
+    }
+    if (!layer.target->ok()) {
+        return false;
+    }
+    if (layer.digest != digest.value()) {
+        // The object's own box fills the buffer; the buffer holds the colours the effect gives, over nothing.
+        DrawList own;
+        own.setEffectState(first, second, Blend::normal, program, std::move(uniforms));
+        addShapeQuad(own, Affine{}, shape, ppu);
+        GLint framebuffer = 0;
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        layer.target->bind();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        batch_.draw(own, shape.cx - shape.w / 2, shape.cy - shape.h / 2, shape.w, shape.h);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        layer.target->texture()->serial = newTextureSerial();
+        layer.digest = digest.value();
+        offscreenChanged_ = true;
+    }
+    const uint8_t white[4] = {255, 255, 255, 255};
+    list_.setState(layer.target->texture(), toBlend(object.blendMode));
+    // GL rows start at the bottom, so the buffer's top is its last row.
+    addImageQuad(list_, toAffine(state.world), shape.cx - shape.w / 2, shape.cy - shape.h / 2, shape.cx + shape.w / 2,
+                 shape.cy + shape.h / 2, UvRect{0, 1, 1, 0}, white);
     return true;
 }
 

@@ -63,6 +63,14 @@ void RenderTarget::unbind()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void RenderTarget::copyToWindow()
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 std::vector<uint8_t> RenderTarget::readPixels()
 {
     const size_t rowBytes = static_cast<size_t>(width_) * 4;

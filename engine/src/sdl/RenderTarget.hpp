@@ -26,6 +26,8 @@ public:
     // Binds it with a viewport over all of it; unbind() returns drawing to the window.
     void bind();
     static void unbind();
+    // Copies all of it to the window's framebuffer (the same size), which stays bound.
+    void copyToWindow();
 
     // Its pixels as RGBA rows from the top.
     std::vector<uint8_t> readPixels();

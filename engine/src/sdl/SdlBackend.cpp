@@ -1,5 +1,6 @@
 #include <engine/sdl_backend.hpp>
 
+#include "DeferredAudio.hpp"
 #include "GlUtil.hpp"
 #include "GlWindow.hpp"
 #include "Letterbox.hpp"
@@ -13,6 +14,7 @@
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/runtime.hpp>
+#include <engine/scene.hpp>
 #include <engine/textfield.hpp>
 #include <engine/touch.hpp>
 
@@ -35,12 +37,77 @@ struct SdlBackend::Impl {
     int windowW = 0, windowH = 0, pixelW = 0, pixelH = 0;
     bool quit = false;
     bool force = true;
+    bool releaseImages = false;
+    std::optional<double> firstFrameLoadMs;
+    // set when the first frame is to be shown as soon as it can (with the first frame's load limit)
+    bool firstFrameToWindow = false;
     uint64_t nextFrame = 0;
     // SDL finger ids are large; the engine gets small ones, reused once a finger lifts.
     std::map<int64_t, int> touchIds;
     TextField* focusedField = nullptr;
     FrameStats stats;
     std::string error;
+    // The frame as last drawn, kept between frames so that a frame draws again only where it changed; the
+    // window gets it by one copy.
+    std::unique_ptr<RenderTarget> frame;
+    bool partialRedraw = true;
+    const void* lastScene = nullptr;
+
+    // Draws the built frame into the kept frame, whole or where it changed; false when nothing was drawn.
+    bool drawFrame()
+    {
+        const long long screen = static_cast<long long>(pixelW) * pixelH;
+        if (firstFrameToWindow) {
+            // The first picture goes straight to the window, before the kept frame is made; the next frame, still
+            // a new scene to it, is drawn whole into the kept frame.
+            firstFrameToWindow = false;
+            RenderTarget::unbind();
+            glViewport(0, 0, pixelW, pixelH);
+            stats.drawCalls = renderer->draw(box.originX, box.originY, box.visibleW, box.visibleH);
+            stats.redrawnPixels = static_cast<size_t>(screen);
+            stats.partial = false;
+            return true;
+        }
+        if (!frame || frame->width() != pixelW || frame->height() != pixelH) {
+            frame = std::make_unique<RenderTarget>(pixelW, pixelH);
+            force = true;
+        }
+        const void* scene = scenes::currentScene().get();
+        if (scene != lastScene) {
+            lastScene = scene;
+            force = true;
+        }
+        std::vector<PixelRect> rects;
+        bool full = force || !partialRedraw || !frame->ok();
+        if (!full) {
+            rects = damageRects(renderer->damage(),
+                                PixelView{box.originX, box.originY, box.visibleW, box.visibleH, pixelW, pixelH});
+            long long area = 0;
+            for (const PixelRect& r : rects) {
+                area += r.area();
+            }
+            // Past about half the screen the whole frame costs little more.
+            full = area * 2 > screen;
+            stats.redrawnPixels = static_cast<size_t>(area);
+        }
+        if (frame->ok()) {
+            frame->bind();
+        } else {
+            RenderTarget::unbind();
+            glViewport(0, 0, pixelW, pixelH);
+        }
+        if (full) {
+            stats.drawCalls = renderer->draw(box.originX, box.originY, box.visibleW, box.visibleH);
+            stats.redrawnPixels = static_cast<size_t>(screen);
+        } else {
+            stats.drawCalls = renderer->drawInside(rects, box.originX, box.originY, box.visibleW, box.visibleH);
+        }
+        stats.partial = !full;
+        if (frame->ok()) {
+            frame->copyToWindow();
+        }
+        return full || !rects.empty();
+    }
 
     void updateLetterbox()
     {
@@ -137,6 +204,8 @@ bool SdlBackend::start(const BackendConfig& config)
     options.width = config.windowWidth;
     options.height = config.windowHeight;
     options.fullscreen = config.fullscreen;
+    s.firstFrameLoadMs = config.firstFrameLoadMs;
+    s.firstFrameToWindow = config.firstFrameLoadMs.has_value();
     s.window = std::make_unique<GlWindow>(options);
     if (!s.window->ok()) {
         s.error = s.window->error();
@@ -151,7 +220,13 @@ bool SdlBackend::start(const BackendConfig& config)
         return false;
     }
     s.native = std::make_shared<SdlNative>(s.window.get(), [this] { impl_->quit = true; });
-    s.audio = SdlAudio::open();
+    // The device opens beside the first frames; what the game asks of it meanwhile is kept until it is open.
+    s.audio = std::make_shared<DeferredAudio>([] {
+        std::shared_ptr<Audio> opened = SdlAudio::open();
+        // SDL keeps its error text per thread; a thread SDL did not start must hand it back itself.
+        SDL_TLSCleanup();
+        return opened;
+    });
     setAudio(s.audio);
     // Typing is on only while a text field has the focus (phones show their keyboard for it).
     SDL_StopTextInput();
@@ -223,18 +298,33 @@ void SdlBackend::present(const Group& root)
         return;
     }
     s.updateLetterbox();
+    if (s.releaseImages) {
+        s.releaseImages = false;
+        s.renderer->releaseUnusedImages(root);
+    }
+    if (s.firstFrameLoadMs) {
+        s.renderer->limitLoadsOfNextBuild(*s.firstFrameLoadMs);
+    }
     s.renderer->build(root, s.box.scale);
+    s.stats.images = s.renderer->textures().size();
+    s.stats.imageBytes = s.renderer->textures().bytes();
     s.stats.quads = s.renderer->quadCount();
     s.stats.commands = s.renderer->commandCount();
     s.stats.drawn = false;
     if (s.input.suspended() || (!s.force && !s.renderer->changed())) {
         return;
     }
-    glViewport(0, 0, s.pixelW, s.pixelH);
-    s.stats.drawCalls = s.renderer->draw(s.box.originX, s.box.originY, s.box.visibleW, s.box.visibleH);
-    s.window->swap();
-    s.stats.drawn = true;
+    s.stats.redrawnPixels = 0;
+    s.stats.drawCalls = 0;
+    const bool drawn = s.drawFrame();
     s.force = false;
+    if (!drawn) {
+        return;
+    }
+    s.window->swap();
+    s.stats.shownAt = std::chrono::steady_clock::now();
+    s.stats.drawn = true;
+    s.firstFrameLoadMs.reset();
 }
 
 void SdlBackend::waitForNextFrame()
@@ -297,6 +387,7 @@ void SdlBackend::shutdown()
         s.audio.reset();
     }
     SDL_StopTextInput();
+    s.frame.reset();
     s.renderer.reset();
     s.window.reset();
 }
@@ -339,9 +430,30 @@ const FrameStats& SdlBackend::lastFrame() const
     return impl_->stats;
 }
 
+void SdlBackend::sceneDestroyed()
+{
+    impl_->releaseImages = true;
+}
+
 void SdlBackend::forceRedraw()
 {
     impl_->force = true;
+}
+
+void SdlBackend::setPartialRedraw(bool on)
+{
+    impl_->partialRedraw = on;
+}
+
+std::vector<uint8_t> SdlBackend::framePixels()
+{
+    Impl& s = *impl_;
+    if (!s.frame || !s.frame->ok()) {
+        return {};
+    }
+    std::vector<uint8_t> pixels = s.frame->readPixels();
+    RenderTarget::unbind();
+    return pixels;
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "RenderTarget.hpp"
 
+#include <engine/effect.hpp>
 #include <engine/files.hpp>
 #include <engine/text.hpp>
 #include <engine/textfield.hpp>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace engine::sdl {
 
@@ -64,8 +66,67 @@ void SdlRenderer::build(const DisplayObject& root, float pixelScale)
     builtDrawn_ = false;
     clipQuads_.clear();
     masks_.clear();
+    items_.clear();
+    clipBoxes_.clear();
+    canvasDepth_ = 0;
     std::erase_if(canvases_, [](const auto& entry) { return entry.second.owner.expired(); });
+    std::erase_if(layers_, [](const auto& entry) { return entry.second.owner.expired(); });
+    if (loadBudgetMs_) {
+        loadDeadline_ =
+            std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double, std::milli>(*loadBudgetMs_));
+        loadBudgetMs_.reset();
+        loadedOne_ = false;
+    }
     walkDraw(root, *this);
+    loadDeadline_.reset();
+}
+
+bool SdlRenderer::loadLater(bool loaded)
+{
+    if (loaded || !loadDeadline_) {
+        return false;
+    }
+    // the first load of the frame always goes ahead, so it is never shown empty
+    if (loadedOne_ && std::chrono::steady_clock::now() > *loadDeadline_) {
+        return true;
+    }
+    loadedOne_ = true;
+    return false;
+}
+
+void SdlRenderer::releaseUnusedImages(const DisplayObject& root)
+{
+    std::unordered_set<std::string> used;
+    const auto paint = [&](const Paint& p, bool premultiplied) {
+        for (const std::string* image : {&p.image, &p.image2}) {
+            if (!image->empty()) {
+                used.insert(TextureCache::key(*image, premultiplied));
+            }
+        }
+    };
+    std::vector<const DisplayObject*> open{&root};
+    while (!open.empty()) {
+        const DisplayObject* object = open.back();
+        open.pop_back();
+        paint(object->fill, false);
+        if (object->kind() == ObjectKind::mesh && static_cast<const Mesh*>(object)->premultipliedImage) {
+            paint(object->fill, true);
+        }
+        paint(object->stroke, false);
+        if (object->mask) {
+            used.insert(object->mask->image);
+        }
+        if (object->kind() == ObjectKind::image) {
+            used.insert(static_cast<const ImageRect*>(object)->path);
+        }
+        if (object->isGroup()) {
+            for (const auto& child : static_cast<const Group*>(object)->children()) {
+                open.push_back(child.get());
+            }
+        }
+    }
+    textures_.releaseUnused(used, imageReserveBytes);
 }
 
 int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
@@ -76,8 +137,129 @@ int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
     offscreenChanged_ = false;
     texts_.endFrame();
     drawn_.swap(list_);
+    drawnItems_.swap(items_);
     builtDrawn_ = true;
     return calls;
+}
+
+int SdlRenderer::drawInside(const std::vector<PixelRect>& rects, float viewLeft, float viewTop, float viewW,
+                            float viewH)
+{
+    int calls = 0;
+    glClearColor(0, 0, 0, 1);
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& r : rects) {
+        glScissor(r.x, r.y, r.w, r.h);
+        glClear(GL_COLOR_BUFFER_BIT);
+        calls += batch_.draw(list_, viewLeft, viewTop, viewW, viewH);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    offscreenChanged_ = false;
+    texts_.endFrame();
+    drawn_.swap(list_);
+    drawnItems_.swap(items_);
+    builtDrawn_ = true;
+    return calls;
+}
+
+std::vector<Bounds> SdlRenderer::damage()
+{
+    return tracker_.compare(drawnItems_, builtDrawn_ ? drawnItems_ : items_);
+}
+
+SdlRenderer::ListMark SdlRenderer::mark() const
+{
+    return ListMark{list_.vertices().size() / 4, list_.commands().size(), list_.meshVertices().size(),
+                    list_.meshIndices().size()};
+}
+
+void SdlRenderer::addCommandState(Digest& digest, const DrawCommand& c) const
+{
+    digest.add(c.texture ? c.texture->serial : 0);
+    digest.add(c.texture2 ? c.texture2->serial : 0);
+    digest.add(c.mask ? c.mask->serial : 0);
+    if (c.mask) {
+        digest.add(c.maskMatrix);
+    }
+    const uint8_t flags[4] = {static_cast<uint8_t>(c.blend), static_cast<uint8_t>(c.shape), static_cast<uint8_t>(c.op),
+                              c.clipDepth};
+    digest.add(flags);
+    digest.add(c.program);
+    if (c.uniforms >= 0 && static_cast<size_t>(c.uniforms) < list_.uniformSets().size()) {
+        for (const UniformValue& u : list_.uniformSets()[static_cast<size_t>(c.uniforms)]) {
+            digest.add(u.location);
+            digest.add(u.v.data(), sizeof(float) * u.count);
+        }
+    }
+}
+
+void SdlRenderer::noteItem(const DisplayObject& object, const ListMark& before)
+{
+    const ListMark after = mark();
+    if (after.quads == before.quads && after.meshIndices == before.meshIndices) {
+        return;
+    }
+    Digest digest;
+    Bounds box{1e30f, 1e30f, -1e30f, -1e30f};
+    auto take = [&box](float x, float y) {
+        box.xMin = std::min(box.xMin, x);
+        box.yMin = std::min(box.yMin, y);
+        box.xMax = std::max(box.xMax, x);
+        box.yMax = std::max(box.yMax, y);
+    };
+    const std::vector<Vertex>& vertices = list_.vertices();
+    for (size_t i = before.quads * 4; i < after.quads * 4; ++i) {
+        take(vertices[i].x, vertices[i].y);
+    }
+    digest.add(vertices.data() + before.quads * 4, (after.quads - before.quads) * 4 * sizeof(Vertex));
+    const std::vector<MeshVertex>& meshVertices = list_.meshVertices();
+    for (size_t i = before.meshVertices; i < after.meshVertices; ++i) {
+        take(meshVertices[i].x, meshVertices[i].y);
+    }
+    digest.add(meshVertices.data() + before.meshVertices,
+               (after.meshVertices - before.meshVertices) * sizeof(MeshVertex));
+    const std::vector<uint32_t>& indices = list_.meshIndices();
+    for (size_t i = before.meshIndices; i < after.meshIndices; ++i) {
+        digest.add(indices[i] - static_cast<uint32_t>(before.meshVertices));
+    }
+    // The state of every command that draws some of the object's quads or triangles.
+    const std::vector<DrawCommand>& commands = list_.commands();
+    for (size_t k = before.commands > 0 ? before.commands - 1 : 0; k < commands.size(); ++k) {
+        const DrawCommand& c = commands[k];
+        const bool quads = c.op == CommandOp::quads && c.quadCount > 0 && c.firstQuad + c.quadCount > before.quads &&
+                           c.firstQuad < after.quads;
+        const bool triangles = c.op == CommandOp::triangles && c.indexCount > 0 &&
+                               c.firstIndex + c.indexCount > before.meshIndices && c.firstIndex < after.meshIndices;
+        if (quads || triangles) {
+            addCommandState(digest, c);
+        }
+    }
+    // A text's sprite may be drawn again at the place another text had in the cache's pages.
+    if (object.kind() == ObjectKind::text) {
+        digest.add(static_cast<const Text&>(object).revision());
+        const std::string& text = static_cast<const Text&>(object).text();
+        digest.add(text.data(), text.size());
+    } else if (object.kind() == ObjectKind::textField) {
+        const auto& field = static_cast<const TextField&>(object);
+        digest.add(field.text().data(), field.text().size());
+        digest.add(field.placeholder.data(), field.placeholder.size());
+    }
+    // A vertex kernel may move the drawing anywhere: such an effect changing redraws the whole frame.
+    if (!object.fill.effect.empty()) {
+        const EffectDefinition* effect = findEffect(object.fill.effect);
+        if (effect != nullptr && !effect->vertex.empty()) {
+            box = Bounds{-1e9f, -1e9f, 1e9f, 1e9f};
+        }
+    }
+    if (!clipBoxes_.empty()) {
+        const Bounds& clip = clipBoxes_.back();
+        box.xMin = std::max(box.xMin, clip.xMin);
+        box.yMin = std::max(box.yMin, clip.yMin);
+        box.xMax = std::min(box.xMax, clip.xMax);
+        box.yMax = std::min(box.yMax, clip.yMax);
+        digest.add(clip);
+    }
+    items_.push_back(DrawnItem{&object, digest.value(), box});
 }
 
 bool SdlRenderer::renderTo(RenderTarget& target, const DisplayObject& root)
@@ -101,13 +283,17 @@ bool SdlRenderer::renderTo(RenderTarget& target, const DisplayObject& root)
 
 void SdlRenderer::draw(const DisplayObject& object, const DrawState& state)
 {
+    const ListMark before = mark();
     if (object.mask && object.kind() != ObjectKind::snapshot) {
         pushMask(object, state);
         drawLeaf(object, state);
         popMask();
-        return;
+    } else {
+        drawLeaf(object, state);
     }
-    drawLeaf(object, state);
+    if (canvasDepth_ == 0) {
+        noteItem(object, before);
+    }
 }
 
 void SdlRenderer::drawLeaf(const DisplayObject& object, const DrawState& state)
@@ -169,6 +355,9 @@ void SdlRenderer::drawShape(const DisplayObject& object, const DrawState& state,
     case Paint::Kind::composite:
     case Paint::Kind::effect:
         if (!object.fill.image.empty()) {
+            if (loadLater(textures_.has(object.fill.image))) {
+                return;
+            }
             texture = textures_.get(object.fill.image);
             mulColor(Color{}, object.tint, fill);
         } else if (object.fill.kind == Paint::Kind::effect) {
@@ -207,6 +396,9 @@ void SdlRenderer::drawImage(const ImageRect& image, const DrawState& state)
     if (premultiplied[3] == 0 && image.blendMode != BlendMode::erase) {
         return;
     }
+    if (loadLater(textures_.has(image.path))) {
+        return;
+    }
     // A filter reads the image's own picture unless the fill names another.
     if (!image.fill.effect.empty() &&
         beginEffect(image, textures_.get(image.fill.image.empty() ? image.path : image.fill.image))) {
@@ -242,7 +434,11 @@ void SdlRenderer::drawText(const Text& text, const DrawState& state)
     const Affine m = toAffine(state.world);
     const Blend blend = toBlend(text.blendMode);
     for (size_t i = 0; i < text.lines().size(); ++i) {
-        const TextSprite line = texts_.get(TextKey{font, pixelSize, text.lines()[i], 0, TextAlign::left});
+        const TextKey key{font, pixelSize, text.lines()[i], 0, TextAlign::left};
+        if (loadLater(texts_.has(key))) {
+            continue;
+        }
+        const TextSprite line = texts_.get(key);
         if (!line) {
             continue;
         }

@@ -130,6 +130,18 @@ TextSprite TextCache::get(const TextKey& key)
     return sprite;
 }
 
+void TextCache::clearPage(const Texture& page)
+{
+    // a band of transparent rows at a time, so clearing a page never holds a page's worth of zeros
+    constexpr int rows = 32;
+    static const std::vector<uint8_t> band(static_cast<size_t>(pageSize) * rows * 4, 0);
+    glBindTexture(GL_TEXTURE_2D, page.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (int y = 0; y < pageSize; y += rows) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, pageSize, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+    }
+}
+
 bool TextCache::place(int w, int h, size_t& page, int& x, int& y)
 {
     // one transparent pixel around each text keeps filtering from bleeding in its neighbours
@@ -140,8 +152,8 @@ bool TextCache::place(int w, int h, size_t& page, int& x, int& y)
     }
     for (size_t i = 0; i <= pages_.size() && i < maxPages; ++i) {
         if (i == pages_.size()) {
-            std::vector<uint8_t> clear(static_cast<size_t>(pageSize) * pageSize * 4, 0);
-            pages_.push_back(Page{uploadPixels(clear.data(), pageSize, pageSize), 0, 0, 0});
+            pages_.push_back(Page{uploadPixels(nullptr, pageSize, pageSize), 0, 0, 0});
+            clearPage(*pages_.back().texture);
         }
         Page& p = pages_[i];
         if (p.cursorX + pw > pageSize) {
@@ -175,10 +187,8 @@ bool TextCache::place(int w, int h, size_t& page, int& x, int& y)
 void TextCache::resetPages()
 {
     entries_.clear();
-    std::vector<uint8_t> clear(static_cast<size_t>(pageSize) * pageSize * 4, 0);
     for (Page& p : pages_) {
-        glBindTexture(GL_TEXTURE_2D, p.texture->id);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pageSize, pageSize, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+        clearPage(*p.texture);
         p.shelfY = p.shelfHeight = p.cursorX = 0;
     }
     pagesFull_ = false;

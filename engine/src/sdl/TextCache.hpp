@@ -56,6 +56,8 @@ public:
 
     // The sprite of a text; empty for an empty text or a font that cannot be opened even as the fallback.
     TextSprite get(const TextKey& key);
+    // Whether the text is rendered already.
+    bool has(const TextKey& key) const { return entries_.count(key) != 0; }
     // Drops the texts not drawn during the last keepFrames frames, and starts the pages afresh once they are
     // full; called once a frame, after the frame's texts were drawn.
     void endFrame();
@@ -78,6 +80,7 @@ private:
     // Room for w x h pixels in a page; false when every page is full.
     bool place(int w, int h, size_t& page, int& x, int& y);
     void resetPages();
+    static void clearPage(const Texture& page);
 
     std::unordered_map<TextKey, Entry, TextKeyHash> entries_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;

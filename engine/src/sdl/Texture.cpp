@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -28,7 +29,10 @@ std::string withSuffix(const std::string& name, const std::string& suffix)
 
 } // namespace
 
-TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
+namespace {
+
+// `opaque` rows are three bytes a pixel, each row starting on four bytes, as SDL lays them out.
+TexturePtr upload(const uint8_t* pixels, int width, int height, bool opaque)
 {
     auto texture = std::make_shared<Texture>();
     texture->width = width;
@@ -36,12 +40,23 @@ TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
     glGenTextures(1, &texture->id);
     glBindTexture(GL_TEXTURE_2D, texture->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (opaque) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
+}
+
+} // namespace
+
+TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
+{
+    return upload(rgba, width, height, false);
 }
 
 Texture::~Texture()
@@ -110,13 +125,55 @@ std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& 
 
 TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied)
 {
-    int w = 0;
-    int h = 0;
-    const std::vector<uint8_t> pixels = premultipliedPixels(surface, w, h, alreadyPremultiplied);
-    if (w == 0 || h == 0) {
+    if (surface == nullptr) {
         return nullptr;
     }
-    return uploadPixels(pixels.data(), w, h);
+    // A picture without alpha (a JPEG) goes up as it was decoded, nothing to premultiply.
+    if (surface->format->format == SDL_PIXELFORMAT_RGB24 && surface->w > 0 && surface->h > 0 &&
+        surface->pitch == (surface->w * 3 + 3) / 4 * 4) {
+        SDL_LockSurface(surface);
+        TexturePtr texture = upload(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h, true);
+        SDL_UnlockSurface(surface);
+        return texture;
+    }
+    // The decoded image is the only copy besides the driver's: a surface in another format is converted once.
+    SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_ABGR8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (rgba == nullptr || rgba->w == 0 || rgba->h == 0) {
+        if (rgba != nullptr && rgba != surface) {
+            SDL_FreeSurface(rgba);
+        }
+        return nullptr;
+    }
+    SDL_LockSurface(rgba);
+    if (!alreadyPremultiplied) {
+        for (int y = 0; y < rgba->h; ++y) {
+            auto* p = static_cast<uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x, p += 4) {
+                const unsigned a = p[3];
+                if (a == 255) {
+                    continue;
+                }
+                p[0] = static_cast<uint8_t>((p[0] * a + 127) / 255);
+                p[1] = static_cast<uint8_t>((p[1] * a + 127) / 255);
+                p[2] = static_cast<uint8_t>((p[2] * a + 127) / 255);
+            }
+        }
+    }
+    TexturePtr texture;
+    if (rgba->pitch == rgba->w * 4) {
+        texture = uploadPixels(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h);
+    } else {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+        texture = uploadPixels(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    SDL_UnlockSurface(rgba);
+    if (rgba != surface) {
+        SDL_FreeSurface(rgba);
+    }
+    return texture;
 }
 
 TextureCache::TextureCache(std::filesystem::path root) : root_(std::move(root)) {}
@@ -129,17 +186,63 @@ std::optional<ImageFile> TextureCache::find(const std::string& name) const
 // Caches hold a premultiplied image under its name with this mark, apart from the same file read the usual way.
 constexpr std::string_view kStoredPremultiplied = "\n(premultiplied)";
 
+std::string TextureCache::key(const std::string& name, bool premultiplied)
+{
+    return premultiplied ? name + std::string(kStoredPremultiplied) : name;
+}
+
 TexturePtr TextureCache::get(const std::string& name, bool premultiplied)
 {
     auto& byName = byName_[displayScale_ >= doubleVariantScale ? 1 : 0];
-    const std::string key = premultiplied ? name + std::string(kStoredPremultiplied) : name;
-    auto known = byName.find(key);
+    const std::string named = key(name, premultiplied);
+    auto known = byName.find(named);
     if (known != byName.end()) {
-        return known->second;
+        known->second.lastUse = ++uses_;
+        return known->second.texture;
     }
     TexturePtr texture = load(name, premultiplied);
-    byName.emplace(key, texture);
+    byName.emplace(named, Named{texture, ++uses_});
     return texture;
+}
+
+void TextureCache::releaseUnused(const std::unordered_set<std::string>& used, size_t reserveBytes)
+{
+    // The unused ones, the most recently drawn first, keep their place while they fit in the reserve.
+    std::vector<std::pair<uint64_t, const Texture*>> unused;
+    std::unordered_set<const Texture*> kept;
+    for (const auto& byName : byName_) {
+        for (const auto& [name, entry] : byName) {
+            if (used.count(name) != 0) {
+                kept.insert(entry.texture.get());
+            } else {
+                unused.emplace_back(entry.lastUse, entry.texture.get());
+            }
+        }
+    }
+    std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    size_t reserved = 0;
+    for (const auto& [lastUse, texture] : unused) {
+        const size_t bytes = static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4;
+        if (kept.count(texture) == 0 && reserved + bytes <= reserveBytes) {
+            reserved += bytes;
+            kept.insert(texture);
+        }
+    }
+    for (auto& byName : byName_) {
+        std::erase_if(byName, [&](const auto& entry) { return kept.count(entry.second.texture.get()) == 0; });
+    }
+    std::erase_if(textures_, [&](const auto& entry) { return kept.count(entry.second.get()) == 0; });
+}
+
+size_t TextureCache::bytes() const
+{
+    size_t total = 0;
+    for (const auto& [path, texture] : textures_) {
+        if (texture != checker_) {
+            total += static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4;
+        }
+    }
+    return total;
 }
 
 TexturePtr TextureCache::load(const std::string& name, bool premultiplied)

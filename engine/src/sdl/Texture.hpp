@@ -9,14 +9,23 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct SDL_Surface;
 
 namespace engine::sdl {
 
+// A number no other texture of the run has; a texture drawn into again takes a new one.
+inline uint64_t newTextureSerial()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
 struct Texture {
     unsigned id = 0;
+    uint64_t serial = newTextureSerial();
     int width = 0;  // pixels
     int height = 0; // pixels
     // Pixels per content unit of the file: 2 for an "@2x" variant chosen in place of the named file.
@@ -42,7 +51,8 @@ std::optional<ImageFile> resolveImageFile(const std::string& name, float display
 // An image whose colours are already premultiplied keeps them as they are.
 std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& height,
                                          bool alreadyPremultiplied = false);
-// Uploads an SDL surface of any format as a premultiplied RGBA texture with linear filtering.
+// Uploads an SDL surface of any format as a premultiplied RGBA texture with linear filtering. A surface in RGBA byte
+// order is premultiplied in place (its pixels change); any other is converted into one copy first.
 TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied = false);
 // A texture of premultiplied RGBA pixels (nullptr pixels: transparent).
 TexturePtr uploadPixels(const uint8_t* rgba, int width, int height);
@@ -59,6 +69,11 @@ public:
     // The texture of an image; a file that exists but cannot be loaded draws as the checkerboard. An image
     // stored premultiplied is uploaded as it is, and kept apart from the same file read the usual way.
     TexturePtr get(const std::string& name, bool premultiplied = false);
+    // Whether the image is loaded already (at the display scale in force).
+    bool has(const std::string& name, bool premultiplied = false) const
+    {
+        return byName_[displayScale_ >= doubleVariantScale ? 1 : 0].count(key(name, premultiplied)) != 0;
+    }
     // Content size of an image at its density; nothing when it has no file.
     std::optional<std::pair<float, float>> contentSize(const std::string& name);
 
@@ -71,13 +86,27 @@ public:
         byName_[1].clear();
     }
 
+    // The key an image is cached under: its name, marked when it is stored premultiplied.
+    static std::string key(const std::string& name, bool premultiplied);
+    // Lets go of every image whose key is not in `used`, but for the ones drawn last up to `reserveBytes`.
+    void releaseUnused(const std::unordered_set<std::string>& used, size_t reserveBytes);
+    size_t size() const { return textures_.size(); }
+    // The pixels held, four bytes each.
+    size_t bytes() const;
+
 private:
+    struct Named {
+        TexturePtr texture;
+        // when it was last asked for (a count of requests)
+        uint64_t lastUse = 0;
+    };
     TexturePtr load(const std::string& name, bool premultiplied);
     std::filesystem::path root_;
     float displayScale_ = 1.0f;
     // by file path, and by image name for each variant choice (so a frame costs no file lookups)
     std::unordered_map<std::string, TexturePtr> textures_;
-    std::unordered_map<std::string, TexturePtr> byName_[2];
+    std::unordered_map<std::string, Named> byName_[2];
+    uint64_t uses_ = 0;
     TexturePtr white_;
     TexturePtr checker_;
 };

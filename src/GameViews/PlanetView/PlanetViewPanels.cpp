@@ -28,6 +28,8 @@ constexpr float kTrackLength = 280;
 constexpr float kStoreLength = 160;
 constexpr float kBuildButtonW = 450;
 constexpr float kBuildButtonH = 120;
+// between the build button and the chosen building's name beside it
+constexpr float kTitleMargin = 24;
 
 gameui::WindowPtr openPanel(engine::Group* layer, std::function<void()> onclose)
 {
@@ -227,14 +229,23 @@ void PlanetView::chooseArrangeItem(size_t index)
     auto* window = dynamic_cast<gameui::Window*>(arrangeView.get());
     unitDescriptionView = engine::newGroup(window->content.get());
     unitDescriptionView->name = "unitDescriptionView";
-    // just above the panel's top edge, the name over the button
+    // just above the panel's top edge
     unitDescriptionView->y = -kPanelHeight / 2 - kBuildButtonH / 2 - 4;
-    ui::createText({.text = engine::utf8Upper(unit->name()),
-                    .y = -kBuildButtonH / 2 - 32,
-                    .size = 45,
-                    .font = pFont.titleFont,
-                    .color = pColor.green,
-                    .group = unitDescriptionView.get()});
+    ui::TextObjectPtr title = ui::createText({.text = engine::utf8Upper(unit->name()),
+                                              .size = 45,
+                                              .font = pFont.titleFont,
+                                              .color = pColor.green,
+                                              .group = unitDescriptionView.get()});
+    title->name = "arrangeTitle";
+    // The name stands beside the button, on the side away from the chosen cell: above the button it would lie
+    // over the ship, and on the cell's side over the preview.
+    const float room = static_cast<float>(centerX - originX) - kBuildButtonW / 2 - 2 * kTitleMargin;
+    if (const float shown = title->textObject->width; shown > room) {
+        title->xScale = title->yScale = room / shown;
+    }
+    const float halfShown = title->textObject->width * title->xScale / 2;
+    const bool nameOnRight = arrangeCell_->position.x <= 3;
+    title->x = (nameOnRight ? 1.f : -1.f) * (kBuildButtonW / 2 + kTitleMargin + halfShown);
     std::vector<Resource> price;
     for (const auto& [name, amount] : unit->price()) {
         price.push_back(amount);

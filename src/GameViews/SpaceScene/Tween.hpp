@@ -16,6 +16,8 @@ struct Tween {
     double time = 500;
     double delay = 0;
     engine::Easing easing = engine::Easing::linear;
+    // for slow drifts: the values change this many times a second (0: every frame)
+    double stepsPerSecond = 0;
     std::function<void(engine::DisplayObject&)> onComplete{};
 };
 
@@ -31,6 +33,7 @@ inline engine::Transition to(const engine::DisplayObjectPtr& object, const Tween
     params.time = tween.time;
     params.delay = tween.delay;
     params.transition = tween.easing;
+    params.stepsPerSecond = tween.stepsPerSecond;
     params.onComplete = tween.onComplete;
     return transitionTo(object, std::move(params));
 }

@@ -152,6 +152,16 @@ FadePtr createFade(const FadeParams& params)
     return fade;
 }
 
+engine::GroupPtr createFramedTile(engine::Group* parent, float w, float h, float x, float y)
+{
+    auto tile = engine::newGroup(parent);
+    tile->x = x;
+    tile->y = y;
+    createDefaultWindow(
+        {.width = w, .height = h, .group = tile.get(), .type = "info", .close = false, .ignoreTouch = true});
+    return tile;
+}
+
 WindowPtr createDefaultWindow(const WindowParams& params)
 {
     auto window = std::make_shared<Window>();

@@ -84,6 +84,9 @@ using WindowPtr = std::shared_ptr<Window>;
 WindowPtr createDefaultWindow(const WindowParams& params);
 // As wide as the screen with its letterbox margins, centred on centerX, whatever width and x say.
 WindowPtr createDefaultWideWindow(const WindowParams& params);
+// A tile of a window's column: a group at (x, y) framed like an information window without its cross, taking no
+// touch; the caller lays its content and button in it (a button's content would be centred on its own bounds).
+engine::GroupPtr createFramedTile(engine::Group* parent, float w, float h, float x, float y);
 
 // One frame piece, the interface image <name>@2x.png, of w by h centred at (cx, cy), upside down when asked.
 void addPiece(engine::Group* group, const std::string& name, float w, float h, float cx, float cy,

@@ -72,6 +72,8 @@ engine::EffectDefinition definition()
     d.category = "composite";
     d.name = "planet";
     d.isTimeDependent = true;
+    // The surface turns by about a hundredth of its map a second: ten steps a second look the same.
+    d.timeSteps = 10;
     d.uniforms = {{"params", std::vector<float>(9, 1.0f)}, {"cloudColor", {1, 1, 1}}};
     d.fragment = std::string(kNoiseGlsl) + kKernel;
     return d;

@@ -23,6 +23,8 @@ engine::EffectDefinition definition()
     d.category = "generator";
     d.name = "toPlanet";
     d.isTimeDependent = true;
+    // The streaks fill the screen during a flight: drawn at half the resolution.
+    d.resolution = 0.5f;
     d.vertexData = {{"speed", {0}}};
     d.fragment = std::string(kStarStreaksGlsl) + kKernel;
     return d;

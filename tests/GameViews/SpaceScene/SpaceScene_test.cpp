@@ -92,7 +92,7 @@ TEST_F(SpaceSceneTest, TheHomeSystemsMap)
     // Planets at their catalogue places (y grows upward there), drawn by the planet shader.
     const PlanetBodyViewPtr home = view("2");
     ASSERT_TRUE(home);
-    EXPECT_FLOAT_EQ(home->x, 560);
+    EXPECT_FLOAT_EQ(home->x, 520);
     EXPECT_FLOAT_EQ(home->y, 750 - 420);
     EXPECT_FLOAT_EQ(home->d, 180);
     EXPECT_FLOAT_EQ(home->vspaceBody->rotation, -30);

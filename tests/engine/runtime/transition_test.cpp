@@ -305,3 +305,36 @@ TEST(Transitions, ReportEachStepsEasedFractionEndingAtOneBeforeTheCompletion)
     EXPECT_NEAR(steps.front(), (1000.0f / 60 / 100) * (1000.0f / 60 / 100), 1e-3f);
     EXPECT_TRUE(completedAfterLastStep);
 }
+
+TEST(Transitions, ASlowTransitionStepsOnTheClocksCommonTicksAndStillEndsOnTime)
+{
+    TestDriver d;
+    // started between ticks of a tenth of a second
+    d.advanceMs(25);
+    auto a = newRect(&displayRoot(), 0, 0, 10, 10);
+    auto b = newRect(&displayRoot(), 0, 0, 10, 10);
+    TransitionParams p;
+    p.x = 100;
+    p.time = 1000;
+    p.stepsPerSecond = 10;
+    transition::to(a, p);
+    p.delay = 40;
+    transition::to(b, p);
+    int changes = 0, apart = 0;
+    for (int frame = 0; frame < 59; ++frame) {
+        const float aBefore = a->x, bBefore = b->x;
+        d.frames(1);
+        changes += a->x != aBefore ? 1 : 0;
+        // the two move in the same frames, whatever their starts
+        apart += (b->x != bBefore && a->x == aBefore) ? 1 : 0;
+    }
+    // about ten steps in a second instead of sixty
+    EXPECT_LE(changes, 11);
+    EXPECT_GE(changes, 9);
+    EXPECT_EQ(apart, 0);
+    EXPECT_LT(a->x, 100);
+    d.frames(2);
+    EXPECT_FLOAT_EQ(a->x, 100) << "the end value on time";
+    d.advanceMs(100);
+    EXPECT_FLOAT_EQ(b->x, 100);
+}

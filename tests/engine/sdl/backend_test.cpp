@@ -5,7 +5,9 @@
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/native.hpp>
+#include <engine/registry.hpp>
 #include <engine/runtime.hpp>
+#include <engine/scene.hpp>
 #include <engine/sdl_backend.hpp>
 #include <engine/textfield.hpp>
 #include <engine/timer.hpp>
@@ -14,6 +16,7 @@
 #include "video_fallback.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -154,6 +157,102 @@ TEST_F(SdlBackendTest, StillFramesAreNotDrawnAgain)
     backend->present(engine::displayRoot());
     EXPECT_TRUE(backend->lastFrame().drawn);
     EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
+// A square picture of one colour in the documents folder; its path.
+std::string writeSolidPng(const std::string& name, int side)
+{
+    const auto path = engine::documentsDir() / name;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 40, 90, 200, 255));
+    EXPECT_EQ(IMG_SavePNG(surface, path.string().c_str()), 0);
+    SDL_FreeSurface(surface);
+    return path.string();
+}
+
+// A scene showing pictures; the last ones hidden.
+class PictureScene : public engine::Scene {
+public:
+    PictureScene(std::vector<std::string> shown, std::vector<std::string> hidden)
+        : shown_(std::move(shown)), hidden_(std::move(hidden))
+    {
+    }
+    void create(const engine::SceneEvent&) override
+    {
+        for (const auto& path : shown_) {
+            engine::newImageRect(view.get(), path, 100, 100);
+        }
+        for (const auto& path : hidden_) {
+            engine::newImageRect(view.get(), path, 100, 100)->isVisible = false;
+        }
+    }
+
+private:
+    std::vector<std::string> shown_, hidden_;
+};
+
+TEST_F(SdlBackendTest, ADestroyedScenesPicturesAreReleasedAndTheOnesStillOnTheDisplayStay)
+{
+    // pictures each bigger than the reserve of recently drawn ones
+    constexpr int side = 1600;
+    constexpr size_t bytes = size_t{side} * side * 4;
+    const std::string only = writeSolidPng("only.png", side);
+    const std::string kept = writeSolidPng("kept.png", side);
+    engine::modules::registerModule("test.first", [&] {
+        return std::make_shared<PictureScene>(std::vector{only, kept}, std::vector<std::string>{});
+    });
+    engine::modules::registerModule(
+        "test.second", [&] { return std::make_shared<PictureScene>(std::vector{picture}, std::vector{kept}); });
+
+    ASSERT_TRUE(engine::scenes::gotoScene("test.first"));
+    backend->present(engine::displayRoot());
+    const size_t first = backend->lastFrame().imageBytes;
+    EXPECT_GE(first, 2 * bytes);
+
+    ASSERT_TRUE(engine::scenes::gotoScene("test.second"));
+    backend->present(engine::displayRoot());
+    EXPECT_GE(backend->lastFrame().imageBytes, first) << "a scene that is only hidden keeps its pictures";
+    engine::scenes::removeScene("test.first");
+    backend->present(engine::displayRoot());
+    const size_t second = backend->lastFrame().imageBytes;
+    EXPECT_LT(second, first - bytes / 2) << "the picture only the destroyed scene showed is gone";
+    EXPECT_GE(second, bytes) << "the one a hidden object of the shown scene holds stays";
+
+    // shown again later, it loads again
+    ASSERT_TRUE(engine::scenes::gotoScene("test.first"));
+    backend->present(engine::displayRoot());
+    EXPECT_GE(backend->lastFrame().imageBytes, second + bytes);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+    engine::modules::unregisterAll();
+}
+
+TEST(SdlFirstFrame, IsShownOnceItsFirstPicturesAreInAndTheRestFollowsAFrameLater)
+{
+    engine::runtime::resetEngine();
+    auto backend = std::make_shared<engine::SdlBackend>();
+    engine::BackendConfig config;
+    config.firstFrameLoadMs = 0;
+    ASSERT_TRUE(testvideo::openWithFallback([&] { return backend->start(config); })) << backend->error();
+    const std::string background = writeSolidPng("background.png", 1200);
+    const std::string button = writeSolidPng("button.png", 64);
+    engine::newImageRect(&engine::displayRoot(), background, 1334, 750);
+    engine::newImageRect(&engine::displayRoot(), button, 64, 64);
+
+    backend->present(engine::displayRoot());
+    EXPECT_TRUE(backend->lastFrame().drawn);
+    EXPECT_EQ(backend->lastFrame().quads, 1u) << "the background alone";
+    backend->present(engine::displayRoot());
+    EXPECT_TRUE(backend->lastFrame().drawn) << "the frame after brings the rest";
+    EXPECT_EQ(backend->lastFrame().quads, 2u);
+    backend->present(engine::displayRoot());
+    EXPECT_FALSE(backend->lastFrame().drawn);
+    // the limit was for the first frame only
+    engine::newImageRect(&engine::displayRoot(), writeSolidPng("later.png", 1200), 100, 100);
+    engine::newImageRect(&engine::displayRoot(), writeSolidPng("later2.png", 64), 100, 100);
+    backend->present(engine::displayRoot());
+    EXPECT_EQ(backend->lastFrame().quads, 4u);
+    engine::runtime::resetEngine();
+    backend->shutdown();
 }
 
 TEST_F(SdlBackendTest, FramesArePacedAtSixtyWithoutSpinning)

@@ -483,3 +483,109 @@ TEST_F(GlTest, FullAtlasPagesStartAfreshBetweenFrames)
 }
 
 } // namespace
+
+namespace {
+
+class GlImages : public GlTest {
+protected:
+    // A solid PNG of `size` pixels square under the test's image folder.
+    std::string writeSolid(const std::string& name, int size)
+    {
+        std::filesystem::create_directories(root);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 10, 200, 30, 255));
+        EXPECT_EQ(IMG_SavePNG(surface, (root / name).string().c_str()), 0);
+        SDL_FreeSurface(surface);
+        return name;
+    }
+    std::filesystem::path root = engine::documentsDir() / "release";
+};
+
+TEST_F(GlImages, SurfacesOfEveryLayoutUploadPremultiplied)
+{
+    struct Case {
+        const char* name;
+        Uint32 format;
+        int pitch;
+    };
+    // an opaque white texel and (200, 100, 50) at alpha 128, in each layout
+    for (const Case c :
+         {Case{"rgba rows", SDL_PIXELFORMAT_ABGR8888, 8}, Case{"padded rgba rows", SDL_PIXELFORMAT_ABGR8888, 24},
+          Case{"argb", SDL_PIXELFORMAT_ARGB8888, 8}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(static_cast<size_t>(c.pitch), 0);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), 2, 1, 32, c.pitch, c.format);
+        ASSERT_NE(surface, nullptr);
+        auto* px = static_cast<Uint32*>(surface->pixels);
+        px[0] = SDL_MapRGBA(surface->format, 255, 255, 255, 255);
+        px[1] = SDL_MapRGBA(surface->format, 200, 100, 50, 128);
+        TexturePtr texture = uploadSurface(surface);
+        SDL_FreeSurface(surface);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->width, 2);
+
+        DrawList list;
+        list.setState(texture, Blend::normal);
+        const uint8_t opaque[4] = {255, 255, 255, 255};
+        addImageQuad(list, Affine{}, 0, 0, 100, 50, UvRect{}, opaque);
+        render(list);
+        expectNear(at(10, 25), {255, 255, 255, 255}, 3);
+        expectNear(at(90, 25), {100, 50, 25, 255}, 4);
+    }
+
+    // a picture without alpha, three bytes a pixel and rows padded to four, draws opaque as it is
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_EQ(rgb->pitch, 12);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            uint8_t* p = static_cast<uint8_t*>(rgb->pixels) + y * rgb->pitch + x * 3;
+            p[0] = static_cast<uint8_t>(x == 2 ? 200 : 10);
+            p[1] = static_cast<uint8_t>(y == 1 ? 150 : 20);
+            p[2] = 30;
+        }
+    }
+    TexturePtr opaque = uploadSurface(rgb);
+    SDL_FreeSurface(rgb);
+    ASSERT_TRUE(opaque);
+    DrawList list;
+    list.setState(opaque, Blend::normal);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    addImageQuad(list, Affine{}, 0, 0, 150, 100, UvRect{}, white);
+    render(list);
+    expectNear(at(25, 25), {10, 20, 30, 255}, 2);
+    expectNear(at(125, 25), {200, 20, 30, 255}, 2);
+    expectNear(at(125, 75), {200, 150, 30, 255}, 2);
+}
+
+TEST_F(GlImages, ReleasingKeepsTheImagesInUseAndTheLastDrawnWithinTheReserve)
+{
+    TextureCache cache(root);
+    const size_t one = 64 * 64 * 4;
+    for (const char* name : {"shown.png", "old.png", "recent.png"}) {
+        writeSolid(name, 64);
+    }
+    const TexturePtr shown = cache.get("shown.png");
+    std::weak_ptr<Texture> stored = cache.get("shown.png", true);
+    std::weak_ptr<Texture> old = cache.get("old.png");
+    const TexturePtr recent = cache.get("recent.png");
+    ASSERT_EQ(cache.size(), 4u);
+    EXPECT_EQ(cache.bytes(), 4 * one);
+
+    // room for one unused image: the one drawn last of them stays, the older one and the premultiplied copy go
+    cache.releaseUnused({"shown.png"}, one);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.bytes(), 2 * one);
+    EXPECT_EQ(cache.get("shown.png"), shown);
+    EXPECT_EQ(cache.get("recent.png"), recent);
+    EXPECT_TRUE(old.expired()) << "its texture was deleted";
+    EXPECT_TRUE(stored.expired());
+    EXPECT_NE(cache.get("old.png"), nullptr) << "asked for again, it loads again";
+
+    cache.releaseUnused({}, 0);
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.bytes(), 0u);
+    EXPECT_EQ(cache.get("missing.png"), cache.checkerboard()) << "the stand-ins stay";
+}
+
+} // namespace
