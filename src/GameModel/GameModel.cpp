@@ -6,6 +6,7 @@
 #include "GameModel/ManagerAds.hpp"
 #include "GameModel/ManagerAnalytics.hpp"
 #include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ManagerPromocodes.hpp"
 #include "GameModel/ManagerServer.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ManagerVideo.hpp"

@@ -20,6 +20,7 @@ class ManagerAds;
 class ManagerEvents;
 class ManagerMails;
 class ManagerObjects;
+class ManagerPromocodes;
 class ManagerServer;
 class ManagerTimes;
 class ManagerTutorial;
@@ -83,6 +84,7 @@ public:
     std::shared_ptr<ManagerAnalytics> analytics;
     std::shared_ptr<ManagerObjects> objects;
     std::shared_ptr<ManagerServer> server;
+    std::shared_ptr<ManagerPromocodes> promocodes;
     std::shared_ptr<ManagerEvents> events;
     std::shared_ptr<ManagerMails> mails;
     std::shared_ptr<ManagerTimes> times;
@@ -163,8 +165,9 @@ public:
     void configurePanels(const PanelsParams& params);
 
     // Saving. saveShip writes GameShips and the main resources (nothing while the tutorial runs or without a
-    // ship); saveGalaxy writes GameGalaxy; savePlanetSystem writes the current system's planets.
-    void saveShip();
+    // ship), with the gift-code claims still pending; true when the ship was written. saveGalaxy writes
+    // GameGalaxy; savePlanetSystem writes the current system's planets.
+    bool saveShip();
     void saveGalaxy();
     void savePlanetSystem();
     // Re-points the galaxy cursor at the player's location and gives back a copy of the location.
@@ -197,8 +200,8 @@ public:
     void doEndDemountConverterEvent(GameEvent& event);
 
 private:
-    // Writes the ship's GameShips record, tutorial or not.
-    void writeShipRecord();
+    // Writes the ship's GameShips record, tutorial or not; true when it was written.
+    bool writeShipRecord();
 
     GameModel();
 

@@ -9,6 +9,7 @@
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerEvents.hpp"
 #include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ManagerPromocodes.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "GenGalaxy/GenGalaxy.hpp"
 #include "Utils/Locales.hpp"
@@ -74,29 +75,35 @@ void GameModel::setSpaceLocation(Record location)
     }
 }
 
-void GameModel::writeShipRecord()
+bool GameModel::writeShipRecord()
 {
     GameObjectPtr ship = getShip();
     if (!ship || !objects) {
-        return;
+        return false;
     }
     Record record = ship->dataForSave();
-    if (!record.is_null()) {
-        objects->saveObject(
-            SaveObjectParams{"GameShips", Record{{"currentId", "1"}, {"ships", {{"1", std::move(record)}}}}});
+    if (record.is_null()) {
+        return false;
     }
+    Record file{{"currentId", "1"}, {"ships", {{"1", std::move(record)}}}};
+    // A claim goes into the same file as the gift it grants, so one write swaps the one for the other.
+    if (promocodes && promocodes->hasClaims()) {
+        file[ManagerPromocodes::kSaveField] = promocodes->claimsForSave();
+    }
+    return objects->saveObject(SaveObjectParams{"GameShips", std::move(file)});
 }
 
-void GameModel::saveShip()
+bool GameModel::saveShip()
 {
     if (tutorial && tutorial->isActive()) {
-        return;
+        return false;
     }
     if (!getShip() || !objects) {
-        return;
+        return false;
     }
-    writeShipRecord();
+    const bool written = writeShipRecord();
     saveMainResources();
+    return written;
 }
 
 void GameModel::saveGalaxy()

@@ -13,6 +13,7 @@
 #include "GameModel/ManagerEvents.hpp"
 #include "GameModel/ManagerMails.hpp"
 #include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ManagerPromocodes.hpp"
 #include "GameModel/ManagerServer.hpp"
 #include "GameModel/ManagerTimes.hpp"
 #include "GameModel/ManagerTutorial.hpp"
@@ -102,6 +103,7 @@ void GameModel::applicationStart()
     objects = std::make_shared<ManagerObjects>(objectPorts());
     // The account is read through the objects manager, so that one comes first.
     server = std::make_shared<ManagerServer>(objects.get());
+    promocodes = std::make_shared<ManagerPromocodes>();
     events = std::make_shared<ManagerEvents>();
     mails = std::make_shared<ManagerMails>();
     times = std::make_shared<ManagerTimes>();
@@ -172,6 +174,10 @@ void GameModel::startGame(const StartGameParams& params)
     GameShipsData ships = objects->gameShips();
     auto ship = ships.ships.find(ships.currentId);
     objects->ship = ship == ships.ships.end() ? nullptr : ship->second;
+    // Read before the first save of the ship, which writes them back.
+    if (promocodes) {
+        promocodes->loadClaims(ships.file);
+    }
     // The others of the list are dropped: only the current ship may run a production timer.
     for (const auto& [id, other] : ships.ships) {
         if (other != objects->ship) {
@@ -225,6 +231,9 @@ void GameModel::startGame(const StartGameParams& params)
     updateGameIfNeeded();
     if (server) {
         server->startGame();
+    }
+    if (promocodes) {
+        promocodes->startGame();
     }
     savePlanetSystem();
 }

@@ -267,6 +267,7 @@ GameShipsData ManagerObjects::gameShips()
             return result;
         }
     }
+    result.file = *ships;
     result.currentId = idText(*ships, "currentId").value_or("");
     // Every ship is built from the ships catalogue, whatever its model.
     result.ships = buildListed("ships", (*ships)["ships"], true).value_or(std::map<std::string, GameObjectPtr>{});

@@ -24,6 +24,8 @@ using engine::Record;
 struct GameShipsData {
     std::map<std::string, GameObjectPtr> ships;
     std::string currentId;
+    // The record the ships came from (the save, or the start ships).
+    Record file;
 };
 
 struct GameGalaxyData {

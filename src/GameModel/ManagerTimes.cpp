@@ -30,6 +30,26 @@ std::optional<int64_t> wholeSeconds(const std::string& text)
     return static_cast<int64_t>(std::floor(*number));
 }
 
+// One path segment: every byte but letters, digits, "-", "_" and "~" travels as %XX, "." too, so "." and ".."
+// stay one record id instead of being folded away by the client.
+std::string escapeSegment(std::string_view text)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 ManagerTimes::ManagerTimes()
@@ -173,19 +193,25 @@ void ManagerTimes::sendParseRequest(const std::string& method, ParseRequestArgs 
         if (wantsData && result.value) {
             result.data = answer.data;
         }
+        if (!answer.success) {
+            result.error = answer.error;
+            result.code = answer.code;
+            result.errorAnswer = engine::findField(answer.data, "error") != nullptr;
+            result.notSent = answer.notSent;
+        }
         callBack(result);
     };
     // The account service's client carries the session token; without a game a client of the settings alone.
     GameModel* model = GameModel::existing();
     std::optional<ParseClient> own;
     ParseClient* client = model && model->server ? &model->server->parse() : &own.emplace();
-    // "", "." and ".." would leave their segment of the address and name the whole collection.
-    if (!isPlainId(args.className) || !isPlainId(args.objectId)) {
-        client->refuse("the record id is no plain id", std::move(reply));
+    // An empty id would name the whole collection.
+    if (args.className.empty() || args.objectId.empty()) {
+        client->refuse("the record id is empty", std::move(reply));
         return;
     }
-    client->send(method, "classes/" + percentEncode(args.className) + "/" + percentEncode(args.objectId), "",
-                 std::nullopt, std::move(reply));
+    client->send(method, "classes/" + escapeSegment(args.className) + "/" + escapeSegment(args.objectId), "",
+                 std::nullopt, std::move(reply), args.timeoutMs);
 }
 
 void ManagerTimes::getParseRequest(ParseRequestArgs args)

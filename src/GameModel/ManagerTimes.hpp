@@ -26,6 +26,13 @@ struct ParseRequestResult {
     bool value = false;
     // The decoded record (fetch only).
     Record data;
+    // On failure: the backend's `error` text (an error answer) or "network error", and the backend's code.
+    std::string error;
+    long code = 0;
+    // An answer record with an `error` field came back.
+    bool errorAnswer = false;
+    // The request surely never reached the backend.
+    bool notSent = false;
 };
 
 struct ParseRequestArgs {
@@ -33,6 +40,8 @@ struct ParseRequestArgs {
     std::string className;
     std::string objectId;
     std::function<void(const ParseRequestResult&)> callBack;
+    // How long the transfer may take.
+    long timeoutMs = 30000;
 };
 
 class ManagerTimes : public EventClock {

@@ -37,7 +37,7 @@ ParseAnswer ParseClient::judge(long status, const std::string& transportError, c
 }
 
 void ParseClient::send(const std::string& method, const std::string& path, const std::string& query,
-                       const std::optional<engine::Record>& body, Reply reply)
+                       const std::optional<engine::Record>& body, Reply reply, long timeoutMs)
 {
     std::string base = settings_.baseUrl;
     if (!base.empty() && base.back() != '/') {
@@ -45,6 +45,7 @@ void ParseClient::send(const std::string& method, const std::string& path, const
     }
     engine::http::Request request;
     request.method = method;
+    request.timeoutMs = timeoutMs;
     request.url = base + path + (query.empty() ? "" : "?" + query);
     request.headers = {{"X-Parse-Application-Id", settings_.appId},
                        {"X-Parse-REST-API-Key", settings_.restKey},
@@ -63,6 +64,7 @@ void ParseClient::send(const std::string& method, const std::string& path, const
     engine::http::request(std::move(request), [self, alive, sentToken,
                                                reply = std::move(reply)](const engine::http::Response& response) {
         ParseAnswer answer = judge(response.status, response.error, response.body);
+        answer.notSent = response.notSent;
         if (!alive.expired()) {
             if (answer.success) {
                 const std::string token = engine::getString(answer.data, "sessionToken");
@@ -87,6 +89,7 @@ void ParseClient::refuse(const std::string& error, Reply reply)
     engine::http::refuse(error, [reply = std::move(reply)](const engine::http::Response&) {
         ParseAnswer answer;
         answer.error = "network error";
+        answer.notSent = true;
         if (reply) {
             reply(answer);
         }

@@ -19,6 +19,8 @@ struct ParseAnswer {
     std::string error;
     // The backend's error code, 0 without one.
     long code = 0;
+    // The request surely never left; a failure without it may have been carried out by the backend.
+    bool notSent = false;
 };
 
 class ParseClient {
@@ -32,7 +34,7 @@ public:
     // Sends method to `<base>/<path>` with an optional query text (already encoded) and an optional JSON body;
     // reply runs once, on the event thread, in a later frame.
     void send(const std::string& method, const std::string& path, const std::string& query,
-              const std::optional<engine::Record>& body, Reply reply);
+              const std::optional<engine::Record>& body, Reply reply, long timeoutMs = 30000);
     // Answers reply with a failure in a later frame, sending nothing.
     void refuse(const std::string& error, Reply reply);
 

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -311,25 +313,50 @@ TEST_F(ParseRequestTest, FetchAndDeleteOneRecordWithTheIdAsOneSegment)
     EXPECT_FALSE(results[1].value);
 }
 
-// Ids that would leave their segment of the address (a delete of "" or ".." names the whole collection) are
-// never sent, and the caller hears of a failure on a later frame.
-TEST_F(ParseRequestTest, IdsThatAreNoPlainIdsAreNotSentAndFail)
+// Whatever a typed code holds, it travels as one escaped segment and names that one record; "." and ".." are
+// escaped too, since the client would fold them away as path steps.
+TEST_F(ParseRequestTest, EveryIdTravelsAsOneEscapedSegment)
 {
     ManagerTimes clock;
-    for (const char* id : {"", ".", "..", "../Users", "a/b?c=1#x", "CODE 7", "x%2e"}) {
-        std::vector<ParseRequestResult> results;
-        auto keep = [&](const ParseRequestResult& result) { results.push_back(result); };
-        clock.clearParseRequest({"Vorlune2Promocodes", id, keep});
-        clock.getParseRequest({"Vorlune2Promocodes", id, keep});
-        EXPECT_TRUE(results.empty()) << "never inside the call";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"a/b?c#d e", "a%2Fb%3Fc%23d%20e"},
+        {"100%", "100%25"},
+        {".", "%2E"},
+        {"..", "%2E%2E"},
+        {"x%2e", "x%252e"},
+        {"\xd0\x9a\xd0\xbe\xd0\xb4", "%D0%9A%D0%BE%D0%B4"},
+        {"Ab-_~9", "Ab-_~9"},
+    };
+    for (const auto& [id, segment] : cases) {
+        fake->requests.clear();
+        std::optional<ParseRequestResult> result;
+        clock.getParseRequest({"Vorlune2Promocodes", id, [&](const ParseRequestResult& r) { result = r; }});
         settle();
-        ASSERT_EQ(results.size(), 2u) << id;
-        EXPECT_FALSE(results[0].value) << id;
-        EXPECT_FALSE(results[1].value) << id;
-        EXPECT_TRUE(results[1].data.is_null()) << id;
+        ASSERT_EQ(fake->requests.size(), 1u) << id;
+        const std::string& url = fake->requests[0].url;
+        const std::string tail = "classes/Vorlune2Promocodes/" + segment;
+        EXPECT_EQ(url.substr(url.size() - std::min(url.size(), tail.size())), tail) << id;
+        ASSERT_TRUE(result) << id;
+        EXPECT_TRUE(result->value) << id;
     }
-    clock.getParseRequest({"..", "CODE7", nullptr});
+}
+
+// Only an empty id is refused: it would name the whole collection. The caller hears of it on a later frame.
+TEST_F(ParseRequestTest, AnEmptyIdIsNotSentAndFails)
+{
+    ManagerTimes clock;
+    std::vector<ParseRequestResult> results;
+    auto keep = [&](const ParseRequestResult& result) { results.push_back(result); };
+    clock.clearParseRequest({"Vorlune2Promocodes", "", keep});
+    clock.getParseRequest({"Vorlune2Promocodes", "", keep});
+    clock.getParseRequest({"", "CODE7", keep});
+    EXPECT_TRUE(results.empty()) << "never inside the call";
     settle();
+    ASSERT_EQ(results.size(), 3u);
+    for (const auto& result : results) {
+        EXPECT_FALSE(result.value);
+        EXPECT_TRUE(result.data.is_null());
+    }
     EXPECT_TRUE(fake->requests.empty());
 }
 

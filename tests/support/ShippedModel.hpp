@@ -7,6 +7,7 @@
 #include "GameModel/ManagerAnalytics.hpp"
 #include "GameModel/ManagerEvents.hpp"
 #include "GameModel/ManagerObjects.hpp"
+#include "GameModel/ManagerPromocodes.hpp"
 #include "GameModel/ManagerTimes.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameModel/ManagerVideo.hpp"
@@ -42,6 +43,7 @@ inline bool fillShippedModel()
     model.times = std::make_shared<ManagerTimes>();
     model.tutorial = std::make_shared<ManagerTutorial>();
     model.video = std::make_shared<ManagerVideo>();
+    model.promocodes = std::make_shared<ManagerPromocodes>();
     GameShipsData ships = model.objects->gameShips();
     if (!ships.ships.count(ships.currentId)) {
         return false;

@@ -1,6 +1,6 @@
 #pragma once
-// HTTP(S) requests carried out on a worker thread. Every request gets exactly one answer, handed to its callback
-// on the main thread by pump(), which the frame loop calls once per frame.
+// HTTP(S) requests carried out on worker threads, several at once. Every request gets exactly one answer, handed to its
+// callback on the main thread by pump(), which the frame loop calls once per frame.
 
 #include <engine/record.hpp>
 
@@ -23,7 +23,8 @@ struct Request {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    long timeoutSeconds = 30;
+    // The whole transfer ends after this long; the connect alone after at most 15 s.
+    long timeoutMs = 30000;
 };
 
 struct Response {
@@ -37,9 +38,15 @@ struct Response {
     std::string text;
     // Why no answer came (the transport's message, or "not configured").
     std::string error;
+    // Set with an error when the request surely never left (no connection could be made, or it was refused
+    // here); an error without it may have reached the server, its answer late or lost.
+    bool notSent = false;
 };
 
-// Carries out one request on the worker thread; fills status, text and error. `stopping` turns true when the
+// The transfers carried out at the same time; more wait for a free one.
+inline constexpr size_t kWorkerThreads = 4;
+
+// Carries out one request on a worker thread; fills status, text and error. `stopping` turns true when the
 // program ends, and a long transfer should then give up.
 class Transport {
 public:

@@ -60,8 +60,10 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
+        for (std::thread& thread : threads_) {
+            if (thread.joinable()) {
+                thread.join();
+            }
         }
     }
 
@@ -77,15 +79,18 @@ public:
         if (!transport) {
             Answer answer{id, {}};
             answer.response.error = std::move(refusal);
+            answer.response.notSent = true;
             done_.push_back(std::move(answer));
             return id;
         }
         jobs_.push_back(Job{id, std::move(request), std::move(transport)});
         ++inFlight_;
-        if (!thread_.joinable()) {
-            thread_ = std::thread([this] { run(); });
+        // A slow transfer (a hung sign-in) holds one thread; the next request gets another while there are few.
+        if (idleThreads_ < jobs_.size() && threads_.size() < kWorkerThreads) {
+            threads_.emplace_back([this] { run(); });
+            ++idleThreads_;
         }
-        wake_.notify_all();
+        wake_.notify_one();
         return id;
     }
 
@@ -145,6 +150,7 @@ private:
                 }
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                --idleThreads_;
             }
             Response response;
             try {
@@ -161,6 +167,7 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 done_.push_back(Answer{job.id, std::move(response)});
                 --inFlight_;
+                ++idleThreads_;
             }
             idle_.notify_all();
         }
@@ -174,9 +181,10 @@ private:
     std::map<uint64_t, Callback> callbacks_;
     uint64_t nextId_ = 1;
     size_t inFlight_ = 0;
+    size_t idleThreads_ = 0;
     bool stopping_ = false;
     std::atomic<bool> stoppingFlag_{false};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 struct WorkerHolder {
@@ -215,7 +223,7 @@ public:
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.timeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         if (request.method == "GET" && request.body.empty()) {
@@ -244,6 +252,10 @@ public:
             response.error = "the answer is longer than " + std::to_string(kMaxAnswerBytes) + " bytes";
         } else {
             response.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+            long sent = 0;
+            // Nothing written to a connection: the request cannot have reached the server.
+            const bool wroteNothing = curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK && sent == 0;
+            response.notSent = neverSent(code) || wroteNothing;
         }
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
@@ -251,6 +263,14 @@ public:
     }
 
 private:
+    // Failures before a connection stood: the request cannot have reached the server.
+    static bool neverSent(CURLcode code)
+    {
+        return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+               code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_UNSUPPORTED_PROTOCOL ||
+               code == CURLE_URL_MALFORMAT || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION;
+    }
+
     static size_t onData(char* data, size_t size, size_t count, void* user)
     {
         auto& text = *static_cast<std::string*>(user);

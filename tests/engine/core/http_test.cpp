@@ -14,7 +14,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -327,7 +329,7 @@ TEST(HttpCurl, SendsMethodHeadersAndBodyAndDecodesTheAnswer)
                    "http://127.0.0.1:" + std::to_string(server.port()) + "/classes/Users/x1",
                    {{"X-App-Id", "app1"}, {"Content-Type", "application/json"}},
                    R"({"model": 3})",
-                   10},
+                   10000},
                   [&](const http::Response& r) { got = r; });
     ASSERT_TRUE(http::waitForAnswers(15s));
     http::pump();
@@ -346,7 +348,7 @@ TEST(HttpCurl, RefusesOtherSchemesAndReportsTransportErrors)
     http::setTransport(http::curlTransport());
     std::vector<http::Response> got;
     for (const char* url : {"file:///etc/passwd", "http://127.0.0.1:1/nothing-listens"}) {
-        http::request({"GET", url, {}, "", 5}, [&](const http::Response& r) { got.push_back(r); });
+        http::request({"GET", url, {}, "", 5000}, [&](const http::Response& r) { got.push_back(r); });
     }
     ASSERT_TRUE(http::waitForAnswers(15s));
     http::pump();
@@ -365,7 +367,7 @@ TEST(HttpCurl, AnAnswerPastTheLimitFailsCleanly)
     OneShotServer server("[\"" + std::string(20 * 1024 * 1024, 'x') + "\"]");
     http::setTransport(http::curlTransport());
     http::Response got;
-    http::request({"GET", "http://127.0.0.1:" + std::to_string(server.port()) + "/classes/Big/x", {}, "", 20},
+    http::request({"GET", "http://127.0.0.1:" + std::to_string(server.port()) + "/classes/Big/x", {}, "", 20000},
                   [&](const http::Response& r) { got = r; });
     ASSERT_TRUE(http::waitForAnswers(30s));
     http::pump();
@@ -380,8 +382,8 @@ TEST_F(Http, HeadersWithLineBreaksAndRefusedRequestsAreNeverSent)
 {
     std::vector<http::Response> got;
     auto keep = [&](const http::Response& r) { got.push_back(r); };
-    http::request({"GET", "http://127.0.0.1/x", {{"X-Key", "a\r\nX-Evil: 1"}}, "", 5}, keep);
-    http::request({"GET", "http://127.0.0.1/x", {{"X-Key\n", "a"}}, "", 5}, keep);
+    http::request({"GET", "http://127.0.0.1/x", {{"X-Key", "a\r\nX-Evil: 1"}}, "", 5000}, keep);
+    http::request({"GET", "http://127.0.0.1/x", {{"X-Key\n", "a"}}, "", 5000}, keep);
     http::refuse("no plain id", keep);
     EXPECT_TRUE(got.empty());
     settle();
@@ -391,7 +393,148 @@ TEST_F(Http, HeadersWithLineBreaksAndRefusedRequestsAreNeverSent)
         EXPECT_EQ(r.status, 0);
     }
     EXPECT_EQ(got[2].error, "no plain id");
+    for (const auto& r : got) {
+        EXPECT_TRUE(r.notSent) << "refused here, so surely never sent";
+    }
     EXPECT_TRUE(fake->requests.empty());
+}
+
+namespace {
+
+// Holds every request whose address ends in "/hold" until released; answers the others at once.
+class HoldingTransport : public http::Transport {
+public:
+    http::Response perform(const http::Request& request, const std::atomic<bool>& stopping) override
+    {
+        if (request.url.ends_with("/hold")) {
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait_for(lock, 10s, [&] { return open || stopping.load(); });
+        }
+        http::Response r;
+        r.status = 200;
+        r.text = "{}";
+        return r;
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        released.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+};
+
+// Accepts one connection, reads the request and then hangs up without a word, or stays silent until it goes.
+class MuteServer {
+public:
+    explicit MuteServer(bool hangUp) : hangUp_(hangUp)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 1) != 0) {
+            throw std::runtime_error("no local socket");
+        }
+        timeval wait{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            const int client = ::accept(fd_, nullptr, nullptr);
+            if (client < 0) {
+                return;
+            }
+            char buffer[4096];
+            std::string got;
+            while (got.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    break;
+                }
+                got.append(buffer, static_cast<size_t>(n));
+            }
+            received = !got.empty();
+            if (!hangUp_) {
+                // Stays silent until the client gives up and closes.
+                ::recv(client, buffer, sizeof buffer, 0);
+            }
+            ::close(client);
+        });
+    }
+    ~MuteServer()
+    {
+        thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    std::atomic<bool> received{false};
+
+private:
+    bool hangUp_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+} // namespace
+
+// A transfer that hangs holds its own thread: a later request is answered meanwhile.
+TEST(HttpWorker, AHungTransferDoesNotHoldTheNext)
+{
+    auto holding = std::make_shared<HoldingTransport>();
+    http::setTransport(holding);
+    std::vector<std::string> order;
+    http::request({"GET", "https://example.test/hold", {}, "", 30000},
+                  [&](const http::Response&) { order.push_back("held"); });
+    http::request({"GET", "https://example.test/quick", {}, "", 30000},
+                  [&](const http::Response&) { order.push_back("quick"); });
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (order.empty() && std::chrono::steady_clock::now() < until) {
+        http::pump();
+        std::this_thread::sleep_for(5ms);
+    }
+    holding->release();
+    ASSERT_TRUE(http::waitForAnswers(5s));
+    http::pump();
+    http::setTransport(nullptr);
+    EXPECT_EQ(order, (std::vector<std::string>{"quick", "held"}));
+}
+
+// A refused connect surely sent nothing; a request that reached a server whose answer is late or cut off may
+// have been carried out there.
+TEST(HttpCurl, TellsARefusedConnectFromALostOrLateAnswer)
+{
+    http::setTransport(http::curlTransport());
+    MuteServer late(false);
+    MuteServer cut(true);
+    std::map<std::string, http::Response> got;
+    const auto start = std::chrono::steady_clock::now();
+    http::request({"DELETE", "http://127.0.0.1:1/classes/Codes/a", {}, "", 5000},
+                  [&](const http::Response& r) { got["refused"] = r; });
+    http::request({"DELETE", "http://127.0.0.1:" + std::to_string(late.port()) + "/classes/Codes/b", {}, "", 400},
+                  [&](const http::Response& r) { got["late"] = r; });
+    http::request({"DELETE", "http://127.0.0.1:" + std::to_string(cut.port()) + "/classes/Codes/c", {}, "", 5000},
+                  [&](const http::Response& r) { got["cut"] = r; });
+    ASSERT_TRUE(http::waitForAnswers(15s));
+    http::pump();
+    http::setTransport(nullptr);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got["refused"].notSent) << got["refused"].error;
+    for (const char* lost : {"late", "cut"}) {
+        EXPECT_FALSE(got[lost].success) << lost;
+        EXPECT_FALSE(got[lost].error.empty()) << lost;
+        EXPECT_FALSE(got[lost].notSent) << lost << ": " << got[lost].error;
+    }
+    EXPECT_TRUE(late.received);
+    EXPECT_TRUE(cut.received);
+    // The late one ended at its own deadline, far below the default.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 TEST(BackendSettings, UnsafeSettingsAreRefusedWithOneLine)

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr float kButtonY = 385;
-constexpr float kRowStep = 40;
 
 // The entry's catalogue reference alone: a unit of its own, with no saved parameters.
 Record referenceOf(const Record& entry)
@@ -153,28 +152,7 @@ private:
     void addFeatureGrid(engine::Group* group, GameUnit& unit)
     {
         const bool crew = unit.unitType() == ResourceTypes::type("stock", "spacesuits");
-        const std::vector<gameui::UnitFeatureRow> rows =
-            gameui::unitFeatureRows(unit, unit.shopUnitInfoOptions(), crew ? 3 : 2);
-        const size_t firstColumn = (rows.size() + 1) / 2;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const bool second = i >= firstColumn;
-            const float x = second ? 150.0f : 10.0f;
-            const float y = 120 + static_cast<float>(second ? i - firstColumn : i) * kRowStep;
-            ui::createImageRect({.image = gameui::interfaceImage(rows[i].icon),
-                                 .width = 32,
-                                 .height = 32,
-                                 .group = group,
-                                 .x = x,
-                                 .y = y})
-                ->name = "unitFeatureIcon_" + std::to_string(i + 1);
-            ui::createText({.text = gameui::featureValueText(rows[i].value),
-                            .x = x + 24,
-                            .y = y,
-                            .size = 22,
-                            .align = ui::Align{.x = 0},
-                            .group = group})
-                ->name = "unitFeature_" + std::to_string(i + 1);
-        }
+        addUnitFeatureGrid(group, unit, crew ? 3 : 2, 10, 120, 140, "unitFeature");
     }
 
     void addFigure(engine::Group* group, GameUnit& unit, const Record& view)

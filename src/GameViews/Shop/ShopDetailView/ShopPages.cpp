@@ -70,9 +70,3 @@ std::vector<Record> shopPageItems(const ShopPageRow& row, const Record& entry)
     }
     return items;
 }
-
-// The pages still to come show the empty page frame until their makers are built.
-ShopPagePtr loadPromocodeItemView(const ShopPageOptions&)
-{
-    return nullptr;
-}

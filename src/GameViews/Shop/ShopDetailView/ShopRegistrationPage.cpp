@@ -16,9 +16,6 @@
 
 namespace {
 
-// How long the busy indicator waits for an answer.
-constexpr double kBusyMs = 30000;
-
 ManagerServer* accountService()
 {
     GameModel* model = GameModel::existing();
@@ -28,7 +25,6 @@ ManagerServer* accountService()
 class RegistrationItemView : public ShopInfoPage {
 public:
     using ShopInfoPage::ShopInfoPage;
-    ~RegistrationItemView() override { hideBusy(); }
 
     void setItem(const Record& entry) override
     {
@@ -197,30 +193,9 @@ private:
                                 }});
     }
 
-    void showBusy()
-    {
-        hideBusy();
-        engine::native().setBusyIndicator(true);
-        busy_ = true;
-        busyTimer_ = engine::timer::performWithDelay(
-            kBusyMs, [](const engine::TimerEvent&) { engine::native().setBusyIndicator(false); });
-    }
-
-    void hideBusy()
-    {
-        if (!busy_) {
-            return;
-        }
-        busy_ = false;
-        engine::timer::cancel(busyTimer_);
-        engine::native().setBusyIndicator(false);
-    }
-
     std::shared_ptr<engine::TextField> login_{};
     std::shared_ptr<engine::TextField> password_{};
     std::shared_ptr<gameui::PriceButton> action_{};
-    engine::Timer busyTimer_{};
-    bool busy_ = false;
     bool removing_ = false;
 };
 
