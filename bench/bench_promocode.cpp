@@ -77,7 +77,7 @@ void BM_PlanetFrameWithAUnitsGift(benchmark::State& bench)
     planetgame::endGame();
     engine::http::setTransport(nullptr);
 }
-BENCHMARK(BM_PlanetFrameWithAUnitsGift)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanetFrameWithAUnitsGift)->Apply(sceneBenchmarkArgs);
 
 void BM_LoopbackCodeLookup(benchmark::State& bench)
 {
