@@ -99,13 +99,6 @@ void AlertView::create(const gameui::OverlayOptions& options)
     alertWindow->show({.animate = "fade"});
 }
 
-void AlertView::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
 void AlertView::configurePanels()
 {
     window = alertWindow;

@@ -19,7 +19,6 @@ public:
     static constexpr float kMessageSize = 32;
 
     void create(const gameui::OverlayOptions& options) override;
-    void oncreate(const gameui::OverlayOptions& options) override;
     void configurePanels() override;
 
     // Closes; the opener gets its panels back and no answer.

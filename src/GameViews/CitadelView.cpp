@@ -138,13 +138,6 @@ void CitadelView::create(const gameui::OverlayOptions& options)
     window_->show({.animate = "fade"});
 }
 
-void CitadelView::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
 void CitadelView::configurePanels()
 {
     window = window_;

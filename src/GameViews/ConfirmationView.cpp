@@ -48,13 +48,6 @@ void ConfirmationView::create(const gameui::OverlayOptions& options)
     }
 }
 
-void ConfirmationView::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
 void ConfirmationView::configurePanels()
 {
     window = window_;

@@ -26,7 +26,6 @@ public:
     static constexpr const char* kPath = gameui::kConfirmationViewPath;
 
     void create(const gameui::OverlayOptions& options) override;
-    void oncreate(const gameui::OverlayOptions& options) override;
     void ondestroy(const Record& event) override;
     void configurePanels() override;
 

@@ -202,13 +202,6 @@ void ConverterView::create(const gameui::OverlayOptions& options)
                    }});
 }
 
-void ConverterView::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
 void ConverterView::configurePanels()
 {
     window = window_;

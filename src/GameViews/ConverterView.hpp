@@ -62,7 +62,6 @@ public:
     static constexpr const char* kPath = "GameViews.ConverterView";
 
     void create(const gameui::OverlayOptions& options) override;
-    void oncreate(const gameui::OverlayOptions& options) override;
     void ondestroy(const Record& event) override;
     void configurePanels() override;
 

@@ -150,13 +150,6 @@ void DialogView::create(const gameui::OverlayOptions& options)
     }
 }
 
-void DialogView::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
 void DialogView::configurePanels()
 {
     configurePanelsAs(kPath);

@@ -21,7 +21,6 @@ public:
     static constexpr const char* kPath = "GameViews.DialogView";
 
     void create(const gameui::OverlayOptions& options) override;
-    void oncreate(const gameui::OverlayOptions& options) override;
     void configurePanels() override;
     std::optional<bool> sceneManualOnPressClose() override;
 

@@ -157,13 +157,6 @@ void FactoryView::create(const gameui::OverlayOptions& options)
                    }});
 }
 
-void FactoryView::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
 void FactoryView::configurePanels()
 {
     window = window_;

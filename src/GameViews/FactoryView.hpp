@@ -51,7 +51,6 @@ public:
     };
 
     void create(const gameui::OverlayOptions& options) override;
-    void oncreate(const gameui::OverlayOptions& options) override;
     void ondestroy(const Record& event) override;
     void configurePanels() override;
 

@@ -83,13 +83,6 @@ void BooksView::create(const gameui::OverlayOptions& options)
     bookWindow->show({.animate = "fade"});
 }
 
-void BooksView::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
 void BooksView::configurePanels()
 {
     // The reader's key has no panel row: the panels stay as the opener left them, and the back key asks to

@@ -24,7 +24,6 @@ public:
     static constexpr float kTextSize = 24;
 
     void create(const gameui::OverlayOptions& options) override;
-    void oncreate(const gameui::OverlayOptions& options) override;
     void configurePanels() override;
 
     // Shows the page of the chapter at that place of the list and marks its tile; out of range does nothing.

@@ -19,13 +19,6 @@ void OptionsPage::buildPage(const gameui::OverlayOptions& options, std::optional
     window_ = gameui::createDefaultWindow(frame);
 }
 
-void OptionsPage::oncreate(const gameui::OverlayOptions&)
-{
-    if (isOpen()) {
-        configurePanels();
-    }
-}
-
 void OptionsPage::configurePanels()
 {
     window = window_;

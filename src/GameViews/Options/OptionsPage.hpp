@@ -11,7 +11,6 @@
 
 class OptionsPage : public gameui::OverlayView {
 public:
-    void oncreate(const gameui::OverlayOptions& options) override;
     void configurePanels() override;
 
 protected:

@@ -88,6 +88,13 @@ std::shared_ptr<ScreenBase> SceneScreen::screenSelf()
 
 OverlayView::OverlayView() : modalview(engine::newGroup(this)), view(engine::newGroup(modalview.get())) {}
 
+void OverlayView::oncreate(const OverlayOptions&)
+{
+    if (isOpen()) {
+        configurePanels();
+    }
+}
+
 std::shared_ptr<ScreenBase> OverlayView::screenSelf()
 {
     return std::dynamic_pointer_cast<OverlayView>(shared_from_this());

@@ -125,8 +125,8 @@ public:
 
     // Builds the screen.
     virtual void create(const OverlayOptions&) {}
-    // Right after create; screens configure their panels here.
-    virtual void oncreate(const OverlayOptions&) {}
+    // Right after create: an overlay still open configures the panels for itself.
+    virtual void oncreate(const OverlayOptions&);
     // While it closes: release what was registered outside the group.
     virtual void ondestroy(const Record&) {}
 
