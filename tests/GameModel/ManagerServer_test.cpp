@@ -12,6 +12,7 @@
 #include "GameModel/ModelFixture.hpp"
 #include "Utils/Globals.hpp"
 #include "support/AccountGame.hpp"
+#include "support/PercentDecode.hpp"
 
 #include <engine/http.hpp>
 #include <engine/log.hpp>
@@ -28,20 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using engine::Record;
-
-std::string percentDecode(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // Answers "METHOD path" (the address after the base, without its query) from a script; anything else gets no
 // answer at all. A gated request waits until the test opens the gate.
@@ -179,7 +166,7 @@ TEST_F(ManagerServerTest, TheLookupIsOneEncodedJsonTextWhateverIsTyped)
         const std::string value = url.substr(query + 1);
         ASSERT_EQ(value.rfind("where=", 0), 0u) << url;
         EXPECT_EQ(value.find_first_of("&#\"\\ {}", 6), std::string::npos) << url;
-        const std::optional<Record> where = engine::parseRecord(percentDecode(value.substr(6)));
+        const std::optional<Record> where = engine::parseRecord(testsupport::percentDecoded(value.substr(6)));
         ASSERT_TRUE(where) << url;
         EXPECT_EQ(*where, (Record{{"login", c.login}, {"pas", c.pas}})) << url;
     }

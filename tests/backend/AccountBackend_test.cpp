@@ -13,7 +13,6 @@
 #include "Utils/Helpers.hpp"
 #include "support/AccountGame.hpp"
 #include "support/Backend.hpp"
-#include "support/ScopedEnv.hpp"
 
 #include <engine/backend_settings.hpp>
 #include <engine/http.hpp>
@@ -36,10 +35,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(testsupport::loadLoopbackBackend(backend));
         // The game's own service talks to the loopback backend, as a player's game talks to the real one.
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_URL", backend.baseUrl.c_str()));
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_APP_ID", backend.appId.c_str()));
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_REST_KEY", backend.restKey.c_str()));
-        engine::reloadBackendSettings();
+        settings.emplace(backend);
         freshDevice();
         logSink = engine::setLogSink([this](std::string_view line) { lines.emplace_back(line); });
     }
@@ -49,8 +45,7 @@ protected:
         engine::setLogSink(logSink);
         engine::http::setTransport(nullptr);
         freshDevice();
-        env.clear();
-        engine::reloadBackendSettings();
+        settings.reset();
     }
 
     // Another device: no game, no files, no preferences.
@@ -101,7 +96,7 @@ protected:
     std::optional<Record> userFile() const { return fixture::readSave("user"); }
 
     testsupport::LoopbackBackend backend;
-    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::optional<testsupport::BackendSettingsScope> settings;
     engine::LogSink logSink;
     std::vector<std::string> lines;
 };

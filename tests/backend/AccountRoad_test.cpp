@@ -3,7 +3,6 @@
 // the running game, each time bringing the cloud copy's ship model.
 #include "support/Backend.hpp"
 #include "support/Launch.hpp"
-#include "support/ScopedEnv.hpp"
 
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "GameModel/ManagerObjects.hpp"
@@ -32,18 +31,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(testsupport::loadLoopbackBackend(backend));
         LaunchTest::SetUp();
         engine::prefs::remove("app", "objectId");
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_URL", backend.baseUrl.c_str()));
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_APP_ID", backend.appId.c_str()));
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_REST_KEY", backend.restKey.c_str()));
-        engine::reloadBackendSettings();
+        settings.emplace(backend);
     }
     void TearDown() override
     {
         testsupport::pumpUntil([] { return engine::http::pendingCount() == 0; });
         engine::prefs::remove("app", "objectId");
         LaunchTest::TearDown();
-        env.clear();
-        engine::reloadBackendSettings();
+        settings.reset();
     }
     // Frames until the condition holds; the answers come from a real server, in real time.
     template <typename Done> bool framesUntil(Done done)
@@ -88,7 +83,7 @@ protected:
     }
 
     testsupport::LoopbackBackend backend;
-    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::optional<testsupport::BackendSettingsScope> settings;
 };
 
 TEST_F(AccountRoad, RegisterThenEveryStartAndResumeSignsIn)

@@ -9,7 +9,6 @@
 #include "Utils/Helpers.hpp"
 #include "support/AccountGame.hpp"
 #include "support/Backend.hpp"
-#include "support/ScopedEnv.hpp"
 
 #include <engine/backend_settings.hpp>
 #include <engine/http.hpp>
@@ -42,17 +41,13 @@ protected:
         testsupport::pumpUntil([] { return engine::http::pendingCount() == 0; });
         engine::http::setTransport(nullptr);
         freshDevice();
-        env.clear();
-        engine::reloadBackendSettings();
+        settings.reset();
     }
     // The game's client talks to this address with the backend's keys.
     void useBackend(const std::string& baseUrl)
     {
-        env.clear();
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_URL", baseUrl.c_str()));
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_APP_ID", backend.appId.c_str()));
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_REST_KEY", backend.restKey.c_str()));
-        engine::reloadBackendSettings();
+        settings.reset();
+        settings.emplace(backend, baseUrl);
     }
     static void freshDevice()
     {
@@ -118,7 +113,7 @@ protected:
     }
 
     testsupport::LoopbackBackend backend;
-    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::optional<testsupport::BackendSettingsScope> settings;
 };
 
 TEST_F(PromocodeBackendTest, EachFormIsFoundClaimedAndGone)

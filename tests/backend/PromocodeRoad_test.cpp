@@ -3,7 +3,6 @@
 #include "support/Backend.hpp"
 #include "support/Launch.hpp"
 #include "support/PlanetGame.hpp"
-#include "support/ScopedEnv.hpp"
 #include "support/ShopRoad.hpp"
 
 #include "GameModel/ManagerPromocodes.hpp"
@@ -30,17 +29,13 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(testsupport::loadLoopbackBackend(backend));
         ShopRoadTest::SetUp();
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_URL", backend.baseUrl.c_str()));
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_APP_ID", backend.appId.c_str()));
-        env.emplace_back(std::make_unique<ScopedEnv>("VORLUNE_BACKEND_REST_KEY", backend.restKey.c_str()));
-        engine::reloadBackendSettings();
+        settings.emplace(backend);
     }
     void TearDown() override
     {
         testsupport::pumpUntil([] { return engine::http::pendingCount() == 0; });
         ShopRoadTest::TearDown();
-        env.clear();
-        engine::reloadBackendSettings();
+        settings.reset();
     }
     template <typename Done> bool framesUntil(Done done)
     {
@@ -99,7 +94,7 @@ protected:
     }
 
     testsupport::LoopbackBackend backend;
-    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::optional<testsupport::BackendSettingsScope> settings;
 };
 
 TEST_F(PromocodeRoad, OnTheHomePlanetTheShipTileIsReplaced)

@@ -4,6 +4,8 @@
 // to backend.json {baseUrl, appId, restKey, masterKey}: the file $VORLUNE_TEST_BACKEND_FILE names, else the
 // build's own <build>/backend/backend.json. Each test uses logins of its own: the backend is shared.
 
+#include "support/ScopedEnv.hpp"
+
 #include <engine/backend_settings.hpp>
 #include <engine/files.hpp>
 #include <engine/http.hpp>
@@ -31,6 +33,38 @@ struct LoopbackBackend {
     std::string masterKey;
 
     engine::BackendSettings settings() const { return {baseUrl, appId, restKey}; }
+};
+
+// While it lives, the game's own client talks to `baseUrl` (the backend's own unless given) with the backend's
+// keys, through the VORLUNE_BACKEND_* variables a player's game reads; then the settings are what they were.
+class BackendSettingsScope {
+public:
+    explicit BackendSettingsScope(const LoopbackBackend& backend) : BackendSettingsScope(backend, backend.baseUrl) {}
+    BackendSettingsScope(const LoopbackBackend& backend, const std::string& baseUrl)
+    {
+        vars_.emplace(baseUrl, backend);
+        engine::reloadBackendSettings();
+    }
+    ~BackendSettingsScope()
+    {
+        vars_.reset();
+        engine::reloadBackendSettings();
+    }
+    BackendSettingsScope(const BackendSettingsScope&) = delete;
+    BackendSettingsScope& operator=(const BackendSettingsScope&) = delete;
+
+private:
+    struct Vars {
+        Vars(const std::string& baseUrl, const LoopbackBackend& backend)
+            : url("VORLUNE_BACKEND_URL", baseUrl.c_str()), appId("VORLUNE_BACKEND_APP_ID", backend.appId.c_str()),
+              restKey("VORLUNE_BACKEND_REST_KEY", backend.restKey.c_str())
+        {
+        }
+        ScopedEnv url;
+        ScopedEnv appId;
+        ScopedEnv restKey;
+    };
+    std::optional<Vars> vars_;
 };
 
 inline std::string loopbackBackendFile()

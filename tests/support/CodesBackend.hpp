@@ -1,6 +1,8 @@
 #pragma once
 // The gift codes collection of the backend for the shop's tests and pictures, on the replaced transport.
 
+#include "support/PercentDecode.hpp"
+
 #include <engine/http.hpp>
 #include <engine/record.hpp>
 
@@ -15,20 +17,6 @@
 namespace testsupport {
 
 using engine::Record;
-
-inline std::string percentDecoded(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // The codes collection as the backend keeps it: a GET answers the record, a DELETE removes it once. A code in
 // `lostDeletes` has its deletion carried out but the answer lost; a GET of `gatedCode` waits for open().
