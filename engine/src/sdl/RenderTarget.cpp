@@ -71,23 +71,39 @@ void RenderTarget::copyToWindow()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-std::vector<uint8_t> RenderTarget::readPixels()
+namespace {
+
+// The bound framebuffer's pixels as RGBA rows from the top.
+std::vector<uint8_t> readBoundPixels(int width, int height)
 {
-    const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height_));
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height));
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL rows start at the bottom.
     std::vector<uint8_t> row(rowBytes);
-    for (int y = 0; y < height_ / 2; ++y) {
+    for (int y = 0; y < height / 2; ++y) {
         uint8_t* a = pixels.data() + static_cast<size_t>(y) * rowBytes;
-        uint8_t* b = pixels.data() + static_cast<size_t>(height_ - 1 - y) * rowBytes;
+        uint8_t* b = pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
         std::memcpy(row.data(), a, rowBytes);
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.data(), rowBytes);
     }
     return pixels;
+}
+
+} // namespace
+
+std::vector<uint8_t> RenderTarget::readPixels()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return readBoundPixels(width_, height_);
+}
+
+std::vector<uint8_t> RenderTarget::readWindowPixels(int width, int height)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return readBoundPixels(width, height);
 }
 
 bool RenderTarget::savePng(const std::filesystem::path& path)
