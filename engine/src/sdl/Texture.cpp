@@ -161,6 +161,11 @@ TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied)
             }
         }
     }
+    bool visible = false;
+    for (int y = 0; y < rgba->h && !visible; ++y) {
+        const auto* p = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+        visible = std::any_of(p, p + static_cast<ptrdiff_t>(rgba->w) * 4, [](uint8_t c) { return c != 0; });
+    }
     TexturePtr texture;
     if (rgba->pitch == rgba->w * 4) {
         texture = uploadPixels(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h);
@@ -172,6 +177,9 @@ TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied)
     SDL_UnlockSurface(rgba);
     if (rgba != surface) {
         SDL_FreeSurface(rgba);
+    }
+    if (texture) {
+        texture->invisible = !visible;
     }
     return texture;
 }

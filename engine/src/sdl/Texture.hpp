@@ -30,6 +30,8 @@ struct Texture {
     int height = 0; // pixels
     // Pixels per content unit of the file: 2 for an "@2x" variant chosen in place of the named file.
     float density = 1.0f;
+    // every pixel of the picture is 0, 0, 0, 0: drawn in any blend mode it changes nothing
+    bool invisible = false;
     ~Texture();
 };
 using TexturePtr = std::shared_ptr<Texture>;
