@@ -326,33 +326,22 @@ private:
 
 const Curl* loadCurl(const std::string& file, std::string& error)
 {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<Curl>> loaded;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = loaded.find(file);
-    if (it != loaded.end()) {
-        return it->second.get();
-    }
-    void* library = loaded::openLibrary(file, error);
-    if (library == nullptr) {
-        return nullptr;
-    }
-    auto curl = std::make_unique<Curl>();
-    const auto take = [&](const char* name, auto& entry) { return loaded::resolve(library, file, name, entry, error); };
-    const bool complete =
-        take("curl_global_init", curl->globalInit) && take("curl_easy_init", curl->easyInit) &&
-        take("curl_easy_setopt", curl->easySetopt) && take("curl_easy_perform", curl->easyPerform) &&
-        take("curl_easy_getinfo", curl->easyGetinfo) && take("curl_easy_strerror", curl->easyStrerror) &&
-        take("curl_easy_cleanup", curl->easyCleanup) && take("curl_slist_append", curl->slistAppend) &&
-        take("curl_slist_free_all", curl->slistFreeAll);
-    if (!complete) {
-        return nullptr;
-    }
-    if (const CURLcode code = curl->globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-        error = file + " did not start (" + curl->easyStrerror(code) + ")";
-        return nullptr;
-    }
-    return loaded.emplace(file, std::move(curl)).first->second.get();
+    return loaded::loadTable<Curl>(file, error, [&](const auto& take, Curl& curl) {
+        const bool complete =
+            take("curl_global_init", curl.globalInit) && take("curl_easy_init", curl.easyInit) &&
+            take("curl_easy_setopt", curl.easySetopt) && take("curl_easy_perform", curl.easyPerform) &&
+            take("curl_easy_getinfo", curl.easyGetinfo) && take("curl_easy_strerror", curl.easyStrerror) &&
+            take("curl_easy_cleanup", curl.easyCleanup) && take("curl_slist_append", curl.slistAppend) &&
+            take("curl_slist_free_all", curl.slistFreeAll);
+        if (!complete) {
+            return false;
+        }
+        if (const CURLcode code = curl.globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+            error = file + " did not start (" + curl.easyStrerror(code) + ")";
+            return false;
+        }
+        return true;
+    });
 }
 
 std::shared_ptr<Transport> curlTransportFrom(std::string file)

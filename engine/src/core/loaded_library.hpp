@@ -2,6 +2,9 @@
 // Libraries opened when first needed rather than with the program, so their load stays off the first frame. A
 // library once open stays open for the rest of the run: threads and callbacks it started may still run at exit.
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace engine::loaded {
@@ -19,6 +22,29 @@ bool resolve(void* library, const std::string& file, const char* name, Fn& entry
 {
     entry = reinterpret_cast<Fn>(findSymbol(library, file, name, error));
     return entry != nullptr;
+}
+
+// The table of entry points of the library `file`, made on the first call for that file and kept for the run:
+// `fill(take, table)` sets each entry with `take(name, entry)` and says whether the table is complete. Null, with
+// `error` saying why, when the library cannot be opened or `fill` fails. Safe to call from any thread.
+template <class Table, class Fill> const Table* loadTable(const std::string& file, std::string& error, Fill fill)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<Table>> tables;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = tables.find(file); it != tables.end()) {
+        return it->second.get();
+    }
+    void* library = openLibrary(file, error);
+    if (library == nullptr) {
+        return nullptr;
+    }
+    auto table = std::make_unique<Table>();
+    const auto take = [&](const char* name, auto& entry) { return resolve(library, file, name, entry, error); };
+    if (!fill(take, *table)) {
+        return nullptr;
+    }
+    return tables.emplace(file, std::move(table)).first->second.get();
 }
 
 } // namespace engine::loaded
