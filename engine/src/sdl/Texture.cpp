@@ -7,6 +7,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -246,6 +250,11 @@ void TextureCache::releaseUnused(const std::unordered_set<std::string>& used, si
         std::erase_if(byName, [&](const auto& entry) { return kept.count(entry.second.texture.get()) == 0; });
     }
     std::erase_if(textures_, [&](const auto& entry) { return kept.count(entry.second.get()) == 0; });
+#if defined(__GLIBC__)
+    // The heap keeps what a frame frees (see GlWindow); what the scene that went held is handed back to the
+    // system, from every thread's heap, so the next screen starts from what is in use.
+    malloc_trim(0);
+#endif
 }
 
 size_t TextureCache::bytes() const
