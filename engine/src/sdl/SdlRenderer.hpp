@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine::sdl {
@@ -91,6 +92,8 @@ private:
         size_t quads = 0, commands = 0, meshVertices = 0, meshIndices = 0;
     };
     ListMark mark() const;
+    // The content box of every command of the built list, for drawing only what reaches into a rectangle.
+    void boxCommands();
     // The list just drawn becomes the last one drawn, with its items; the text cache does its housekeeping.
     void endDraw();
     void noteItem(const DisplayObject& object, const ListMark& before);
@@ -137,6 +140,9 @@ private:
     // above 0 while a snapshot's canvas is drawn: its objects are not items of the frame
     int canvasDepth_ = 0;
     DamageTracker tracker_;
+    std::vector<std::array<float, 4>> commandBoxes_;
+    // effect programs with a vertex kernel, which may draw anywhere
+    std::unordered_set<unsigned> wanderingPrograms_;
     // True when an object whose picture or text is not `loaded` yet waits for the next frame.
     bool loadLater(bool loaded);
     bool loadedOne_ = false;
