@@ -141,6 +141,7 @@ int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
 void SdlRenderer::endDraw()
 {
     offscreenChanged_ = false;
+    canvasDamage_.clear();
     texts_.endFrame();
     drawn_.swap(list_);
     drawnItems_.swap(items_);
@@ -213,7 +214,9 @@ std::vector<Bounds> SdlRenderer::damage()
     }
     const FrameGeometry was{&drawn_.vertices(), &drawn_.meshVertices(), &drawn_.meshIndices()};
     const FrameGeometry now{&list_.vertices(), &list_.meshVertices(), &list_.meshIndices()};
-    return tracker_.compare(drawnItems_, items_, &was, &now);
+    std::vector<Bounds> boxes = tracker_.compare(drawnItems_, items_, &was, &now);
+    boxes.insert(boxes.end(), canvasDamage_.begin(), canvasDamage_.end());
+    return boxes;
 }
 
 SdlRenderer::ListMark SdlRenderer::mark() const
@@ -324,7 +327,8 @@ void SdlRenderer::noteItem(const DisplayObject& object, const ListMark& before)
     const ItemSpan span{u32(before.quads),        u32(after.quads - before.quads),
                         u32(before.meshVertices), u32(after.meshVertices - before.meshVertices),
                         u32(before.meshIndices),  u32(after.meshIndices - before.meshIndices)};
-    items_.push_back(DrawnItem{&object, digest.value(), box, look.value(), byParts, span});
+    (canvasDepth_ == 0 ? items_ : *canvasItems_)
+        .push_back(DrawnItem{&object, digest.value(), box, look.value(), byParts, span});
 }
 
 bool SdlRenderer::renderTo(RenderTarget& target, const DisplayObject& root)
@@ -356,7 +360,7 @@ void SdlRenderer::draw(const DisplayObject& object, const DrawState& state)
     } else {
         drawLeaf(object, state);
     }
-    if (canvasDepth_ == 0) {
+    if (canvasDepth_ == 0 || (canvasDepth_ == 1 && canvasItems_ != nullptr)) {
         noteItem(object, before);
     }
 }

@@ -222,6 +222,53 @@ TEST_F(PartialRedrawTest, AFigureRedrawsOnlyThePartThatMovedAndOverlappingFigure
     EXPECT_EQ(backend->takeGlErrors(), "");
 }
 
+TEST_F(PartialRedrawTest, AHoleMovingInAWindowWideOverlayRedrawsOnlyAroundTheHole)
+{
+    engine::Group& root = engine::displayRoot();
+    auto back = engine::newRect(&root, 667, 375, 1334, 750);
+    back->fill = engine::Paint::solid({0.1f, 0.2f, 0.3f, 1});
+    auto spot = engine::newCircle(&root, 400, 300, 60);
+    spot->fill = engine::Paint::solid({1, 1, 0, 1});
+    // A half-dark overlay over the whole window with a hole cut where a target is, as a guide shows one.
+    auto dark = engine::newSnapshot(&root, 1334, 750);
+    dark->x = 667;
+    dark->y = 375;
+    engine::newRect(dark->group.get(), 0, 0, 1334, 750)->fill = engine::Paint::solid({0, 0, 0, 0.5f});
+    auto hole = engine::newCircle(dark->group.get(), -267, -75, 70);
+    hole->blendMode = engine::BlendMode::erase;
+    dark->invalidate();
+    frame();
+    frame();
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool partial;
+    } changes[] = {
+        {"the hole follows its target", [&] { hole->x += 15; }, true},
+        {"again, by a fraction", [&] { hole->x += 0.5f; }, true},
+        {"the hole grows", [&] { hole->xScale = hole->yScale = 1.2f; }, true},
+        // the overlay cleared to another colour changes everywhere
+        {"another clear colour",
+         [&] {
+             dark->clearColor = {0, 0, 0.2f, 0.3f};
+         },
+         false},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        dark->invalidate();
+        frame();
+        ASSERT_TRUE(backend->lastFrame().drawn) << c.what;
+        EXPECT_EQ(backend->lastFrame().partial, c.partial) << c.what;
+        if (c.partial) {
+            EXPECT_LT(backend->lastFrame().redrawnPixels, 200u * 200u) << c.what;
+        }
+        EXPECT_EQ(differing(backend->framePixels(), redrawWhole()), 0u) << c.what;
+    }
+    EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
 TEST_F(PartialRedrawTest, LargeChangesAndResizesDrawTheWholeFrame)
 {
     auto back = engine::newRect(&engine::displayRoot(), 667, 375, 1334, 750);
