@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace engine::sdl {
 
@@ -196,14 +197,6 @@ PixelRect joined(const PixelRect& a, const PixelRect& b)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// The area two rectangles share.
-long long shared(const PixelRect& a, const PixelRect& b)
-{
-    const long long w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
-    const long long h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
-    return w > 0 && h > 0 ? w * h : 0;
-}
-
 bool overlap(const PixelRect& a, const PixelRect& b)
 {
     return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
@@ -255,18 +248,18 @@ std::vector<PixelRect> damageRects(const std::vector<Bounds>& boxes, const Pixel
             }
         }
     }
-    // The pair whose join adds the least area to what the two cover joins while there are too many, or while a
-    // join adds less than drawing one more rectangle costs. Rectangles may overlap: each is cleared and drawn
+    // The pair whose join draws the fewest pixels more than the two apart joins while there are too many, or
+    // while a join costs less than drawing one more rectangle. Rectangles may overlap: each is cleared and drawn
     // whole, so a pixel drawn twice comes out the same.
     constexpr long long kCheapJoin = 32 * 32;
     while (rects.size() > 1) {
         size_t bi = 0, bj = 1;
-        long long best = -1;
+        long long best = std::numeric_limits<long long>::max();
         for (size_t i = 0; i < rects.size(); ++i) {
             for (size_t j = i + 1; j < rects.size(); ++j) {
-                const long long extra =
-                    joined(rects[i], rects[j]).area() - rects[i].area() - rects[j].area() + shared(rects[i], rects[j]);
-                if (best < 0 || extra < best) {
+                // below 0 where the two overlap more than their join adds
+                const long long extra = joined(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
+                if (extra < best) {
                     best = extra;
                     bi = i;
                     bj = j;

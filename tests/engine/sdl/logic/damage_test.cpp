@@ -266,6 +266,10 @@ TEST(DamageRects, AJoinHappensOnlyWhereItAddsLittleToWhatTheBoxesCover)
         // a column of figures overlapping at their corners: joined they would cover twice as much
         {"overlapping at a corner", {Bounds{0, 0, 100, 100}, Bounds{90, 90, 190, 190}}, 2},
         {"one inside the other", {Bounds{0, 0, 100, 100}, Bounds{20, 20, 40, 40}}, 1},
+        // drawn apart, the shared third would be drawn twice
+        {"overlapping by a third, and one far off",
+         {Bounds{0, 0, 100, 100}, Bounds{30, 30, 130, 130}, Bounds{600, 600, 650, 650}},
+         2},
         {"a few pixels apart", {Bounds{0, 0, 100, 100}, Bounds{103, 0, 200, 100}}, 1},
     };
     for (const auto& test : cases) {
