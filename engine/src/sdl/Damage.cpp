@@ -31,6 +31,27 @@ bool near(const Bounds& a, const Bounds& b)
     return a.xMin <= b.xMax + gap && b.xMin <= a.xMax + gap && a.yMin <= b.yMax + gap && b.yMin <= a.yMax + gap;
 }
 
+// Joins the boxes that touch, pass after pass, until none do.
+template <typename Box, typename Touch, typename Join>
+void joinTouching(std::vector<Box>& boxes, Touch touch, Join join)
+{
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (size_t j = i + 1; j < boxes.size();) {
+                if (touch(boxes[i], boxes[j])) {
+                    boxes[i] = join(boxes[i], boxes[j]);
+                    boxes[j] = boxes.back();
+                    boxes.pop_back();
+                    merged = true;
+                } else {
+                    ++j;
+                }
+            }
+        }
+    }
+}
+
 // Gathers boxes into a few groups of touching ones.
 class Clusters {
 public:
@@ -56,21 +77,7 @@ public:
     // Groups that grew into each other become one.
     std::vector<Bounds>& joined()
     {
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (size_t i = 0; i < boxes_.size(); ++i) {
-                for (size_t j = i + 1; j < boxes_.size();) {
-                    if (near(boxes_[i], boxes_[j])) {
-                        boxes_[i] = unite(boxes_[i], boxes_[j]);
-                        boxes_[j] = boxes_.back();
-                        boxes_.pop_back();
-                        merged = true;
-                    } else {
-                        ++j;
-                    }
-                }
-            }
-        }
+        joinTouching(boxes_, near, unite);
         return boxes_;
     }
 
@@ -232,21 +239,9 @@ std::vector<PixelRect> damageRects(const std::vector<Bounds>& boxes, const Pixel
         }
         return {all};
     }
-    // Many rectangles: overlapping ones join first, pass after pass, until none overlap.
-    for (bool merged = rects.size() > 64; merged;) {
-        merged = false;
-        for (size_t i = 0; i < rects.size(); ++i) {
-            for (size_t j = i + 1; j < rects.size();) {
-                if (overlap(rects[i], rects[j])) {
-                    rects[i] = joined(rects[i], rects[j]);
-                    rects[j] = rects.back();
-                    rects.pop_back();
-                    merged = true;
-                } else {
-                    ++j;
-                }
-            }
-        }
+    // Many rectangles: overlapping ones join first.
+    if (rects.size() > 64) {
+        joinTouching(rects, overlap, joined);
     }
     // The pair whose join draws the fewest pixels more than the two apart joins while there are too many, or
     // while a join costs less than drawing one more rectangle. Rectangles may overlap: each is cleared and drawn
