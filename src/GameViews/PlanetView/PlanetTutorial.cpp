@@ -254,29 +254,37 @@ void PlanetView::tutorialFactoryReturned()
             if (!third) {
                 return;
             }
-            showTutorialMask(*third, [this](const std::string&) {
-                closeTutorialMask();
-                const PlanetTileUnitPtr& ship = model_->tileUnitShip;
-                showBuildingInfoView(true, ship, model_->tileAtPosition(ship ? ship->position : kShipCell));
-                const std::optional<TutorialStep> last = tutorialReport("circle_23");
-                if (!last) {
-                    return;
-                }
-                showTutorialMask(*last, [this](const std::string&) {
+            const PlanetTileUnitPtr& shown = model_->tileUnitShip;
+            std::map<std::string, std::weak_ptr<engine::DisplayObject>> onShip;
+            if (shown && shown->view) {
+                onShip["circle_23"] = shown->view;
+            }
+            showTutorialMask(
+                *third,
+                [this](const std::string&) {
                     closeTutorialMask();
-                    showBuildingInfoView(false, nullptr, nullptr);
-                    GameModel* game = GameModel::existing();
-                    if (!game) {
+                    const PlanetTileUnitPtr& ship = model_->tileUnitShip;
+                    showBuildingInfoView(true, ship, model_->tileAtPosition(ship ? ship->position : kShipCell));
+                    const std::optional<TutorialStep> last = tutorialReport("circle_23");
+                    if (!last) {
                         return;
                     }
-                    if (game->tutorial) {
-                        game->tutorial->finishTutorial();
-                    }
-                    configurePanels();
-                    logDesign("tutor:finish");
-                    game->saveShip();
-                });
-            });
+                    showTutorialMask(*last, [this](const std::string&) {
+                        closeTutorialMask();
+                        showBuildingInfoView(false, nullptr, nullptr);
+                        GameModel* game = GameModel::existing();
+                        if (!game) {
+                            return;
+                        }
+                        if (game->tutorial) {
+                            game->tutorial->finishTutorial();
+                        }
+                        configurePanels();
+                        logDesign("tutor:finish");
+                        game->saveShip();
+                    });
+                },
+                std::move(onShip));
         });
     });
 }
