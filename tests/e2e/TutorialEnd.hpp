@@ -96,9 +96,12 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     ASSERT_EQ(tutorial().currentId, "c_15") << "the ship's step is handed over";
     ASSERT_TRUE(driver.find("battleTutorialMask"));
     EXPECT_TRUE(housetutorial::handOnHole(driver, "rect_15"));
+    EXPECT_TRUE(housetutorial::holeOver(driver, "rect_15", driver.find("battle.wait"))) << "the turn's end";
+    const int waited = shownbattle::waitedUnits();
     ASSERT_TRUE(driver.tap("manual.rect_15"));
     driver.advanceMs(400);
     EXPECT_FALSE(driver.find("battleTutorialMask"));
+    EXPECT_EQ(shownbattle::waitedUnits(), waited + 1) << "the step's tap ends the unit's turn";
     shownbattle::weaken(false);
     ASSERT_TRUE(shownbattle::playToTheEnd(driver));
     driver.advanceMs(1000);
@@ -154,8 +157,23 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(scene->tutorialMask) << i;
         EXPECT_TRUE(housetutorial::handOnHole(driver, std::array{"circle_21", "circle_22", "circle_23", "rect_24"}[i]));
+        if (i == 0) {
+            auto* panel = dynamic_cast<gameui::ResourcePanelView*>(GLOBALS.panel.get());
+            ASSERT_TRUE(panel && panel->element("energy"));
+            engine::DisplayObject* counter = panel->element("energy")->group.get();
+            EXPECT_TRUE(housetutorial::holeOver(driver, "circle_21", counter)) << "the resources' step";
+            // the step lies over the panel, so its hand shows and a tap on the counter reaches the step
+            const engine::Bounds box = counter->contentBounds();
+            const engine::DisplayObject* hit =
+                engine::hitTest(engine::displayRoot(), (box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
+            while (hit && hit->name != "manualScreen") {
+                hit = hit->parent();
+            }
+            EXPECT_TRUE(hit) << "the resource panel lies over the step";
+        }
         if (i == 2) {
             EXPECT_TRUE(housetutorial::holeOver(driver, "circle_23", driver.find("ship"))) << "the ship's step";
+            EXPECT_TRUE(housetutorial::titlesClearOf(driver, "circle_23", driver.find("ship")));
         }
         tapAt(driver, 60.f + 300.f * static_cast<float>(i), 700);
     }

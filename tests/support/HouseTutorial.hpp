@@ -13,6 +13,7 @@
 #include "GameViews/ConverterView/ConverterPanel.hpp"
 #include "Utils/Locales.hpp"
 #include "Utils/gameui/ManualScreen.hpp"
+#include "Utils/ui.hpp"
 
 #include <engine/registry.hpp>
 #include <engine/runtime.hpp>
@@ -88,6 +89,27 @@ inline ::testing::AssertionResult handOnHole(engine::testing::TestDriver& driver
         return ::testing::AssertionFailure()
                << "the hand of " << key << " rests beside its hole, at (" << at.x << ", " << at.y << ") by [" << h.xMin
                << ", " << h.xMax << "] x [" << h.yMin << ", " << h.yMax << "]";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// No title of the step that shows the hole of that key lies over `target`.
+inline ::testing::AssertionResult titlesClearOf(engine::testing::TestDriver& driver, const std::string& key,
+                                                engine::DisplayObject* target)
+{
+    engine::DisplayObject* hole = driver.find("manual." + key);
+    auto* mask = hole ? dynamic_cast<gameui::ManualScreen*>(hole->parent()) : nullptr;
+    if (!mask || !target) {
+        return ::testing::AssertionFailure() << "no hole " << key << " or no target";
+    }
+    const engine::Bounds t = target->contentBounds();
+    for (size_t i = 0; i < mask->numChildren(); ++i) {
+        if (auto* title = dynamic_cast<ui::TextObject*>(mask->child(i).get())) {
+            const engine::Bounds b = title->contentBounds();
+            if (b.xMin < t.xMax && b.xMax > t.xMin && b.yMin < t.yMax && b.yMax > t.yMin) {
+                return ::testing::AssertionFailure() << "\"" << title->getText() << "\" lies over the target";
+            }
+        }
     }
     return ::testing::AssertionSuccess();
 }
