@@ -110,6 +110,29 @@ TEST_P(Shutdown, ClosingTheWindowEndsTheRunCleanly)
         ::testing::ExitedWithCode(0), "");
 }
 
+// A display that dies under the game: the window system's library calls exit() in the middle of a frame, so the run
+// never reaches endApplication and the statics go in the order exit() takes them.
+TEST_P(Shutdown, ADisplayDyingUnderTheGameEndsTheRunCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            launch();
+            GameModel& model = GameModel::instance();
+            model.startGame({true});
+            model.tutorial->finishTutorial();
+            model.setSpaceLocation(kHome);
+            model.updateGalaxy();
+            if (!GetParam().open()) {
+                std::exit(3);
+            }
+            driver.advanceMs(2000);
+            clearDocuments();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(FromEachScreen, Shutdown,
                          ::testing::Values(ClosedScreen{"Menu", [] { return true; }},
                                            ClosedScreen{"SpaceMap", openSpaceMap}, ClosedScreen{"Planet", openPlanet},
