@@ -86,23 +86,30 @@ bool openIntro()
     return engine::scenes::gotoScene("GameViews.VideoTempView");
 }
 
-class Shutdown : public LaunchTest, public ::testing::WithParamInterface<ClosedScreen> {};
+class Shutdown : public LaunchTest, public ::testing::WithParamInterface<ClosedScreen> {
+protected:
+    // A started game at home, past its tutorial, on the screen of the case (exit code 3 when it cannot be opened).
+    void openFromAStartedGame()
+    {
+        launch();
+        GameModel& model = GameModel::instance();
+        model.startGame({true});
+        model.tutorial->finishTutorial();
+        model.setSpaceLocation(kHome);
+        model.updateGalaxy();
+        if (!GetParam().open()) {
+            std::exit(3);
+        }
+        driver.advanceMs(2000);
+    }
+};
 
 TEST_P(Shutdown, ClosingTheWindowEndsTheRunCleanly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            launch();
-            GameModel& model = GameModel::instance();
-            model.startGame({true});
-            model.tutorial->finishTutorial();
-            model.setSpaceLocation(kHome);
-            model.updateGalaxy();
-            if (!GetParam().open()) {
-                std::exit(3);
-            }
-            driver.advanceMs(2000);
+            openFromAStartedGame();
             endApplication();
             clearDocuments();
             std::exit(0);
@@ -117,16 +124,7 @@ TEST_P(Shutdown, ADisplayDyingUnderTheGameEndsTheRunCleanly)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            launch();
-            GameModel& model = GameModel::instance();
-            model.startGame({true});
-            model.tutorial->finishTutorial();
-            model.setSpaceLocation(kHome);
-            model.updateGalaxy();
-            if (!GetParam().open()) {
-                std::exit(3);
-            }
-            driver.advanceMs(2000);
+            openFromAStartedGame();
             clearDocuments();
             std::exit(0);
         },
