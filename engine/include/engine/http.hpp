@@ -54,7 +54,7 @@ public:
     virtual Response perform(const Request& request, const std::atomic<bool>& stopping) = 0;
 };
 
-// The libcurl transport (HTTP and HTTPS only, certificates checked).
+// The libcurl transport (HTTP and HTTPS only, certificates checked); libcurl loads on its first transfer.
 std::shared_ptr<Transport> curlTransport();
 
 // Replaces the transport (tests). With none set, requests go through libcurl when the backend is configured

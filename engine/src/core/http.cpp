@@ -1,9 +1,12 @@
 #include <engine/http.hpp>
 
+#include "curl_library.hpp"
+#include "loaded_library.hpp"
+
 #include <engine/backend_settings.hpp>
 #include <engine/log.hpp>
 
-#include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <condition_variable>
 #include <deque>
@@ -206,63 +209,90 @@ std::shared_ptr<Transport>& overriddenTransport()
 
 class CurlTransport : public Transport {
 public:
+    explicit CurlTransport(std::string file) : file_(std::move(file))
+    {
+        // OpenSSL reads its configuration once, keeping error state on the thread that does it; done by libcurl's
+        // set-up on a worker, that state is lost when the worker ends. The game's thread reads it here instead.
+        OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+    }
+
     Response perform(const Request& request, const std::atomic<bool>& stopping) override
     {
         Response response;
-        CURL* curl = curl_easy_init();
+        const Curl* lib = library();
+        if (lib == nullptr) {
+            response.error = "the HTTP client library " + file_ + " is missing";
+            response.notSent = true;
+            return response;
+        }
+        const Curl& c = *lib;
+        CURL* curl = c.easyInit();
         if (curl == nullptr) {
             response.error = "the HTTP client could not start";
             return response;
         }
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : request.headers) {
-            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+            headers = c.slistAppend(headers, (name + ": " + value).c_str());
         }
         char errorBuffer[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        c.easySetopt(curl, CURLOPT_URL, request.url.c_str());
+        c.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        c.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+        c.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+        c.easySetopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+        c.easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        c.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
         if (request.method == "GET" && request.body.empty()) {
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            c.easySetopt(curl, CURLOPT_HTTPGET, 1L);
         } else {
             if (!request.body.empty() || request.method == "POST" || request.method == "PUT") {
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+                c.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+                c.easySetopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
             }
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            c.easySetopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         }
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlTransport::onData);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.text);
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlTransport::onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
+        c.easySetopt(curl, CURLOPT_WRITEFUNCTION, &CurlTransport::onData);
+        c.easySetopt(curl, CURLOPT_WRITEDATA, &response.text);
+        c.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
+        c.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+        c.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlTransport::onProgress);
+        c.easySetopt(curl, CURLOPT_XFERINFODATA, &stopping);
 
-        const CURLcode code = curl_easy_perform(curl);
+        const CURLcode code = c.easyPerform(curl);
         if (code == CURLE_OK) {
             long status = 0;
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            c.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             response.status = status;
         } else if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED) {
             response.text.clear();
             response.error = "the answer is longer than " + std::to_string(kMaxAnswerBytes) + " bytes";
         } else {
-            response.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+            response.error = errorBuffer[0] != '\0' ? errorBuffer : c.easyStrerror(code);
             long sent = 0;
             // Nothing written to a connection: the request cannot have reached the server.
-            const bool wroteNothing = curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK && sent == 0;
+            const bool wroteNothing = c.easyGetinfo(curl, CURLINFO_REQUEST_SIZE, &sent) == CURLE_OK && sent == 0;
             response.notSent = neverSent(code) || wroteNothing;
         }
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
+        c.slistFreeAll(headers);
+        c.easyCleanup(curl);
         return response;
     }
 
 private:
+    // The library, loaded on the first transfer; a missing one is reported once.
+    const Curl* library()
+    {
+        std::call_once(loaded_, [this] {
+            std::string error;
+            curl_ = loadCurl(file_, error);
+            if (curl_ == nullptr) {
+                logLine("http: the HTTP client library is missing, the game stays offline (" + error + ")");
+            }
+        });
+        return curl_;
+    }
+
     // Failures before a connection stood: the request cannot have reached the server.
     static bool neverSent(CURLcode code)
     {
@@ -286,18 +316,42 @@ private:
     {
         return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
     }
+
+    std::string file_;
+    std::once_flag loaded_;
+    const Curl* curl_ = nullptr;
 };
 
 } // namespace
 
+const Curl* loadCurl(const std::string& file, std::string& error)
+{
+    return loaded::loadTable<Curl>(file, error, [&](const auto& take, Curl& curl) {
+        const bool complete =
+            take("curl_global_init", curl.globalInit) && take("curl_easy_init", curl.easyInit) &&
+            take("curl_easy_setopt", curl.easySetopt) && take("curl_easy_perform", curl.easyPerform) &&
+            take("curl_easy_getinfo", curl.easyGetinfo) && take("curl_easy_strerror", curl.easyStrerror) &&
+            take("curl_easy_cleanup", curl.easyCleanup) && take("curl_slist_append", curl.slistAppend) &&
+            take("curl_slist_free_all", curl.slistFreeAll);
+        if (!complete) {
+            return false;
+        }
+        if (const CURLcode code = curl.globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+            error = file + " did not start (" + curl.easyStrerror(code) + ")";
+            return false;
+        }
+        return true;
+    });
+}
+
+std::shared_ptr<Transport> curlTransportFrom(std::string file)
+{
+    return std::make_shared<CurlTransport>(std::move(file));
+}
+
 std::shared_ptr<Transport> curlTransport()
 {
-    static std::once_flag once;
-    static std::shared_ptr<Transport> transport;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        transport = std::make_shared<CurlTransport>();
-    });
+    static const std::shared_ptr<Transport> transport = curlTransportFrom(kCurlLibrary);
     return transport;
 }
 

@@ -4,7 +4,6 @@
 #include <engine/log.hpp>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
@@ -27,11 +26,15 @@ void SDLCALL onChannelFinished(int sdlChannel)
 // An effect, decoded whole when it loads.
 class MixSound : public Sound {
 public:
-    MixSound(std::string name, Mix_Chunk* chunk) : Sound(std::move(name), false), chunk_(chunk) {}
-    ~MixSound() override { Mix_FreeChunk(chunk_); }
+    MixSound(const Mixer& mix, std::string name, Mix_Chunk* chunk)
+        : Sound(std::move(name), false), mix_(mix), chunk_(chunk)
+    {
+    }
+    ~MixSound() override { mix_.freeChunk(chunk_); }
     Mix_Chunk* chunk() const { return chunk_; }
 
 private:
+    const Mixer& mix_;
     Mix_Chunk* chunk_;
 };
 
@@ -60,45 +63,52 @@ int toMixVolume(float volume)
 
 } // namespace
 
-std::shared_ptr<Audio> SdlAudio::open()
+std::shared_ptr<Audio> SdlAudio::open(const std::string& mixerFile)
 {
+    std::string error;
+    const Mixer* loaded = loadMixer(mixerFile, error);
+    if (loaded == nullptr) {
+        logLine("audio: the SDL2_mixer library is missing, running silently (" + error + ")");
+        return std::make_shared<SilentAudio>();
+    }
+    const Mixer& mix = *loaded;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logLine(std::string("audio: no audio device, running silently (") + SDL_GetError() + ")");
         return std::make_shared<SilentAudio>();
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    mix.init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (mix.openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         logLine(std::string("audio: no audio device, running silently (") + Mix_GetError() + ")");
-        Mix_Quit();
+        mix.quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return std::make_shared<SilentAudio>();
     }
-    Mix_AllocateChannels(channelCount);
-    Mix_ChannelFinished(onChannelFinished);
+    mix.allocateChannels(channelCount);
+    mix.channelFinished(onChannelFinished);
     AudioSpec spec;
     Uint16 format = AUDIO_S16SYS;
-    Mix_QuerySpec(&spec.rate, &format, &spec.channels);
+    mix.querySpec(&spec.rate, &format, &spec.channels);
     spec.format = format;
-    Mix_Chunk* carrier = Mix_QuickLoad_RAW(carrierSilence.data(), static_cast<Uint32>(carrierSilence.size()));
+    Mix_Chunk* carrier = mix.quickLoadRaw(carrierSilence.data(), static_cast<Uint32>(carrierSilence.size()));
     if (carrier == nullptr) {
         logLine(std::string("audio: music cannot play (") + Mix_GetError() + ")");
     }
-    return std::shared_ptr<Audio>(new SdlAudio(spec, carrier));
+    return std::shared_ptr<Audio>(new SdlAudio(mix, spec, carrier));
 }
 
 SdlAudio::~SdlAudio()
 {
-    Mix_ChannelFinished(nullptr);
-    Mix_HaltChannel(-1);
+    mix_.channelFinished(nullptr);
+    mix_.haltChannel(-1);
     // The halt above unhooked every stream from the mixer.
     for (auto& slot : slots_) {
         slot = Slot{};
     }
     if (carrier_ != nullptr) {
-        Mix_FreeChunk(carrier_);
+        mix_.freeChunk(carrier_);
     }
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_.closeAudio();
+    mix_.quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     std::lock_guard<std::mutex> lock(finishedMutex);
     finishedChannels.clear();
@@ -110,12 +120,12 @@ SoundPtr SdlAudio::loadSound(const std::string& path)
     if (path.empty() || !fileExists(file)) {
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    Mix_Chunk* chunk = mix_.loadWavRw(SDL_RWFromFile(file.string().c_str(), "rb"), 1);
     if (chunk == nullptr) {
         logLine("audio: cannot decode " + path + ": " + Mix_GetError());
         return nullptr;
     }
-    return std::make_shared<MixSound>(path, chunk);
+    return std::make_shared<MixSound>(mix_, path, chunk);
 }
 
 SoundPtr SdlAudio::loadStream(const std::string& path)
@@ -149,8 +159,9 @@ int SdlAudio::play(const SoundPtr& sound, const PlayOptions& options)
         takeChannel(channel);
     }
     const int loops = options.loops < 0 ? -1 : options.loops;
-    const int sdlChannel = options.fadeIn > 0 ? Mix_FadeInChannel(channel - 1, mix->chunk(), loops, options.fadeIn)
-                                              : Mix_PlayChannel(channel - 1, mix->chunk(), loops);
+    const int sdlChannel = options.fadeIn > 0
+                               ? mix_.fadeInChannelTimed(channel - 1, mix->chunk(), loops, options.fadeIn, -1)
+                               : mix_.playChannelTimed(channel - 1, mix->chunk(), loops, -1);
     if (sdlChannel < 0) {
         return 0;
     }
@@ -180,7 +191,7 @@ int SdlAudio::playStream(const SoundPtr& sound, const PlayOptions& options)
         takeChannel(channel);
     }
     // The carrier loops for ever; the stream itself counts the loops and says when it has ended.
-    const int sdlChannel = Mix_PlayChannel(channel - 1, carrier_, -1);
+    const int sdlChannel = mix_.playChannelTimed(channel - 1, carrier_, -1, -1);
     if (sdlChannel < 0) {
         return 0;
     }
@@ -188,9 +199,9 @@ int SdlAudio::playStream(const SoundPtr& sound, const PlayOptions& options)
     if (options.channel <= 0) {
         drainFinished(channel);
     }
-    if (Mix_RegisterEffect(sdlChannel, feedMusic, nullptr, stream.get()) == 0) {
+    if (mix_.registerEffect(sdlChannel, feedMusic, nullptr, stream.get()) == 0) {
         logLine("audio: cannot play " + sound->name() + ": " + Mix_GetError());
-        Mix_HaltChannel(sdlChannel);
+        mix_.haltChannel(sdlChannel);
         drainFinished(channel);
         return 0;
     }
@@ -200,10 +211,10 @@ int SdlAudio::playStream(const SoundPtr& sound, const PlayOptions& options)
 
 void SdlAudio::takeChannel(int channel)
 {
-    if (Mix_Playing(channel - 1) != 0) {
+    if (mix_.playing(channel - 1) != 0) {
         const MusicStream* stream = slots_[channel].stream.get();
         slots_[channel].stopRequested = !(stream != nullptr && stream->ended() && stream->completed());
-        Mix_HaltChannel(channel - 1);
+        mix_.haltChannel(channel - 1);
     }
     drainFinished(channel);
 }
@@ -218,7 +229,7 @@ void SdlAudio::stop(int channel)
             slots_[c].stopRequested = true;
         }
     }
-    Mix_HaltChannel(channel - 1);
+    mix_.haltChannel(channel - 1);
 }
 
 void SdlAudio::fadeOut(int channel, int ms)
@@ -236,7 +247,7 @@ void SdlAudio::fadeOut(int channel, int ms)
             if (slots_[c].stream) {
                 slots_[c].stream->fadeOut(ms);
             } else {
-                Mix_FadeOutChannel(c - 1, ms);
+                mix_.fadeOutChannel(c - 1, ms);
             }
         }
     }
@@ -246,9 +257,9 @@ void SdlAudio::setVolume(float volume, int channel)
 {
     if (channel == 0) {
         master_ = std::clamp(volume, 0.0f, 1.0f);
-        Mix_MasterVolume(toMixVolume(master_));
+        mix_.masterVolume(toMixVolume(master_));
     } else if (channel > 0 && channel <= channelCount) {
-        Mix_Volume(channel - 1, toMixVolume(volume));
+        mix_.volume(channel - 1, toMixVolume(volume));
     }
 }
 
@@ -260,17 +271,17 @@ float SdlAudio::volume(int channel) const
     if (channel < 0 || channel > channelCount) {
         return 0.0f;
     }
-    return static_cast<float>(Mix_Volume(channel - 1, -1)) / MIX_MAX_VOLUME;
+    return static_cast<float>(mix_.volume(channel - 1, -1)) / MIX_MAX_VOLUME;
 }
 
 void SdlAudio::reserveChannels(int count)
 {
-    reserved_ = Mix_ReserveChannels(std::clamp(count, 0, channelCount));
+    reserved_ = mix_.reserveChannels(std::clamp(count, 0, channelCount));
 }
 
 bool SdlAudio::isChannelPlaying(int channel) const
 {
-    if (channel <= 0 || channel > channelCount || Mix_Playing(channel - 1) == 0) {
+    if (channel <= 0 || channel > channelCount || mix_.playing(channel - 1) == 0) {
         return false;
     }
     const MusicStream* stream = slots_[channel].stream.get();
@@ -282,7 +293,7 @@ void SdlAudio::update()
     // A stream that has ended keeps its channel running silently until here, where the main thread halts it.
     for (int c = 1; c <= channelCount; ++c) {
         Slot& slot = slots_[c];
-        if (!slot.stream || !slot.stream->ended() || Mix_Playing(c - 1) == 0) {
+        if (!slot.stream || !slot.stream->ended() || mix_.playing(c - 1) == 0) {
             continue;
         }
         const std::string error = slot.stream->takeError();
@@ -290,7 +301,7 @@ void SdlAudio::update()
             logLine("audio: cannot decode " + slot.sound->name() + ": " + error);
         }
         slot.stopRequested = slot.stopRequested || !slot.stream->completed();
-        Mix_HaltChannel(c - 1);
+        mix_.haltChannel(c - 1);
     }
     drainFinished(0);
 }

@@ -1,16 +1,17 @@
 #pragma once
-// Audio on SDL2_mixer. Effects are decoded whole and played on channels. Music streams are decoded a piece at a
-// time while they play, each by its own decoder feeding a reserved channel, so two tracks can cross-fade.
+// Audio on SDL2_mixer, loaded when the device opens. Effects are decoded whole and played on channels. Music streams
+// are decoded a piece at a time while they play, each by its own decoder feeding a reserved channel, so two tracks
+// can cross-fade.
 
+#include "MixerLibrary.hpp"
 #include "MusicStream.hpp"
 
 #include <engine/audio.hpp>
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
-
-struct Mix_Chunk;
 
 namespace engine::sdl {
 
@@ -18,8 +19,9 @@ class SdlAudio : public Audio {
 public:
     static constexpr int channelCount = 32;
 
-    // Opens the audio device; with none, prints one console line and returns a silent audio instead.
-    static std::shared_ptr<Audio> open();
+    // Loads the mixer from `mixerFile` and opens the audio device; without either, prints one console line and
+    // returns a silent audio instead.
+    static std::shared_ptr<Audio> open(const std::string& mixerFile = kMixerLibrary);
     ~SdlAudio() override;
 
     SoundPtr loadSound(const std::string& path) override;
@@ -34,7 +36,7 @@ public:
     void update() override;
 
 private:
-    SdlAudio(const AudioSpec& spec, Mix_Chunk* carrier) : spec_(spec), carrier_(carrier) {}
+    SdlAudio(const Mixer& mix, const AudioSpec& spec, Mix_Chunk* carrier) : mix_(mix), spec_(spec), carrier_(carrier) {}
     struct Slot {
         SoundPtr sound;
         std::function<void(bool)> onComplete;
@@ -48,6 +50,7 @@ private:
     void finish(int channel, bool completed);
     void drainFinished(int onlyChannel);
 
+    const Mixer& mix_;
     std::vector<Slot> slots_ = std::vector<Slot>(channelCount + 1);
     AudioSpec spec_;
     // A silent looping chunk that keeps a music channel running; the stream writes over its sound.

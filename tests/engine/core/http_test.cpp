@@ -6,6 +6,8 @@
 #include <engine/http.hpp>
 #include <engine/log.hpp>
 
+#include "../../../engine/src/core/curl_library.hpp"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -341,6 +343,52 @@ TEST(HttpCurl, SendsMethodHeadersAndBodyAndDecodesTheAnswer)
     EXPECT_EQ(server.received.rfind("PUT /classes/Users/x1 HTTP/1.1\r\n", 0), 0u) << server.received;
     EXPECT_NE(server.received.find("X-App-Id: app1\r\n"), std::string::npos);
     EXPECT_EQ(server.received.substr(server.received.size() - 12), R"({"model": 3})");
+}
+
+TEST(HttpCurl, LoadsLibcurlOnceOrRefusesTheLibraryNamingWhatIsMissing)
+{
+    struct Case {
+        const char* file;
+        const char* error; // null: the library loads
+    };
+    for (const Case& c :
+         {Case{http::kCurlLibrary, nullptr}, Case{"libvorlune-no-such-curl.so.4", "libvorlune-no-such-curl.so.4"},
+          Case{"libc.so.6", "curl_global_init"}}) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        const http::Curl* curl = http::loadCurl(c.file, error);
+        if (c.error != nullptr) {
+            EXPECT_EQ(curl, nullptr);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_NE(curl, nullptr) << error;
+        // The table is filled in order: its last entry set means every one before it is too.
+        EXPECT_NE(curl->slistFreeAll, nullptr);
+        EXPECT_EQ(http::loadCurl(c.file, error), curl) << "loaded once and kept";
+    }
+}
+
+TEST(HttpCurl, WithoutLibcurlEveryTransferFailsAsNeverSentAndOneLineSaysTheGameIsOffline)
+{
+    engine::LogCapture log;
+    http::setTransport(http::curlTransportFrom("libvorlune-no-such-curl.so.4"));
+    std::vector<http::Response> got;
+    for (int i = 0; i < 3; ++i) {
+        http::request({"GET", "http://127.0.0.1:1/classes/Users", {}, "", 5000},
+                      [&](const http::Response& r) { got.push_back(r); });
+    }
+    ASSERT_TRUE(http::waitForAnswers(15s));
+    http::pump();
+    http::setTransport(nullptr);
+    ASSERT_EQ(got.size(), 3u);
+    for (const auto& r : got) {
+        EXPECT_FALSE(r.success);
+        EXPECT_TRUE(r.notSent);
+        EXPECT_NE(r.error.find("libvorlune-no-such-curl.so.4"), std::string::npos) << r.error;
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("offline"), std::string::npos) << log.lines()[0];
 }
 
 TEST(HttpCurl, RefusesOtherSchemesAndReportsTransportErrors)
