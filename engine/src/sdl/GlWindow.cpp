@@ -1,14 +1,38 @@
 #include "GlWindow.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace engine::sdl {
+
+bool hasExtension(const char* list, const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (list == nullptr || length == 0) {
+        return false;
+    }
+    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
+        const bool startsWord = at == list || at[-1] == ' ';
+        const bool endsWord = at[length] == ' ' || at[length] == '\0';
+        if (startsWord && endsWord) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool copiesRects(const PresentOffer& offer)
+{
+    // A copy does not wait for the display: where swaps do, it would tear.
+    return offer.glx && offer.copyEntry && !offer.vsync && hasExtension(offer.extensions, "GLX_MESA_copy_sub_buffer");
+}
 
 GlWindow::GlWindow(const WindowOptions& options)
 {
@@ -68,6 +92,34 @@ GlWindow::GlWindow(const WindowOptions& options)
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    findRectCopy();
+}
+
+void GlWindow::findRectCopy()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    using GetCurrentContext = void* (*)();
+    using QueryExtensions = const char* (*)(Display*, int);
+    // SDL opens GL ES on X11 through GLX or EGL; the context is GLX's only when GLX calls it the current one.
+    const auto current = reinterpret_cast<GetCurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    const auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    const auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    PresentOffer offer;
+    offer.glx = current != nullptr && query != nullptr && current() == context_;
+    offer.extensions = offer.glx ? query(info.info.x11.display, DefaultScreen(info.info.x11.display)) : nullptr;
+    offer.copyEntry = copy != nullptr;
+    offer.vsync = vsync_;
+    if (copiesRects(offer)) {
+        copySubBuffer_ = copy;
+        display_ = info.info.x11.display;
+        drawable_ = info.info.x11.window;
+    }
+#endif
 }
 
 GlWindow::~GlWindow()
@@ -118,10 +170,23 @@ void GlWindow::drawableSize(int& w, int& h) const
     }
 }
 
-void GlWindow::swap()
+void GlWindow::show(const std::vector<PixelRect>& rects)
 {
-    if (window_ != nullptr) {
+    if (window_ == nullptr) {
+        return;
+    }
+    if (copySubBuffer_ == nullptr) {
         SDL_GL_SwapWindow(window_);
+        return;
+    }
+    int w = 0, h = 0;
+    drawableSize(w, h);
+    for (const PixelRect& r : rects) {
+        const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+        const int x1 = std::min(r.x + r.w, w), y1 = std::min(r.y + r.h, h);
+        if (x1 > x0 && y1 > y0) {
+            copySubBuffer_(display_, drawable_, x0, y0, x1 - x0, y1 - y0);
+        }
     }
 }
 

@@ -1,11 +1,34 @@
 #pragma once
 // The SDL window with its OpenGL ES 3.0 context.
 
+#include "Damage.hpp"
+
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
 namespace engine::sdl {
+
+// Whether a space-separated extension list names this extension (whole names only).
+bool hasExtension(const char* list, const char* name);
+
+// What the window's GL context offers for showing a frame.
+struct PresentOffer {
+    // the context is a GLX one on an X11 window
+    bool glx = false;
+    // its GLX extensions
+    const char* extensions = nullptr;
+    // the copy's entry point was found
+    bool copyEntry = false;
+    // swaps wait for the display's refresh
+    bool vsync = false;
+};
+
+// True when frames are best shown by copying their changed rectangles from a back buffer that is never swapped
+// (and so keeps its pixels): where GLX can copy part of it and swaps do not wait for the display anyway. Else
+// frames are swapped whole.
+bool copiesRects(const PresentOffer& offer);
 
 struct WindowOptions {
     std::string title = "Vorlune";
@@ -33,9 +56,20 @@ public:
     void drawableSize(int& w, int& h) const;
     // True when swaps wait for the display's refresh.
     bool vsync() const { return vsync_; }
-    void swap();
+    // True when show() puts only the given rectangles on the window, and the back buffer keeps its pixels from
+    // frame to frame: draw into it only what changed.
+    bool showsRects() const { return copySubBuffer_ != nullptr; }
+    // Puts the drawn frame on the window: these rectangles of the back buffer (window pixels, rows from the
+    // bottom, clipped to the window) where showsRects(), else the whole frame by a swap.
+    void show(const std::vector<PixelRect>& rects);
 
 private:
+    using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+    void findRectCopy();
+
+    CopySubBuffer copySubBuffer_ = nullptr;
+    void* display_ = nullptr;
+    unsigned long drawable_ = 0;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool vsync_ = false;

@@ -24,15 +24,22 @@ RenderTarget::RenderTarget(int width, int height) : width_(width), height_(heigh
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
+    // Only clips use it: a stencil of a byte a pixel, where the driver takes one without depth, a quarter of a
+    // packed depth-stencil buffer.
     glGenRenderbuffers(1, &stencil_);
     glBindRenderbuffer(GL_RENDERBUFFER, stencil_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
 
     GLuint fb = 0;
     glGenFramebuffers(1, &fb);
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->id, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+    }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         framebuffer_ = fb;
     } else {
@@ -71,23 +78,39 @@ void RenderTarget::copyToWindow()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-std::vector<uint8_t> RenderTarget::readPixels()
+namespace {
+
+// The bound framebuffer's pixels as RGBA rows from the top.
+std::vector<uint8_t> readBoundPixels(int width, int height)
 {
-    const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height_));
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height));
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL rows start at the bottom.
     std::vector<uint8_t> row(rowBytes);
-    for (int y = 0; y < height_ / 2; ++y) {
+    for (int y = 0; y < height / 2; ++y) {
         uint8_t* a = pixels.data() + static_cast<size_t>(y) * rowBytes;
-        uint8_t* b = pixels.data() + static_cast<size_t>(height_ - 1 - y) * rowBytes;
+        uint8_t* b = pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
         std::memcpy(row.data(), a, rowBytes);
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.data(), rowBytes);
     }
     return pixels;
+}
+
+} // namespace
+
+std::vector<uint8_t> RenderTarget::readPixels()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return readBoundPixels(width_, height_);
+}
+
+std::vector<uint8_t> RenderTarget::readWindowPixels(int width, int height)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return readBoundPixels(width, height);
 }
 
 bool RenderTarget::savePng(const std::filesystem::path& path)

@@ -31,6 +31,8 @@ public:
 
     // Its pixels as RGBA rows from the top.
     std::vector<uint8_t> readPixels();
+    // The window's back buffer (width x height pixels) the same way; drawing stays on the window.
+    static std::vector<uint8_t> readWindowPixels(int width, int height);
     // Saves its pixels as a PNG; false with a console line when the file cannot be written.
     bool savePng(const std::filesystem::path& path);
 

@@ -50,10 +50,14 @@ struct SdlBackend::Impl {
     FrameStats stats;
     std::string error;
     // The frame as last drawn, kept between frames so that a frame draws again only where it changed; the
-    // window gets it by one copy.
+    // window gets it by one copy. A window that can show chosen rectangles keeps the frame in its own back
+    // buffer instead, and shows only what was drawn again.
     std::unique_ptr<RenderTarget> frame;
     bool partialRedraw = true;
     const void* lastScene = nullptr;
+    // the window rectangles the last drawn frame changed, and whether the window's back buffer holds a frame
+    std::vector<PixelRect> shown;
+    bool frameInWindow = false;
     // the first frame's pictures, decoded beside the making of the window; dropped once that frame is shown
     std::shared_ptr<PredecodedImages> predecoded;
 
@@ -61,7 +65,10 @@ struct SdlBackend::Impl {
     bool drawFrame()
     {
         const long long screen = static_cast<long long>(pixelW) * pixelH;
-        if (firstFrameToWindow) {
+        const PixelRect whole{0, 0, pixelW, pixelH};
+        const bool inWindow = window->showsRects();
+        shown.clear();
+        if (firstFrameToWindow && !inWindow) {
             // The first picture goes straight to the window, before the kept frame is made; the next frame, still
             // a new scene to it, is drawn whole into the kept frame.
             firstFrameToWindow = false;
@@ -70,9 +77,14 @@ struct SdlBackend::Impl {
             stats.drawCalls = renderer->draw(box.originX, box.originY, box.visibleW, box.visibleH);
             stats.redrawnPixels = static_cast<size_t>(screen);
             stats.partial = false;
+            shown.push_back(whole);
             return true;
         }
-        if (!frame || frame->width() != pixelW || frame->height() != pixelH) {
+        firstFrameToWindow = false;
+        frameInWindow = inWindow;
+        if (inWindow) {
+            frame.reset();
+        } else if (!frame || frame->width() != pixelW || frame->height() != pixelH) {
             frame = std::make_unique<RenderTarget>(pixelW, pixelH);
             force = true;
         }
@@ -81,8 +93,9 @@ struct SdlBackend::Impl {
             lastScene = scene;
             force = true;
         }
+        const bool kept = inWindow || frame->ok();
         std::vector<PixelRect> rects;
-        bool full = force || !partialRedraw || !frame->ok();
+        bool full = force || !partialRedraw || !kept;
         if (!full) {
             rects = damageRects(renderer->damage(),
                                 PixelView{box.originX, box.originY, box.visibleW, box.visibleH, pixelW, pixelH});
@@ -94,7 +107,7 @@ struct SdlBackend::Impl {
             full = area * 2 > screen;
             stats.redrawnPixels = static_cast<size_t>(area);
         }
-        if (frame->ok()) {
+        if (frame && frame->ok()) {
             frame->bind();
         } else {
             RenderTarget::unbind();
@@ -103,11 +116,13 @@ struct SdlBackend::Impl {
         if (full) {
             stats.drawCalls = renderer->draw(box.originX, box.originY, box.visibleW, box.visibleH);
             stats.redrawnPixels = static_cast<size_t>(screen);
+            shown.push_back(whole);
         } else {
             stats.drawCalls = renderer->drawInside(rects, box.originX, box.originY, box.visibleW, box.visibleH);
+            shown = rects;
         }
         stats.partial = !full;
-        if (frame->ok()) {
+        if (frame && frame->ok()) {
             frame->copyToWindow();
         }
         return full || !rects.empty();
@@ -352,7 +367,7 @@ void SdlBackend::present(const Group& root)
     if (!drawn) {
         return;
     }
-    s.window->swap();
+    s.window->show(s.shown);
     s.stats.shownAt = std::chrono::steady_clock::now();
     s.stats.drawn = true;
     s.firstFrameLoadMs.reset();
@@ -484,6 +499,9 @@ void SdlBackend::setPartialRedraw(bool on)
 std::vector<uint8_t> SdlBackend::framePixels()
 {
     Impl& s = *impl_;
+    if (s.window && s.frameInWindow) {
+        return RenderTarget::readWindowPixels(s.pixelW, s.pixelH);
+    }
     if (!s.frame || !s.frame->ok()) {
         return {};
     }

@@ -406,7 +406,12 @@ void SdlRenderer::drawImage(const ImageRect& image, const DrawState& state)
         addImageQuad(list_, toAffine(state.world), box.xMin, box.yMin, box.xMax, box.yMax, UvRect{}, premultiplied);
         return;
     }
-    list_.setState(textures_.get(image.path), toBlend(image.blendMode));
+    const TexturePtr picture = textures_.get(image.path);
+    // A picture of nothing but transparent pixels (a touch area's) costs a quad over all it covers, for nothing.
+    if (picture->invisible) {
+        return;
+    }
+    list_.setState(picture, toBlend(image.blendMode));
     addImageQuad(list_, toAffine(state.world), box.xMin, box.yMin, box.xMax, box.yMax, UvRect{}, premultiplied);
 }
 

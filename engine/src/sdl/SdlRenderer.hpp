@@ -58,7 +58,7 @@ public:
     // Lets go of the images no object of the tree under `root` shows, hidden ones included, but for a small
     // reserve of the ones drawn last.
     void releaseUnusedImages(const DisplayObject& root);
-    static constexpr size_t imageReserveBytes = 8u << 20;
+    static constexpr size_t imageReserveBytes = 2u << 20;
     TextCache& texts() { return texts_; }
     size_t quadCount() const { return built().vertices().size() / 4; }
     size_t commandCount() const { return built().commands().size(); }

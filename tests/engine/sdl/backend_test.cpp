@@ -170,6 +170,48 @@ std::string writeSolidPng(const std::string& name, int side)
     return path.string();
 }
 
+// A square picture of straight-alpha pixels, all of one colour but for one at (x, y); its path.
+std::string writePng(const std::string& name, int side, SDL_Color all, SDL_Color one, int x, int y)
+{
+    const auto path = engine::documentsDir() / name;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, all.r, all.g, all.b, all.a));
+    const SDL_Rect dot{x, y, 1, 1};
+    SDL_FillRect(surface, &dot, SDL_MapRGBA(surface->format, one.r, one.g, one.b, one.a));
+    EXPECT_EQ(IMG_SavePNG(surface, path.string().c_str()), 0);
+    SDL_FreeSurface(surface);
+    return path.string();
+}
+
+TEST_F(SdlBackendTest, PicturesOfOnlyTransparentPixelsAreNotDrawnAndAnyVisiblePixelIsDrawn)
+{
+    auto back = engine::newRect(&engine::displayRoot(), 667, 375, 1334, 750);
+    back->fill = engine::Paint::solid({0.2f, 0.4f, 0.6f, 1});
+    const SDL_Color clear{255, 255, 255, 0};
+    // colour without alpha premultiplies to nothing
+    auto none = engine::newImageRect(&engine::displayRoot(), writePng("none.png", 40, clear, clear, 0, 0), 400, 400);
+    none->x = 300;
+    none->y = 300;
+    none->blendMode = engine::BlendMode::add;
+    // the one visible pixel is the last one read
+    auto last = engine::newImageRect(&engine::displayRoot(),
+                                     writePng("last.png", 40, clear, SDL_Color{255, 0, 0, 255}, 39, 39), 400, 400);
+    last->x = 900;
+    last->y = 300;
+    auto faint = engine::newImageRect(&engine::displayRoot(),
+                                      writePng("faint.png", 40, clear, SDL_Color{0, 0, 0, 1}, 20, 0), 400, 400);
+    faint->x = 900;
+    faint->y = 500;
+    backend->present(engine::displayRoot());
+    EXPECT_EQ(backend->lastFrame().quads, 3u) << "the background and the two pictures with a visible pixel";
+
+    const std::vector<uint8_t> pixels = backend->renderPixels(engine::displayRoot());
+    const Rgba background = rgba({0.2f, 0.4f, 0.6f, 1});
+    expectNear(pixel(pixels, {300, 300}), background, 1, "under the transparent picture");
+    expectNear(pixel(pixels, {1095, 495}), Rgba{255, 0, 0, 255}, 2, "the last pixel of the other");
+    EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
 // A scene showing pictures; the last ones hidden.
 class PictureScene : public engine::Scene {
 public:
@@ -223,6 +265,27 @@ TEST_F(SdlBackendTest, ADestroyedScenesPicturesAreReleasedAndTheOnesStillOnTheDi
     backend->present(engine::displayRoot());
     EXPECT_GE(backend->lastFrame().imageBytes, second + bytes);
     EXPECT_EQ(backend->takeGlErrors(), "");
+    engine::modules::unregisterAll();
+}
+
+TEST_F(SdlBackendTest, ADestroyedScenesSmallPicturesStayInTheReserveButNotItsWindowSizedBackground)
+{
+    const std::string background = writeSolidPng("background.png", 1000);
+    const std::string button = writeSolidPng("button.png", 64);
+    constexpr size_t buttonBytes = size_t{64} * 64 * 4;
+    engine::modules::registerModule("test.first", [&] {
+        return std::make_shared<PictureScene>(std::vector{button, background}, std::vector<std::string>{});
+    });
+    engine::modules::registerModule("test.second", [&] {
+        return std::make_shared<PictureScene>(std::vector<std::string>{}, std::vector<std::string>{});
+    });
+    ASSERT_TRUE(engine::scenes::gotoScene("test.first"));
+    backend->present(engine::displayRoot());
+    ASSERT_TRUE(engine::scenes::gotoScene("test.second"));
+    engine::scenes::removeScene("test.first");
+    backend->present(engine::displayRoot());
+    // the background, though drawn last, is no small picture to keep for a later screen
+    EXPECT_EQ(backend->lastFrame().imageBytes, buttonBytes);
     engine::modules::unregisterAll();
 }
 
