@@ -49,6 +49,9 @@ GameModel::~GameModel()
     if (backKeyListener_ != 0) {
         engine::runtime::removeListener(backKeyListener_);
     }
+    if (skeletonPreload_ != 0) {
+        engine::runtime::removeListener(skeletonPreload_);
+    }
 }
 
 GameModel& GameModel::instance()

@@ -101,6 +101,8 @@ public:
     // and renews the game's managers; restoreUnitsForNewgame starts a new game that keeps the immortal partners;
     // changeShip turns the current ship into another model, keeping its stock and buildings.
     void applicationStart();
+    // The frame (counted from the start) in which applicationStart's preload of the first ship's skeleton runs.
+    static constexpr int kFramesBeforeSkeletonPreload = 3;
     void startGame(const StartGameParams& params = {});
     // True when the ships save holds no game (missing, damaged, no record or empty; the last two with a line).
     bool isNewGame();
@@ -206,6 +208,8 @@ private:
     GameModel();
 
     uint64_t backKeyListener_ = 0;
+    // Reads the first ship's skeleton a few frames after the start, once the first screen is shown whole.
+    uint64_t skeletonPreload_ = 0;
     // A ships save that reads as no game is reported once per model.
     bool reportedNoGame_ = false;
 

@@ -112,7 +112,20 @@ void GameModel::applicationStart()
     video = std::make_shared<ManagerVideo>();
     mainResources.clear();
     times->startGame();
-    objects->backgroundLoadSpineAnimations();
+    // The first screen is drawn whole (its first frame and the one bringing what that frame left out) before
+    // the first ship's skeleton is read; whoever shows it sooner reads it then.
+    if (skeletonPreload_ == 0) {
+        skeletonPreload_ = engine::runtime::addEnterFrame([this, frames = 0](const engine::FrameEvent&) mutable {
+            if (++frames < kFramesBeforeSkeletonPreload) {
+                return;
+            }
+            engine::runtime::removeListener(skeletonPreload_);
+            skeletonPreload_ = 0;
+            if (objects) {
+                objects->backgroundLoadSpineAnimations();
+            }
+        });
+    }
     currentActiveViewData = CurrentActiveViewData{};
     if (platform_android && backKeyListener_ == 0) {
         backKeyListener_ = engine::runtime::addKeyListener([](const engine::KeyEvent& event) {

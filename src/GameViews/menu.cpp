@@ -80,7 +80,7 @@ void MenuScene::create(const engine::SceneEvent&)
 {
     engine::Group* root = view.get();
     // the picture fills the whole visible area, letterbox margins included
-    ui::createImageRect({.image = "GameResources/interface/mainmenu@2x.jpg",
+    ui::createImageRect({.image = kBackground,
                          .width = static_cast<float>(screenW - 2 * originX),
                          .height = static_cast<float>(screenH - 2 * originY),
                          .group = root,

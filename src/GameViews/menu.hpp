@@ -41,6 +41,8 @@ MenuAction menuActionFor(const gameui::ViewResult& result);
 class MenuScene : public gameui::SceneScreen {
 public:
     static constexpr const char* kPath = "GameViews.menu";
+    // The picture behind the menu, the first the game shows.
+    static constexpr const char* kBackground = "GameResources/interface/mainmenu@2x.jpg";
 
     void create(const engine::SceneEvent& event) override;
     void show(const engine::SceneEvent& event) override;

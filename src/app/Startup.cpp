@@ -1,5 +1,6 @@
 #include "app/Startup.hpp"
 
+#include "GameViews/menu.hpp"
 #include "Utils/Globals.hpp"
 #include "app/Lifecycle.hpp"
 #include "app/ScreenProbe.hpp"
@@ -153,6 +154,7 @@ int runApplication(int argc, char** argv)
     config.fullscreen = !windowed;
     // The menu's picture shows as soon as its background is in; its buttons and texts follow a frame later.
     config.firstFrameLoadMs = 5;
+    config.firstFrameImages = {MenuScene::kBackground};
     registerScreens();
     if (headless) {
         // A real save is stamped with real times: the clock starts at the launch, then runs on the frames.

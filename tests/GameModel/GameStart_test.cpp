@@ -2,6 +2,7 @@
 // keeps the immortal partners, a ship replaced by another model, the Android back key and damaged saves.
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "BusinessLayer/GameObjects/GameUnit.hpp"
+#include "BusinessLayer/SkeletonLoader.hpp"
 #include "GameModel/GameModel.hpp"
 #include "GameModel/ManagerEvents.hpp"
 #include "GameModel/ManagerMails.hpp"
@@ -96,6 +97,31 @@ TEST_F(GameStart, ApplicationStartMakesEveryManagerButLoadsNoGame)
     EXPECT_FALSE(model().getGalaxy());
     EXPECT_TRUE(model().mainResources.empty());
     EXPECT_TRUE(model().isNewGame());
+}
+
+// The first ship's skeleton is read once the first screen is out, once however often the game starts, and never
+// by a model gone before then.
+TEST_F(GameStart, TheFirstShipsSkeletonIsPreloadedAfterTheFirstFrames)
+{
+    std::vector<std::string> loaded;
+    skeletonObjectLoader() = [&](const Record& params, SkeletonAnimationRule) {
+        loaded.push_back(engine::getString(params, "jsonFile"));
+        return std::shared_ptr<SkeletonObject>();
+    };
+    model().applicationStart();
+    model().applicationStart();
+    driver.frames(GameModel::kFramesBeforeSkeletonPreload - 1);
+    EXPECT_TRUE(loaded.empty()) << "the first frames do not wait for it";
+    driver.frames(1);
+    EXPECT_EQ(loaded, std::vector<std::string>{"rocket1.json"});
+    driver.frames(GameModel::kFramesBeforeSkeletonPreload);
+    EXPECT_EQ(loaded.size(), 1u);
+
+    model().applicationStart();
+    GameModel::resetInstance();
+    driver.frames(GameModel::kFramesBeforeSkeletonPreload);
+    skeletonObjectLoader() = nullptr;
+    EXPECT_EQ(loaded.size(), 1u) << "the model that asked for it is gone";
 }
 
 // A ships save that holds no game is no game, and the console says so once, however often the menu asks.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -23,6 +24,8 @@ struct BackendConfig {
     // The window's first frame is shown once it spent this long loading images and texts, drawn straight to the
     // window; what it did not reach shows a frame later. Without it the first frame waits for everything.
     std::optional<double> firstFrameLoadMs;
+    // Images the first frame shows, decoded on a thread while the window opens so that frame only uploads them.
+    std::vector<std::string> firstFrameImages;
 };
 
 class Backend {

@@ -4,6 +4,7 @@
 #include "GlUtil.hpp"
 #include "GlWindow.hpp"
 #include "Letterbox.hpp"
+#include "PredecodedImages.hpp"
 #include "RenderTarget.hpp"
 #include "SdlAudio.hpp"
 #include "SdlInput.hpp"
@@ -21,6 +22,7 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 
 namespace engine {
@@ -56,6 +58,8 @@ struct SdlBackend::Impl {
     // the window rectangles the last drawn frame changed, and whether the window's back buffer holds a frame
     std::vector<PixelRect> shown;
     bool frameInWindow = false;
+    // the first frame's pictures, decoded beside the making of the window; dropped once that frame is shown
+    std::shared_ptr<PredecodedImages> predecoded;
 
     // Draws the built frame into the kept frame, whole or where it changed; false when nothing was drawn.
     bool drawFrame()
@@ -199,6 +203,29 @@ struct SdlBackend::Impl {
     }
 };
 
+namespace {
+
+// The files the first frame's images are read from, at the display scale the configured window suggests (a guess
+// of the wrong variant costs only its decoding).
+std::shared_ptr<PredecodedImages> predecodeFirstImages(const BackendConfig& config)
+{
+    if (config.firstFrameImages.empty()) {
+        return nullptr;
+    }
+    const float scale = std::min(static_cast<float>(config.windowWidth) / Letterbox::contentW,
+                                 static_cast<float>(config.windowHeight) / Letterbox::contentH);
+    std::vector<std::filesystem::path> files;
+    for (const std::string& name : config.firstFrameImages) {
+        if (const auto file =
+                resolveImageFile(name, scale, [](const std::string& p) { return fileExists(resourceDir() / p); })) {
+            files.push_back(resourceDir() / file->path);
+        }
+    }
+    return std::make_shared<PredecodedImages>(std::move(files));
+}
+
+} // namespace
+
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
 
 SdlBackend::~SdlBackend()
@@ -221,10 +248,12 @@ bool SdlBackend::start(const BackendConfig& config)
     options.fullscreen = config.fullscreen;
     s.firstFrameLoadMs = config.firstFrameLoadMs;
     s.firstFrameToWindow = config.firstFrameLoadMs.has_value();
+    s.predecoded = predecodeFirstImages(config);
     s.window = std::make_unique<GlWindow>(options);
     if (!s.window->ok()) {
         s.error = s.window->error();
         s.window.reset();
+        s.predecoded.reset();
         return false;
     }
     s.renderer = std::make_unique<SdlRenderer>();
@@ -232,8 +261,10 @@ bool SdlBackend::start(const BackendConfig& config)
         s.error = "shaders: " + s.renderer->error();
         s.renderer.reset();
         s.window.reset();
+        s.predecoded.reset();
         return false;
     }
+    s.renderer->textures().usePredecoded(s.predecoded);
     s.native = std::make_shared<SdlNative>(s.window.get(), [this] { impl_->quit = true; });
     // The device opens beside the first frames; what the game asks of it meanwhile is kept until it is open.
     s.audio = std::make_shared<DeferredAudio>([] {
@@ -340,6 +371,10 @@ void SdlBackend::present(const Group& root)
     s.stats.shownAt = std::chrono::steady_clock::now();
     s.stats.drawn = true;
     s.firstFrameLoadMs.reset();
+    if (s.predecoded) {
+        s.renderer->textures().usePredecoded(nullptr);
+        s.predecoded.reset();
+    }
 }
 
 void SdlBackend::waitForNextFrame()
@@ -404,6 +439,7 @@ void SdlBackend::shutdown()
     SDL_StopTextInput();
     s.frame.reset();
     s.renderer.reset();
+    s.predecoded.reset();
     s.window.reset();
 }
 

@@ -1,5 +1,7 @@
 #include "Texture.hpp"
 
+#include "PredecodedImages.hpp"
+
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 
@@ -288,7 +290,11 @@ TexturePtr TextureCache::load(const std::string& name, bool premultiplied)
         return it->second;
     }
     TexturePtr texture;
-    if (SDL_Surface* surface = IMG_Load((root_ / file->path).string().c_str())) {
+    SDL_Surface* surface = predecoded_ ? predecoded_->take(root_ / file->path) : nullptr;
+    if (surface == nullptr) {
+        surface = IMG_Load((root_ / file->path).string().c_str());
+    }
+    if (surface != nullptr) {
         texture = uploadSurface(surface, premultiplied);
         SDL_FreeSurface(surface);
     }

@@ -16,6 +16,8 @@ struct SDL_Surface;
 
 namespace engine::sdl {
 
+class PredecodedImages;
+
 // A number no other texture of the run has; a texture drawn into again takes a new one.
 inline uint64_t newTextureSerial()
 {
@@ -67,6 +69,8 @@ public:
 
     void setDisplayScale(float scale) { displayScale_ = scale; }
     float displayScale() const { return displayScale_; }
+    // Pictures decoded ahead: a file among them is taken from there in place of being read (nullptr: none).
+    void usePredecoded(std::shared_ptr<PredecodedImages> images) { predecoded_ = std::move(images); }
 
     // The image's file, or nothing when no file serves the name (creating such an image fails at once).
     std::optional<ImageFile> find(const std::string& name) const;
@@ -113,6 +117,7 @@ private:
     uint64_t uses_ = 0;
     TexturePtr white_;
     TexturePtr checker_;
+    std::shared_ptr<PredecodedImages> predecoded_;
 };
 
 } // namespace engine::sdl

@@ -318,6 +318,25 @@ TEST(SdlFirstFrame, IsShownOnceItsFirstPicturesAreInAndTheRestFollowsAFrameLater
     backend->shutdown();
 }
 
+TEST(SdlFirstFrame, ItsNamedPicturesAreDecodedWhileTheWindowOpens)
+{
+    engine::runtime::resetEngine();
+    const std::string background = writeSolidPng("named-background.png", 300);
+    auto backend = std::make_shared<engine::SdlBackend>();
+    engine::BackendConfig config;
+    config.firstFrameImages = {background, writeSolidPng("never-shown.png", 8)};
+    ASSERT_TRUE(testvideo::openWithFallback([&] { return backend->start(config); })) << backend->error();
+    // the file changes once the window is open: the first frame shows the picture decoded before
+    writeSolidPng("named-background.png", 100);
+    engine::newImageRect(&engine::displayRoot(), background, 1334, 750);
+    backend->present(engine::displayRoot());
+    ASSERT_TRUE(backend->lastFrame().drawn);
+    EXPECT_EQ(backend->lastFrame().imageBytes, 300u * 300u * 4u);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+    engine::runtime::resetEngine();
+    backend->shutdown();
+}
+
 TEST_F(SdlBackendTest, FramesArePacedAtSixtyWithoutSpinning)
 {
     demo::buildDemoScreen(engine::displayRoot(), picture);

@@ -1,12 +1,14 @@
 #include "../../../engine/src/sdl/GlBatch.hpp"
 #include "../../../engine/src/sdl/GlUtil.hpp"
 #include "../../../engine/src/sdl/GlWindow.hpp"
+#include "../../../engine/src/sdl/PredecodedImages.hpp"
 #include "../../../engine/src/sdl/RenderTarget.hpp"
 #include "../../../engine/src/sdl/TextCache.hpp"
 #include "../../../engine/src/sdl/Texture.hpp"
 #include "video_fallback.hpp"
 
 #include <engine/files.hpp>
+#include <engine/log.hpp>
 #include <engine/text.hpp>
 
 #include <SDL.h>
@@ -596,6 +598,61 @@ TEST_F(GlImages, ReleasingKeepsTheImagesInUseAndTheLastDrawnWithinTheReserve)
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_EQ(cache.bytes(), 0u);
     EXPECT_EQ(cache.get("missing.png"), cache.checkerboard()) << "the stand-ins stay";
+}
+
+// A picture decoded ahead is taken once in place of reading its file; the file changes after the decoding, so the
+// size of what the cache shows tells which read it came from.
+TEST_F(GlImages, APredecodedPictureIsTakenOnceAndThenTheFileIsRead)
+{
+    writeSolid("ahead.png", 8);
+    std::filesystem::remove(root / "late.png");
+    auto store = std::make_shared<PredecodedImages>(std::vector{root / "ahead.png", root / "late.png"});
+    ASSERT_EQ(store->waiting(), 1u) << "the missing file decodes to nothing";
+    writeSolid("ahead.png", 4);
+    writeSolid("late.png", 2);
+
+    TextureCache cache(root);
+    cache.usePredecoded(store);
+    EXPECT_EQ(cache.get("ahead.png")->width, 8) << "the decoded picture, not the file";
+    EXPECT_EQ(store->waiting(), 0u) << "taken, not kept beside the texture";
+    EXPECT_EQ(cache.get("late.png")->width, 2) << "missing then, it is read from its file now";
+    cache.clear();
+    EXPECT_EQ(cache.get("ahead.png")->width, 4) << "a second load reads the file";
+    EXPECT_EQ(store->take(root / "ahead.png"), nullptr);
+}
+
+TEST_F(GlImages, ABadFileFailsAsItDoesWithoutAPredecodedStore)
+{
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "bad-ahead.png") << "not a png";
+    auto store = std::make_shared<PredecodedImages>(std::vector{root / "bad-ahead.png"});
+    EXPECT_EQ(store->waiting(), 0u);
+
+    TextureCache cache(root);
+    cache.usePredecoded(store);
+    engine::LogCapture log;
+    EXPECT_EQ(cache.get("bad-ahead.png"), cache.checkerboard());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("image: cannot load bad-ahead.png"), std::string::npos) << log.lines()[0];
+}
+
+TEST_F(GlImages, PredecodedPicturesNeverTakenGoWithTheirStore)
+{
+    writeSolid("unused-ahead.png", 8);
+    writeSolid("tile-ahead.png", 8);
+    writeSolid("tile-ahead@2x.png", 16);
+    // decoded for one display scale, asked for at another: the variant's own file is read
+    auto store = std::make_shared<PredecodedImages>(std::vector{root / "unused-ahead.png", root / "tile-ahead.png"});
+    TextureCache cache(root);
+    cache.usePredecoded(store);
+    cache.setDisplayScale(2.0f);
+    EXPECT_EQ(cache.get("tile-ahead.png")->width, 16);
+    EXPECT_EQ(store->waiting(), 2u);
+    // the last holder lets go and the store frees both (the leak checker of the sanitized build watches)
+    cache.usePredecoded(nullptr);
+    store.reset();
+    // one dropped at once, its thread likely still decoding, waits for it
+    PredecodedImages{{root / "unused-ahead.png"}};
 }
 
 } // namespace
