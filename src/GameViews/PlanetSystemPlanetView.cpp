@@ -24,12 +24,13 @@ std::string viewIdOf(const TextureParams& params)
     return params.planet ? engine::getString(params.planet->viewParams(), "view") : std::string();
 }
 
-constexpr double kBlackHoleSteps = 10;
+// The hole turns by about ten degrees a second, a disc whose turn shows only in its shading: it steps on the
+// suns' five ticks a second, so it changes in frames the map redraws anyway.
+constexpr double kBlackHoleSteps = 5;
 
 void turnBlackHole(const std::weak_ptr<engine::ImageRect>& weak)
 {
     if (const auto image = weak.lock()) {
-        // it turns by about ten degrees a second: ten steps a second move its rim by under two pixels
         spacetween::to(image, {.rotation = image->rotation + 10, .time = 1000, .stepsPerSecond = kBlackHoleSteps});
     }
 }
