@@ -2,7 +2,7 @@
 // idle animations in the crew column and the chosen evolution's detail with its two figures, advanced and drawn
 // through the GL renderer (the CPU column is the game thread, the time column the whole frame with the
 // rasteriser). Run by hand with VORLUNE_RES_DIR pointing at the build's res/ folder.
-#include "GlBenchWindow.hpp"
+#include "BenchPlanet.hpp"
 
 #include "support/FactoryStock.hpp"
 
@@ -17,18 +17,15 @@ namespace {
 
 bool openDetail()
 {
-    setScreenMetrics({});
-    if (!planetgame::loadBareHome(44)) {
+    if (!benchplanet::bareHome(44)) {
         return false;
     }
     engine::modules::registerModule(CitadelView::kPath, [] { return std::make_shared<CitadelView>(); });
     const GameObjectPtr citadel = planetgame::addBuilding("citadel_3", "4,3");
-    planetgame::showPanels();
-    const std::shared_ptr<PlanetView> scene = planetgame::enterPlanet();
+    const std::shared_ptr<PlanetView> scene = benchplanet::enterSettled();
     if (!scene) {
         return false;
     }
-    stepFrames(20);
     factorystock::clear();
     ObjectList& crew = factorystock::list("spacesuits");
     crew.clear();

@@ -1,7 +1,7 @@
 // The confirmation screen: one frame of the home planet with the battle page over it, six animated enemies in its
 // strip, advanced and drawn through the GL renderer (the CPU column is the game thread, the time column the whole
 // frame with the rasteriser). Run by hand with VORLUNE_RES_DIR pointing at the build's res/ folder.
-#include "GlBenchWindow.hpp"
+#include "BenchPlanet.hpp"
 
 #include "support/PlanetGame.hpp"
 
@@ -16,20 +16,17 @@ namespace {
 
 bool openBattlePage()
 {
-    setScreenMetrics({});
-    if (!planetgame::loadBareHome(28)) {
+    if (!benchplanet::bareHome(28)) {
         return false;
     }
     planetgame::addBuilding("citadel_1", "1,1");
     planetgame::addBuilding("farm_1", "2,1");
     planetgame::addBuilding("plant_1", "4,1");
     planetgame::setCell("3,2");
-    planetgame::showPanels();
-    const std::shared_ptr<PlanetView> scene = planetgame::enterPlanet();
+    const std::shared_ptr<PlanetView> scene = benchplanet::enterSettled();
     if (!scene) {
         return false;
     }
-    stepFrames(20);
     const Record three = Record::array({Record{{"id", "1"}}, Record{{"id", "2"}}, Record{{"id", "1"}}});
     gameui::ConfirmationParams params;
     params.category = "battle";

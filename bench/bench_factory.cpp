@@ -2,7 +2,7 @@
 // the second column and the selected trophy's in the third, advanced and drawn through the GL renderer (the CPU
 // column is the game thread, the time column the whole frame with the rasteriser). Run by hand with
 // VORLUNE_RES_DIR pointing at the build's res/ folder.
-#include "GlBenchWindow.hpp"
+#include "BenchPlanet.hpp"
 
 #include "support/FactoryStock.hpp"
 
@@ -17,18 +17,15 @@ namespace {
 
 bool openDismantling()
 {
-    setScreenMetrics({});
-    if (!planetgame::loadBareHome(43)) {
+    if (!benchplanet::bareHome(43)) {
         return false;
     }
     engine::modules::registerModule(FactoryView::kPath, [] { return std::make_shared<FactoryView>(); });
     const GameObjectPtr factory = planetgame::addBuilding("factory_1", "4,3");
-    planetgame::showPanels();
-    const std::shared_ptr<PlanetView> scene = planetgame::enterPlanet();
+    const std::shared_ptr<PlanetView> scene = benchplanet::enterSettled();
     if (!scene) {
         return false;
     }
-    stepFrames(20);
     factorystock::clear();
     // ten kinds, so each stands in a group and a tile of its own
     const std::vector<std::pair<std::string, std::string>> kinds{

@@ -3,7 +3,7 @@
 // figure, twelve skeletons in all, advanced and drawn through the GL renderer (the CPU column is the game thread, the
 // time column the whole frame with the rasteriser). Run by hand with VORLUNE_RES_DIR pointing at the build's res/
 // folder.
-#include "GlBenchWindow.hpp"
+#include "BenchPlanet.hpp"
 
 #include "support/PlanetGame.hpp"
 
@@ -19,8 +19,7 @@ namespace {
 
 bool openHouseWithTwelveCrew()
 {
-    setScreenMetrics({});
-    if (!planetgame::loadBareHome(42)) {
+    if (!benchplanet::bareHome(42)) {
         return false;
     }
     engine::modules::registerModule(ConverterView::kPath, [] { return std::make_shared<ConverterView>(); });
@@ -37,12 +36,10 @@ bool openHouseWithTwelveCrew()
         built.front()->customParams()["name"] = "e" + std::to_string(i + 1);
         stock.listNamed("spacesuits")->push_back(built.front());
     }
-    planetgame::showPanels();
-    const std::shared_ptr<PlanetView> scene = planetgame::enterPlanet();
+    const std::shared_ptr<PlanetView> scene = benchplanet::enterSettled();
     if (!scene) {
         return false;
     }
-    stepFrames(20);
     gameui::SceneParams params;
     params.objects["unit"] = GameObjectPtr(house);
     params.parentView = scene->screenSelf();

@@ -39,7 +39,8 @@ struct State {
 
 State& state()
 {
-    static State s;
+    // Never destroyed: objects torn down among the statics at exit still unregister here.
+    static State& s = *new State();
     return s;
 }
 

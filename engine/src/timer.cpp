@@ -30,7 +30,8 @@ struct TimerState {
 
 TimerState& ts()
 {
-    static TimerState s;
+    // Never destroyed: objects torn down among the statics at exit still unregister here.
+    static TimerState& s = *new TimerState();
     return s;
 }
 

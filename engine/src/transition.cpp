@@ -171,7 +171,8 @@ struct TransitionState {
 
 TransitionState& st()
 {
-    static TransitionState s;
+    // Never destroyed: objects torn down among the statics at exit still unregister here.
+    static TransitionState& s = *new TransitionState();
     return s;
 }
 

@@ -108,7 +108,8 @@ Groups build()
 
 const ResourceTypes::Groups& ResourceTypes::groups()
 {
-    static const Groups all = build();
+    // Never destroyed: objects torn down late (at exit) still read their types.
+    static const Groups& all = *new Groups(build());
     return all;
 }
 

@@ -21,10 +21,12 @@
 
 namespace {
 
+// The holder is never destroyed: when the program ends by exit() without endApplication (the window system's
+// library does so when the display dies), a model left in it must not be torn down among the statics its objects read.
 std::unique_ptr<GameModel>& singleton()
 {
-    static std::unique_ptr<GameModel> model;
-    return model;
+    static auto* model = new std::unique_ptr<GameModel>();
+    return *model;
 }
 
 constexpr double kDefaultCapacity = 1000;

@@ -79,20 +79,11 @@ void CitadelView::create(const gameui::OverlayOptions& options)
         }
     };
 
-    gameui::createFade({view.get(), pColor.fade})->show();
-    window_ = gameui::createDefaultWindow({.width = kWindowW,
-                                           .height = kWindowH,
-                                           .x = static_cast<float>(centerX),
-                                           .y = static_cast<float>(centerY),
-                                           .group = view.get(),
-                                           .hide = true,
-                                           .onclose = [weak] {
-                                               if (const auto self = weak.lock()) {
-                                                   self->closeView();
-                                               }
-                                           }});
-    window_->name = "citadelWindow";
-    window_->closeBtn->name = "citadelClose";
+    window_ = gameui::createScreenWindow(view.get(), kWindowW, kWindowH, "citadel", [weak] {
+        if (const auto self = weak.lock()) {
+            self->closeView();
+        }
+    });
     engine::Group* area = window_->content.get();
 
     crewTitle_ = ui::createText({.text = "",

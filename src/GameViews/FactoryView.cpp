@@ -98,21 +98,12 @@ void FactoryView::create(const gameui::OverlayOptions& options)
     };
     model_->gameModelShowView = [](const gameui::ShowViewParams&) {};
 
-    gameui::createFade({view.get(), pColor.fade})->show();
     const float W = static_cast<float>(0.9 * screenW), H = static_cast<float>(0.9 * screenH);
-    window_ = gameui::createDefaultWindow({.width = W,
-                                           .height = H,
-                                           .x = static_cast<float>(centerX),
-                                           .y = static_cast<float>(centerY),
-                                           .group = view.get(),
-                                           .hide = true,
-                                           .onclose = [weak] {
-                                               if (const auto self = weak.lock()) {
-                                                   self->closeView();
-                                               }
-                                           }});
-    window_->name = "factoryWindow";
-    window_->closeBtn->name = "factoryClose";
+    window_ = gameui::createScreenWindow(view.get(), W, H, "factory", [weak] {
+        if (const auto self = weak.lock()) {
+            self->closeView();
+        }
+    });
     engine::Group* content = window_->content.get();
 
     const float top = -H / 2 + 40;

@@ -772,6 +772,8 @@ void PlanetView::hide(const engine::SceneEvent& event)
 
 void PlanetView::destroy(const engine::SceneEvent&)
 {
+    // a step over the panels is not inside the scene's view
+    closeTutorialMask();
     if (!model_) {
         return;
     }

@@ -155,8 +155,10 @@ public:
 
     // The tutorial's mask over the scene; a new one replaces the old.
     // `targets`: what the step's holes point at, by callback key (the holes lie on them as they are laid out).
+    // `abovePanels`: the step points at a panel, so its mask lies over the panels rather than in the scene.
     void showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback,
-                          std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets = {});
+                          std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets = {},
+                          bool abovePanels = false);
     void closeTutorialMask();
     gameui::ManualScreenPtr tutorialMask;
 

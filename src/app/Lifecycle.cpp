@@ -1,4 +1,5 @@
 #include "app/Lifecycle.hpp"
+#include "app/LayoutBars.hpp"
 
 #include "BusinessLayer/GameObjects/GameShip.hpp"
 #include "GameModel/GameModel.hpp"
@@ -148,6 +149,7 @@ void loadEntryScript()
     GameModel::instance().timedCleaner = [] { cleanTimed(); };
     GLOBALS.group->insert(engine::scenes::stagePtr());
     engine::displayRoot().insert(GLOBALS.group);
+    installLayoutBars();
     audio::loadAudio();
     gameui::installSkeletonObjectLoader();
     // every button of the game clicks
@@ -163,6 +165,7 @@ void endApplication()
     // a scene's objects reach the model's tables and the engine's timers as they go
     engine::scenes::removeAllScenes();
     engine::modules::forgetAll();
+    removeLayoutBars();
     GLOBALS.group->removeSelf();
     resetGlobals();
     GameModel::resetInstance();

@@ -86,24 +86,45 @@ bool openIntro()
     return engine::scenes::gotoScene("GameViews.VideoTempView");
 }
 
-class Shutdown : public LaunchTest, public ::testing::WithParamInterface<ClosedScreen> {};
+class Shutdown : public LaunchTest, public ::testing::WithParamInterface<ClosedScreen> {
+protected:
+    // A started game at home, past its tutorial, on the screen of the case (exit code 3 when it cannot be opened).
+    void openFromAStartedGame()
+    {
+        launch();
+        GameModel& model = GameModel::instance();
+        model.startGame({true});
+        model.tutorial->finishTutorial();
+        model.setSpaceLocation(kHome);
+        model.updateGalaxy();
+        if (!GetParam().open()) {
+            std::exit(3);
+        }
+        driver.advanceMs(2000);
+    }
+};
 
 TEST_P(Shutdown, ClosingTheWindowEndsTheRunCleanly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            launch();
-            GameModel& model = GameModel::instance();
-            model.startGame({true});
-            model.tutorial->finishTutorial();
-            model.setSpaceLocation(kHome);
-            model.updateGalaxy();
-            if (!GetParam().open()) {
-                std::exit(3);
-            }
-            driver.advanceMs(2000);
+            openFromAStartedGame();
             endApplication();
+            clearDocuments();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A display that dies under the game: the window system's library calls exit() in the middle of a frame, so the run
+// never reaches endApplication and the statics go in the order exit() takes them.
+TEST_P(Shutdown, ADisplayDyingUnderTheGameEndsTheRunCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            openFromAStartedGame();
             clearDocuments();
             std::exit(0);
         },

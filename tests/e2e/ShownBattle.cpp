@@ -46,6 +46,19 @@ std::optional<std::pair<int, int>> firstRowPosition()
     return at.onGrid() ? std::optional(std::pair{at.x, at.y}) : std::nullopt;
 }
 
+int waitedUnits()
+{
+    const auto shown = scene();
+    if (!shown) {
+        return 0;
+    }
+    int waited = 0;
+    for (const auto& unit : shown->model()->getUnits(battle::UnitOwners::me)) {
+        waited += unit->waitedTurn ? 1 : 0;
+    }
+    return waited;
+}
+
 std::optional<double> poolsAt(int x, int y)
 {
     const auto shown = scene();

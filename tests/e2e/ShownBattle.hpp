@@ -22,6 +22,8 @@ std::optional<std::pair<int, int>> firstRowPosition();
 std::optional<double> poolsAt(int x, int y);
 // Drags the squad from the placement list onto the grid; false when a row cannot be placed.
 bool dragSquad(engine::testing::TestDriver& driver);
+// How many of the player's units waited this round.
+int waitedUnits();
 // Every unit of the player's side, or of the enemy's, down to one life point and no armour.
 void weaken(bool playersSide);
 // Plays the player's side by taps to the end (only waiting when asked); false when it does not end in time.

@@ -12,6 +12,8 @@
 #include "GameViews/ConverterView.hpp"
 #include "GameViews/ConverterView/ConverterPanel.hpp"
 #include "Utils/Locales.hpp"
+#include "Utils/gameui/ManualScreen.hpp"
+#include "Utils/ui.hpp"
 
 #include <engine/registry.hpp>
 #include <engine/runtime.hpp>
@@ -64,6 +66,54 @@ inline ::testing::AssertionResult holeOver(engine::testing::TestDriver& driver, 
     return ::testing::AssertionSuccess();
 }
 
+// Once the hand of the shown step rests (at most 4 s), its tip lies inside the hole of that key.
+inline ::testing::AssertionResult handOnHole(engine::testing::TestDriver& driver, const std::string& key)
+{
+    engine::DisplayObject* hole = driver.find("manual." + key);
+    auto* mask = hole ? dynamic_cast<gameui::ManualScreen*>(hole->parent()) : nullptr;
+    if (!mask || !mask->hand || !hole) {
+        return ::testing::AssertionFailure() << "no hand or no hole " << key;
+    }
+    const auto tip = [&] { return mask->hand->group()->localToContent(0, 0); };
+    engine::Point at = tip();
+    for (int waited = 0; waited < 4000; waited += 100) {
+        driver.advanceMs(100);
+        const engine::Point now = tip();
+        if (now.x == at.x && now.y == at.y) {
+            break;
+        }
+        at = now;
+    }
+    const engine::Bounds h = hole->contentBounds();
+    if (at.x < h.xMin || at.x > h.xMax || at.y < h.yMin || at.y > h.yMax) {
+        return ::testing::AssertionFailure()
+               << "the hand of " << key << " rests beside its hole, at (" << at.x << ", " << at.y << ") by [" << h.xMin
+               << ", " << h.xMax << "] x [" << h.yMin << ", " << h.yMax << "]";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// No title of the step that shows the hole of that key lies over `target`.
+inline ::testing::AssertionResult titlesClearOf(engine::testing::TestDriver& driver, const std::string& key,
+                                                engine::DisplayObject* target)
+{
+    engine::DisplayObject* hole = driver.find("manual." + key);
+    auto* mask = hole ? dynamic_cast<gameui::ManualScreen*>(hole->parent()) : nullptr;
+    if (!mask || !target) {
+        return ::testing::AssertionFailure() << "no hole " << key << " or no target";
+    }
+    const engine::Bounds t = target->contentBounds();
+    for (size_t i = 0; i < mask->numChildren(); ++i) {
+        if (auto* title = dynamic_cast<ui::TextObject*>(mask->child(i).get())) {
+            const engine::Bounds b = title->contentBounds();
+            if (b.xMin < t.xMax && b.xMax > t.xMin && b.yMin < t.yMax && b.yMax > t.yMin) {
+                return ::testing::AssertionFailure() << "\"" << title->getText() << "\" lies over the target";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The house's own crew as the planet's first house has it.
 inline std::vector<GameObjectPtr> houseCrew(const GameObjectPtr& house)
 {
@@ -88,6 +138,7 @@ inline void playHouseSteps(engine::testing::TestDriver& driver)
         ~Unlisten() { engine::runtime::removeListener(id); }
     } unlisten{listener};
     auto tapHole = [&driver](const std::string& key) {
+        EXPECT_TRUE(handOnHole(driver, key));
         const bool tapped = driver.tap("manual." + key);
         driver.advanceMs(500);
         return tapped;

@@ -470,12 +470,13 @@ void GlBatch::applyBlend(Blend blend)
     }
 }
 
-int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float viewW, float viewH)
+int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float viewW, float viewH, const Filter* filter)
 {
     if (program_ == 0 || list.commands().empty()) {
         return 0;
     }
-    if (!list.meshVertices().empty()) {
+    const bool send = filter == nullptr || filter->upload;
+    if (!list.meshVertices().empty() && send) {
         glBindVertexArray(meshVao_);
         glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
         upload(GL_ARRAY_BUFFER, list.meshVertices(), meshVboCapacity_);
@@ -483,9 +484,17 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (!list.vertices().empty()) {
+    if (!list.vertices().empty() && send) {
         upload(GL_ARRAY_BUFFER, list.vertices(), vboCapacity_);
     }
+    const auto missed = [&](size_t k) {
+        if (filter == nullptr || filter->commandBoxes == nullptr || k >= filter->commandBoxes->size()) {
+            return false;
+        }
+        const std::array<float, 4>& b = (*filter->commandBoxes)[k];
+        const std::array<float, 4>& w = filter->within;
+        return b[2] < w[0] || b[0] > w[2] || b[3] < w[1] || b[1] > w[3];
+    };
 
     // Only clips use the stencil, so it is cleared only for a list that has them; depth goes with it, so the
     // packed depth-stencil buffer is cleared whole instead of read back around the stencil bits.
@@ -553,7 +562,8 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
             submitted(count * 2);
         }
     };
-    for (const DrawCommand& command : list.commands()) {
+    for (size_t k = 0; k < list.commands().size(); ++k) {
+        const DrawCommand& command = list.commands()[k];
         if (command.op == CommandOp::clipPush || command.op == CommandOp::clipPop) {
             // Only the stencil is written: where every outer clip holds, raise (or lower) it by one.
             const bool push = command.op == CommandOp::clipPush;
@@ -569,7 +579,7 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
             boundDepth = -1;
             continue;
         }
-        if (isEmpty(command)) {
+        if (isEmpty(command) || missed(k)) {
             continue;
         }
         const unsigned program =

@@ -201,9 +201,18 @@ public:
     // whatever program it has to build.
     unsigned builtInProgram(bool shape, bool masked);
 
+    // Which commands a draw leaves out: those whose box (content coordinates x0, y0, x1, y1, one per command of
+    // the list) misses `within`. Clips are always drawn.
+    struct Filter {
+        const std::vector<std::array<float, 4>>* commandBoxes = nullptr;
+        std::array<float, 4> within{};
+        // false when the list's vertices are still in the buffers from the draw just before
+        bool upload = true;
+    };
     // Draws the list into the bound framebuffer; the view is the content rectangle that fills the viewport.
     // Clears the stencil first when the list clips. Returns the number of draw calls.
-    int draw(const DrawList& list, float viewLeft, float viewTop, float viewW, float viewH);
+    int draw(const DrawList& list, float viewLeft, float viewTop, float viewW, float viewH,
+             const Filter* filter = nullptr);
 
 private:
     void applyBlend(Blend blend);

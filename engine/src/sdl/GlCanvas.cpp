@@ -105,6 +105,28 @@ void SdlRenderer::popMask()
     masks_.pop_back();
 }
 
+void SdlRenderer::noteCanvasDamage(const Snapshot& snapshot, const DrawState& state, const std::vector<Bounds>& boxes)
+{
+    const float w = snapshot.width;
+    const float h = snapshot.height;
+    const Bounds shown = snapshot.localBounds();
+    for (const Bounds& b : boxes) {
+        // A unit more all round takes in the filtering of the canvas's pixels onto the frame.
+        const float x0 = std::max(b.xMin - 1, -w / 2), x1 = std::min(b.xMax + 1, w / 2);
+        const float y0 = std::max(b.yMin - 1, -h / 2), y1 = std::min(b.yMax + 1, h / 2);
+        if (x1 < x0 || y1 < y0) {
+            continue;
+        }
+        Bounds out{1e30f, 1e30f, -1e30f, -1e30f};
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+            const Point p = state.world.apply(shown.xMin + (x + w / 2) / w * shown.width(),
+                                              shown.yMin + (y + h / 2) / h * shown.height());
+            out = {std::min(out.xMin, p.x), std::min(out.yMin, p.y), std::max(out.xMax, p.x), std::max(out.yMax, p.y)};
+        }
+        canvasDamage_.push_back(out);
+    }
+}
+
 void SdlRenderer::drawSnapshot(const Snapshot& snapshot, const DrawState& state)
 {
     const float w = snapshot.width;
@@ -118,18 +140,31 @@ void SdlRenderer::drawSnapshot(const Snapshot& snapshot, const DrawState& state)
     const int pw = std::clamp(static_cast<int>(std::ceil(w * pixelScale_)), 1, kMaxCanvasPixels);
     const int ph = std::clamp(static_cast<int>(std::ceil(h * pixelScale_)), 1, kMaxCanvasPixels);
     bool redraw = self.invalidated;
+    bool fresh = false;
     // Another object at the same address, a new size or display scale: the canvas starts afresh.
     if (!canvas.target || canvas.owner.owner_before(owner) || owner.owner_before(canvas.owner) ||
         canvas.target->width() != pw || canvas.target->height() != ph) {
         canvas.target = std::make_unique<RenderTarget>(pw, ph);
         canvas.owner = owner;
         redraw = true;
+        fresh = true;
     }
     if (!canvas.target->ok()) {
         return;
     }
     const bool addCanvas = self.canvasInvalidated && self.canvas && self.canvas->numChildren() > 0;
     if (redraw || addCanvas) {
+        // An outermost canvas drawn again from its group alone tells where it changed by its items, as the
+        // frame does; one drawn into another canvas, or drawn over, counts as changed everywhere.
+        const bool outermost = canvasDepth_ == 0;
+        const Color& clear = snapshot.clearColor;
+        const bool sameClear = clear.r == canvas.clear.r && clear.g == canvas.clear.g && clear.b == canvas.clear.b &&
+                               clear.a == canvas.clear.a;
+        const bool traced = outermost && redraw && !addCanvas && !fresh && canvas.traced && sameClear;
+        std::vector<DrawnItem> items;
+        if (outermost) {
+            canvasItems_ = &items;
+        }
         // The canvas is drawn with a list of its own; what this frame has walked so far waits aside.
         DrawList outer;
         outer.swap(list_);
@@ -170,8 +205,18 @@ void SdlRenderer::drawSnapshot(const Snapshot& snapshot, const DrawState& state)
         masks_.swap(outerMasks);
         clipBoxes_.swap(outerClipBoxes);
         --canvasDepth_;
-        // the picture changed under the same texture
-        canvas.target->texture()->serial = newTextureSerial();
+        if (outermost) {
+            canvasItems_ = nullptr;
+        }
+        if (traced) {
+            noteCanvasDamage(snapshot, state, tracker_.compare(canvas.items, items));
+        } else {
+            // the picture changed under the same texture
+            canvas.target->texture()->serial = newTextureSerial();
+        }
+        canvas.items = std::move(items);
+        canvas.traced = outermost && redraw && !addCanvas;
+        canvas.clear = clear;
         self.invalidated = false;
         self.canvasInvalidated = false;
         offscreenChanged_ = true;

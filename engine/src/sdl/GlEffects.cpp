@@ -255,6 +255,10 @@ bool SdlRenderer::beginEffect(const DisplayObject& object, const TexturePtr& own
     if (program == 0) {
         return false;
     }
+    if (const EffectDefinition* definition = findEffect(fill.effect);
+        definition != nullptr && !definition->vertex.empty()) {
+        wanderingPrograms_.insert(program);
+    }
     TexturePtr first = ownTexture;
     if (!first) {
         first = fill.image.empty() ? textures_.white() : textures_.get(fill.image);

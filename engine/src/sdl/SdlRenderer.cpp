@@ -141,22 +141,66 @@ int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)
 void SdlRenderer::endDraw()
 {
     offscreenChanged_ = false;
+    canvasDamage_.clear();
     texts_.endFrame();
     drawn_.swap(list_);
     drawnItems_.swap(items_);
     builtDrawn_ = true;
 }
 
+void SdlRenderer::boxCommands()
+{
+    commandBoxes_.clear();
+    const std::vector<Vertex>& quads = list_.vertices();
+    const std::vector<MeshVertex>& meshVertices = list_.meshVertices();
+    const std::vector<uint32_t>& indices = list_.meshIndices();
+    for (const DrawCommand& c : list_.commands()) {
+        std::array<float, 4> b{1e30f, 1e30f, -1e30f, -1e30f};
+        const auto take = [&b](float x, float y) {
+            b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+        };
+        if (wanderingPrograms_.count(c.program) != 0) {
+            b = {-1e30f, -1e30f, 1e30f, 1e30f};
+        } else if (c.op == CommandOp::quads) {
+            for (size_t i = static_cast<size_t>(c.firstQuad) * 4;
+                 i < (static_cast<size_t>(c.firstQuad) + c.quadCount) * 4 && i < quads.size(); ++i) {
+                take(quads[i].x, quads[i].y);
+            }
+        } else if (c.op == CommandOp::triangles) {
+            for (size_t i = c.firstIndex; i < static_cast<size_t>(c.firstIndex) + c.indexCount && i < indices.size();
+                 ++i) {
+                if (indices[i] < meshVertices.size()) {
+                    take(meshVertices[indices[i]].x, meshVertices[indices[i]].y);
+                }
+            }
+        }
+        commandBoxes_.push_back(b);
+    }
+}
+
 int SdlRenderer::drawInside(const std::vector<PixelRect>& rects, float viewLeft, float viewTop, float viewW,
                             float viewH)
 {
     int calls = 0;
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float sx = viewW / static_cast<float>(std::max(viewport[2], 1));
+    const float sy = viewH / static_cast<float>(std::max(viewport[3], 1));
+    // Each rectangle draws only the commands that reach into it, from the vertices sent once.
+    boxCommands();
+    GlBatch::Filter filter;
+    filter.commandBoxes = &commandBoxes_;
     glClearColor(0, 0, 0, 1);
     glEnable(GL_SCISSOR_TEST);
     for (const PixelRect& r : rects) {
         glScissor(r.x, r.y, r.w, r.h);
         glClear(GL_COLOR_BUFFER_BIT);
-        calls += batch_.draw(list_, viewLeft, viewTop, viewW, viewH);
+        // the rectangle in content coordinates (rows from the top), a unit wider all round
+        const float x0 = viewLeft + static_cast<float>(r.x - viewport[0]) * sx;
+        const float y0 = viewTop + static_cast<float>(viewport[1] + viewport[3] - (r.y + r.h)) * sy;
+        filter.within = {x0 - 1, y0 - 1, x0 + static_cast<float>(r.w) * sx + 1, y0 + static_cast<float>(r.h) * sy + 1};
+        calls += batch_.draw(list_, viewLeft, viewTop, viewW, viewH, &filter);
+        filter.upload = false;
     }
     glDisable(GL_SCISSOR_TEST);
     endDraw();
@@ -165,7 +209,14 @@ int SdlRenderer::drawInside(const std::vector<PixelRect>& rects, float viewLeft,
 
 std::vector<Bounds> SdlRenderer::damage()
 {
-    return tracker_.compare(drawnItems_, builtDrawn_ ? drawnItems_ : items_);
+    if (builtDrawn_) {
+        return {};
+    }
+    const FrameGeometry was{&drawn_.vertices(), &drawn_.meshVertices(), &drawn_.meshIndices()};
+    const FrameGeometry now{&list_.vertices(), &list_.meshVertices(), &list_.meshIndices()};
+    std::vector<Bounds> boxes = tracker_.compare(drawnItems_, items_, &was, &now);
+    boxes.insert(boxes.end(), canvasDamage_.begin(), canvasDamage_.end());
+    return boxes;
 }
 
 SdlRenderer::ListMark SdlRenderer::mark() const
@@ -200,7 +251,9 @@ void SdlRenderer::noteItem(const DisplayObject& object, const ListMark& before)
     if (after.quads == before.quads && after.meshIndices == before.meshIndices) {
         return;
     }
-    Digest digest;
+    // The corners and vertices go into `shape`, all else into `look`.
+    Digest shape;
+    Digest look;
     Bounds box{1e30f, 1e30f, -1e30f, -1e30f};
     auto take = [&box](float x, float y) {
         box.xMin = std::min(box.xMin, x);
@@ -212,18 +265,18 @@ void SdlRenderer::noteItem(const DisplayObject& object, const ListMark& before)
     for (size_t i = before.quads * 4; i < after.quads * 4; ++i) {
         take(vertices[i].x, vertices[i].y);
     }
-    digest.add(vertices.data() + before.quads * 4, (after.quads - before.quads) * 4 * sizeof(Vertex));
+    shape.add(vertices.data() + before.quads * 4, (after.quads - before.quads) * 4 * sizeof(Vertex));
     const std::vector<MeshVertex>& meshVertices = list_.meshVertices();
     for (size_t i = before.meshVertices; i < after.meshVertices; ++i) {
         take(meshVertices[i].x, meshVertices[i].y);
     }
-    digest.add(meshVertices.data() + before.meshVertices,
-               (after.meshVertices - before.meshVertices) * sizeof(MeshVertex));
+    shape.add(meshVertices.data() + before.meshVertices,
+              (after.meshVertices - before.meshVertices) * sizeof(MeshVertex));
     const std::vector<uint32_t>& indices = list_.meshIndices();
     for (size_t i = before.meshIndices; i < after.meshIndices; ++i) {
-        digest.add(indices[i] - static_cast<uint32_t>(before.meshVertices));
+        look.add(indices[i] - static_cast<uint32_t>(before.meshVertices));
     }
-    // The state of every command that draws some of the object's quads or triangles.
+    // The state of every command that draws some of the object's quads or triangles, and which of them it draws.
     const std::vector<DrawCommand>& commands = list_.commands();
     for (size_t k = before.commands > 0 ? before.commands - 1 : 0; k < commands.size(); ++k) {
         const DrawCommand& c = commands[k];
@@ -231,25 +284,32 @@ void SdlRenderer::noteItem(const DisplayObject& object, const ListMark& before)
                            c.firstQuad < after.quads;
         const bool triangles = c.op == CommandOp::triangles && c.indexCount > 0 &&
                                c.firstIndex + c.indexCount > before.meshIndices && c.firstIndex < after.meshIndices;
+        if (quads) {
+            look.add(std::max<size_t>(c.firstQuad, before.quads) - before.quads);
+        } else if (triangles) {
+            look.add(std::max<size_t>(c.firstIndex, before.meshIndices) - before.meshIndices);
+        }
         if (quads || triangles) {
-            addCommandState(digest, c);
+            addCommandState(look, c);
         }
     }
     // A text's sprite may be drawn again at the place another text had in the cache's pages.
     if (object.kind() == ObjectKind::text) {
-        digest.add(static_cast<const Text&>(object).revision());
+        look.add(static_cast<const Text&>(object).revision());
         const std::string& text = static_cast<const Text&>(object).text();
-        digest.add(text.data(), text.size());
+        look.add(text.data(), text.size());
     } else if (object.kind() == ObjectKind::textField) {
         const auto& field = static_cast<const TextField&>(object);
-        digest.add(field.text().data(), field.text().size());
-        digest.add(field.placeholder.data(), field.placeholder.size());
+        look.add(field.text().data(), field.text().size());
+        look.add(field.placeholder.data(), field.placeholder.size());
     }
+    bool byParts = true;
     // A vertex kernel may move the drawing anywhere: such an effect changing redraws the whole frame.
     if (!object.fill.effect.empty()) {
         const EffectDefinition* effect = findEffect(object.fill.effect);
         if (effect != nullptr && !effect->vertex.empty()) {
             box = Bounds{-1e9f, -1e9f, 1e9f, 1e9f};
+            byParts = false;
         }
     }
     if (!clipBoxes_.empty()) {
@@ -258,9 +318,17 @@ void SdlRenderer::noteItem(const DisplayObject& object, const ListMark& before)
         box.yMin = std::max(box.yMin, clip.yMin);
         box.xMax = std::min(box.xMax, clip.xMax);
         box.yMax = std::min(box.yMax, clip.yMax);
-        digest.add(clip);
+        look.add(clip);
     }
-    items_.push_back(DrawnItem{&object, digest.value(), box});
+    Digest digest;
+    digest.add(look.value());
+    digest.add(shape.value());
+    const auto u32 = [](size_t v) { return static_cast<uint32_t>(v); };
+    const ItemSpan span{u32(before.quads),        u32(after.quads - before.quads),
+                        u32(before.meshVertices), u32(after.meshVertices - before.meshVertices),
+                        u32(before.meshIndices),  u32(after.meshIndices - before.meshIndices)};
+    (canvasDepth_ == 0 ? items_ : *canvasItems_)
+        .push_back(DrawnItem{&object, digest.value(), box, look.value(), byParts, span});
 }
 
 bool SdlRenderer::renderTo(RenderTarget& target, const DisplayObject& root)
@@ -292,7 +360,7 @@ void SdlRenderer::draw(const DisplayObject& object, const DrawState& state)
     } else {
         drawLeaf(object, state);
     }
-    if (canvasDepth_ == 0) {
+    if (canvasDepth_ == 0 || (canvasDepth_ == 1 && canvasItems_ != nullptr)) {
         noteItem(object, before);
     }
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine::sdl {
@@ -58,7 +59,7 @@ public:
     // Lets go of the images no object of the tree under `root` shows, hidden ones included, but for a small
     // reserve of the ones drawn last.
     void releaseUnusedImages(const DisplayObject& root);
-    static constexpr size_t imageReserveBytes = 8u << 20;
+    static constexpr size_t imageReserveBytes = 2u << 20;
     TextCache& texts() { return texts_; }
     size_t quadCount() const { return built().vertices().size() / 4; }
     size_t commandCount() const { return built().commands().size(); }
@@ -78,6 +79,8 @@ private:
     void drawLeaf(const DisplayObject& object, const DrawState& state);
     void drawMesh(const Mesh& mesh, const DrawState& state);
     void drawSnapshot(const Snapshot& snapshot, const DrawState& state);
+    // The boxes where a canvas changed (its own coordinates, centred) as content boxes where its snapshot lies.
+    void noteCanvasDamage(const Snapshot& snapshot, const DrawState& state, const std::vector<Bounds>& boxes);
     // Starts the command of the object's custom effect; false when it has none or the effect cannot draw.
     bool beginEffect(const DisplayObject& object, const TexturePtr& ownTexture);
     bool drawEffectShape(const DisplayObject& object, const DrawState& state, const Shape& shape);
@@ -91,6 +94,8 @@ private:
         size_t quads = 0, commands = 0, meshVertices = 0, meshIndices = 0;
     };
     ListMark mark() const;
+    // The content box of every command of the built list, for drawing only what reaches into a rectangle.
+    void boxCommands();
     // The list just drawn becomes the last one drawn, with its items; the text cache does its housekeeping.
     void endDraw();
     void noteItem(const DisplayObject& object, const ListMark& before);
@@ -101,6 +106,10 @@ private:
         std::unique_ptr<RenderTarget> target;
         float width = 0, height = 0;
         float scale = 0;
+        // the items of its last redraw from its group alone, and the colour it was cleared to
+        std::vector<DrawnItem> items;
+        bool traced = false;
+        Color clear;
     };
     struct Layer {
         std::weak_ptr<const DisplayObject> owner;
@@ -134,9 +143,16 @@ private:
     std::vector<DrawnItem> items_;
     std::vector<DrawnItem> drawnItems_;
     std::vector<Bounds> clipBoxes_;
-    // above 0 while a snapshot's canvas is drawn: its objects are not items of the frame
+    // above 0 while a snapshot's canvas is drawn: its objects are not items of the frame, but those drawn right
+    // into an outermost canvas are items of that canvas
     int canvasDepth_ = 0;
+    std::vector<DrawnItem>* canvasItems_ = nullptr;
+    // Content boxes where canvases changed under their snapshots since the last frame drawn.
+    std::vector<Bounds> canvasDamage_;
     DamageTracker tracker_;
+    std::vector<std::array<float, 4>> commandBoxes_;
+    // effect programs with a vertex kernel, which may draw anywhere
+    std::unordered_set<unsigned> wanderingPrograms_;
     // True when an object whose picture or text is not `loaded` yet waits for the next frame.
     bool loadLater(bool loaded);
     bool loadedOne_ = false;

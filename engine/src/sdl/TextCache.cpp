@@ -8,6 +8,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <functional>
 #include <set>
@@ -103,7 +104,7 @@ TextSprite TextCache::get(const TextKey& key)
     }
     int w = 0;
     int h = 0;
-    const std::vector<uint8_t> pixels = premultipliedPixels(surface, w, h);
+    const std::vector<uint8_t> coverage = alphaPixels(surface, w, h);
     SDL_FreeSurface(surface);
     if (w == 0 || h == 0) {
         return {};
@@ -118,13 +119,19 @@ TextSprite TextCache::get(const TextKey& key)
     if (place(w, h, page, x, y)) {
         sprite.texture = pages_[page].texture;
         glBindTexture(GL_TEXTURE_2D, sprite.texture->id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         const float size = static_cast<float>(pageSize);
         sprite.uv = UvRect{static_cast<float>(x) / size, static_cast<float>(y) / size, static_cast<float>(x + w) / size,
                            static_cast<float>(y + h) / size};
     } else {
-        sprite.texture = uploadPixels(pixels.data(), w, h);
+        // white, premultiplied: every channel is the coverage
+        std::vector<uint8_t> rgba(coverage.size() * 4);
+        for (size_t i = 0; i < coverage.size(); ++i) {
+            std::memset(&rgba[i * 4], coverage[i], 4);
+        }
+        sprite.texture = uploadPixels(rgba.data(), w, h);
     }
     entries_[key] = Entry{sprite, frame_};
     return sprite;
@@ -134,12 +141,13 @@ void TextCache::clearPage(const Texture& page)
 {
     // a band of transparent rows at a time, so clearing a page never holds a page's worth of zeros
     constexpr int rows = 32;
-    static const std::vector<uint8_t> band(static_cast<size_t>(pageSize) * rows * 4, 0);
+    static const std::vector<uint8_t> band(static_cast<size_t>(pageSize) * rows, 0);
     glBindTexture(GL_TEXTURE_2D, page.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int y = 0; y < pageSize; y += rows) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, pageSize, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, pageSize, rows, GL_RED, GL_UNSIGNED_BYTE, band.data());
     }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 bool TextCache::place(int w, int h, size_t& page, int& x, int& y)
@@ -152,7 +160,7 @@ bool TextCache::place(int w, int h, size_t& page, int& x, int& y)
     }
     for (size_t i = 0; i <= pages_.size() && i < maxPages; ++i) {
         if (i == pages_.size()) {
-            pages_.push_back(Page{uploadPixels(nullptr, pageSize, pageSize), 0, 0, 0});
+            pages_.push_back(Page{uploadCoverage(pageSize, pageSize), 0, 0, 0});
             clearPage(*pages_.back().texture);
         }
         Page& p = pages_[i];

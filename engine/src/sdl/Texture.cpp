@@ -7,6 +7,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +63,57 @@ TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
     return upload(rgba, width, height, false);
 }
 
+TexturePtr uploadCoverage(int width, int height)
+{
+    auto texture = std::make_shared<Texture>();
+    texture->width = width;
+    texture->height = height;
+    glGenTextures(1, &texture->id);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    for (const GLenum channel :
+         {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A}) {
+        glTexParameteri(GL_TEXTURE_2D, channel, GL_RED);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+std::vector<uint8_t> alphaPixels(SDL_Surface* surface, int& width, int& height)
+{
+    width = height = 0;
+    if (surface == nullptr) {
+        return {};
+    }
+    SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_ABGR8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (rgba == nullptr) {
+        return {};
+    }
+    const int w = rgba->w;
+    const int h = rgba->h;
+    std::vector<uint8_t> alpha(static_cast<size_t>(w) * static_cast<size_t>(h));
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+        uint8_t* out = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            out[x] = row[x * 4 + 3];
+        }
+    }
+    SDL_UnlockSurface(rgba);
+    if (rgba != surface) {
+        SDL_FreeSurface(rgba);
+    }
+    width = w;
+    height = h;
+    return alpha;
+}
+
 Texture::~Texture()
 {
     if (id != 0) {
@@ -84,43 +139,6 @@ std::optional<ImageFile> resolveImageFile(const std::string& name, float display
         return ImageFile{variant, 2.0f};
     }
     return std::nullopt;
-}
-
-std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& height, bool alreadyPremultiplied)
-{
-    width = height = 0;
-    if (surface == nullptr) {
-        return {};
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
-    if (rgba == nullptr) {
-        return {};
-    }
-    const int w = rgba->w;
-    const int h = rgba->h;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
-        uint8_t* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = row + x * 4;
-            const unsigned a = p[3];
-            if (alreadyPremultiplied) {
-                std::memcpy(out + x * 4, p, 4);
-                continue;
-            }
-            out[x * 4 + 0] = static_cast<uint8_t>((p[0] * a + 127) / 255);
-            out[x * 4 + 1] = static_cast<uint8_t>((p[1] * a + 127) / 255);
-            out[x * 4 + 2] = static_cast<uint8_t>((p[2] * a + 127) / 255);
-            out[x * 4 + 3] = static_cast<uint8_t>(a);
-        }
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    width = w;
-    height = h;
-    return pixels;
 }
 
 TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied)
@@ -240,6 +258,11 @@ void TextureCache::releaseUnused(const std::unordered_set<std::string>& used, si
         std::erase_if(byName, [&](const auto& entry) { return kept.count(entry.second.texture.get()) == 0; });
     }
     std::erase_if(textures_, [&](const auto& entry) { return kept.count(entry.second.get()) == 0; });
+#if defined(__GLIBC__)
+    // The heap keeps what a frame frees (see GlWindow); what the scene that went held is handed back to the
+    // system, from every thread's heap, so the next screen starts from what is in use.
+    malloc_trim(0);
+#endif
 }
 
 size_t TextureCache::bytes() const

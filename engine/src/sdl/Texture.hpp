@@ -49,15 +49,17 @@ struct ImageFile {
 std::optional<ImageFile> resolveImageFile(const std::string& name, float displayScale,
                                           const std::function<bool(const std::string&)>& exists);
 
-// The pixels of an SDL surface of any format as premultiplied RGBA rows; empty when it cannot be converted.
-// An image whose colours are already premultiplied keeps them as they are.
-std::vector<uint8_t> premultipliedPixels(SDL_Surface* surface, int& width, int& height,
-                                         bool alreadyPremultiplied = false);
 // Uploads an SDL surface of any format as a premultiplied RGBA texture with linear filtering. A surface in RGBA byte
 // order is premultiplied in place (its pixels change); any other is converted into one copy first.
 TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied = false);
 // A texture of premultiplied RGBA pixels (nullptr pixels: transparent).
 TexturePtr uploadPixels(const uint8_t* rgba, int width, int height);
+// The alpha of an SDL surface of any format, one byte a pixel in rows without padding; empty when it cannot be
+// converted.
+std::vector<uint8_t> alphaPixels(SDL_Surface* surface, int& width, int& height);
+// A transparent texture of one byte a pixel that draws as white of that coverage, premultiplied (each channel
+// reads the byte): a quarter of the memory of RGBA for white texts.
+TexturePtr uploadCoverage(int width, int height);
 
 class TextureCache {
 public:

@@ -36,23 +36,14 @@ void BooksView::create(const gameui::OverlayOptions& options)
     params_ = options.params;
     model_ = std::make_unique<BooksViewModel>(params_.record);
 
-    gameui::createFade({view.get(), pColor.fade})->show();
     const auto width = static_cast<float>(0.85 * screenW);
     const auto height = static_cast<float>(0.85 * screenH);
     std::weak_ptr<BooksView> weak = std::static_pointer_cast<BooksView>(shared_from_this());
-    bookWindow = gameui::createDefaultWindow({.width = width,
-                                              .height = height,
-                                              .x = static_cast<float>(centerX),
-                                              .y = static_cast<float>(centerY),
-                                              .group = view.get(),
-                                              .hide = true,
-                                              .onclose = [weak] {
-                                                  if (const auto self = weak.lock()) {
-                                                      self->closeView();
-                                                  }
-                                              }});
-    bookWindow->name = "booksWindow";
-    bookWindow->closeBtn->name = "booksClose";
+    bookWindow = gameui::createScreenWindow(view.get(), width, height, "books", [weak] {
+        if (const auto self = weak.lock()) {
+            self->closeView();
+        }
+    });
 
     // Both panes below the close cross, as high as the window less 110.
     const float paneHeight = height - 110;

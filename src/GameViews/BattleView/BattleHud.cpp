@@ -479,7 +479,15 @@ void BattleHud::tutorialHandOff()
     }
     gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(*next.tutorial);
     params.group = scene_->view.get();
-    params.callback = [this](const std::string&) {
+    // the step ends the turn: its hole lies on the wait button, and its tap presses it
+    std::weak_ptr<ui::Button> wait;
+    for (const ui::ButtonPtr& button : actionMenu->buttons) {
+        if (button->name == "battle.wait") {
+            wait = button;
+            params.targets["rect_15"] = button;
+        }
+    }
+    params.callback = [this, wait](const std::string&) {
         if (!tutorialMask) {
             return;
         }
@@ -492,6 +500,9 @@ void BattleHud::tutorialHandOff()
         }
         if (model.tutorial) {
             model.tutorial->gotCallback({"rect_15"});
+        }
+        if (const ui::ButtonPtr button = wait.lock()) {
+            button->manuallyPress();
         }
     };
     if (tutorialMask) {

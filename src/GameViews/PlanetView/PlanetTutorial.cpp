@@ -5,6 +5,8 @@
 #include "GameModel/ManagerAnalytics.hpp"
 #include "GameModel/ManagerTutorial.hpp"
 #include "GameViews/PlanetView.hpp"
+#include "Utils/Globals.hpp"
+#include "Utils/gameui/Panels.hpp"
 #include "Utils/ui.hpp"
 
 namespace {
@@ -30,11 +32,11 @@ void logDesign(const char* eventId)
 } // namespace
 
 void PlanetView::showTutorialMask(const TutorialStep& step, std::function<void(const std::string& key)> callback,
-                                  std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets)
+                                  std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets, bool abovePanels)
 {
     closeTutorialMask();
     gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(step);
-    params.group = view.get();
+    params.group = abovePanels && GLOBALS.group ? GLOBALS.group.get() : view.get();
     params.targets = std::move(targets);
     // the mask (and the tap area calling this) may go while the callback runs: it runs from its own copy
     auto held = std::make_shared<std::function<void(const std::string&)>>(std::move(callback));
@@ -241,42 +243,59 @@ void PlanetView::tutorialFactoryReturned()
     if (!first) {
         return;
     }
+    // the resources' step lies over the resource panel, its hole on the first counter
+    std::map<std::string, std::weak_ptr<engine::DisplayObject>> onResources;
+    auto* panel = dynamic_cast<gameui::ResourcePanelView*>(GLOBALS.panel.get());
+    if (gameui::ResourceElement* energy = panel ? panel->element("energy") : nullptr) {
+        onResources["circle_21"] = energy->group;
+    }
     // from here every tap moves on, wherever it lands
-    showTutorialMask(*first, [this](const std::string&) {
-        closeTutorialMask();
-        const std::optional<TutorialStep> second = tutorialReport("circle_21");
-        if (!second) {
-            return;
-        }
-        showTutorialMask(*second, [this](const std::string&) {
+    showTutorialMask(
+        *first,
+        [this](const std::string&) {
             closeTutorialMask();
-            const std::optional<TutorialStep> third = tutorialReport("circle_22");
-            if (!third) {
+            const std::optional<TutorialStep> second = tutorialReport("circle_21");
+            if (!second) {
                 return;
             }
-            showTutorialMask(*third, [this](const std::string&) {
+            showTutorialMask(*second, [this](const std::string&) {
                 closeTutorialMask();
-                const PlanetTileUnitPtr& ship = model_->tileUnitShip;
-                showBuildingInfoView(true, ship, model_->tileAtPosition(ship ? ship->position : kShipCell));
-                const std::optional<TutorialStep> last = tutorialReport("circle_23");
-                if (!last) {
+                const std::optional<TutorialStep> third = tutorialReport("circle_22");
+                if (!third) {
                     return;
                 }
-                showTutorialMask(*last, [this](const std::string&) {
-                    closeTutorialMask();
-                    showBuildingInfoView(false, nullptr, nullptr);
-                    GameModel* game = GameModel::existing();
-                    if (!game) {
-                        return;
-                    }
-                    if (game->tutorial) {
-                        game->tutorial->finishTutorial();
-                    }
-                    configurePanels();
-                    logDesign("tutor:finish");
-                    game->saveShip();
-                });
+                const PlanetTileUnitPtr& shown = model_->tileUnitShip;
+                std::map<std::string, std::weak_ptr<engine::DisplayObject>> onShip;
+                if (shown && shown->view) {
+                    onShip["circle_23"] = shown->view;
+                }
+                showTutorialMask(
+                    *third,
+                    [this](const std::string&) {
+                        closeTutorialMask();
+                        const PlanetTileUnitPtr& ship = model_->tileUnitShip;
+                        showBuildingInfoView(true, ship, model_->tileAtPosition(ship ? ship->position : kShipCell));
+                        const std::optional<TutorialStep> last = tutorialReport("circle_23");
+                        if (!last) {
+                            return;
+                        }
+                        showTutorialMask(*last, [this](const std::string&) {
+                            closeTutorialMask();
+                            showBuildingInfoView(false, nullptr, nullptr);
+                            GameModel* game = GameModel::existing();
+                            if (!game) {
+                                return;
+                            }
+                            if (game->tutorial) {
+                                game->tutorial->finishTutorial();
+                            }
+                            configurePanels();
+                            logDesign("tutor:finish");
+                            game->saveShip();
+                        });
+                    },
+                    std::move(onShip));
             });
-        });
-    });
+        },
+        std::move(onResources), true);
 }

@@ -169,6 +169,22 @@ WindowPtr createDefaultWindow(const WindowParams& params)
     return window;
 }
 
+WindowPtr createScreenWindow(engine::Group* group, float width, float height, const std::string& name,
+                             std::function<void()> onclose)
+{
+    createFade({group, pColor.fade})->show();
+    WindowPtr window = createDefaultWindow({.width = width,
+                                            .height = height,
+                                            .x = static_cast<float>(centerX),
+                                            .y = static_cast<float>(centerY),
+                                            .group = group,
+                                            .hide = true,
+                                            .onclose = std::move(onclose)});
+    window->name = name + "Window";
+    window->closeBtn->name = name + "Close";
+    return window;
+}
+
 WindowPtr createDefaultWideWindow(const WindowParams& params)
 {
     auto window = std::make_shared<Window>();

@@ -82,6 +82,10 @@ public:
 using WindowPtr = std::shared_ptr<Window>;
 
 WindowPtr createDefaultWindow(const WindowParams& params);
+// A screen's own window in `group` over a fade of the screen: centred, hidden until shown, named "<name>Window" with
+// its cross "<name>Close", which calls `onclose`.
+WindowPtr createScreenWindow(engine::Group* group, float width, float height, const std::string& name,
+                             std::function<void()> onclose);
 // As wide as the screen with its letterbox margins, centred on centerX, whatever width and x say.
 WindowPtr createDefaultWideWindow(const WindowParams& params);
 // A tile of a window's column: a group at (x, y) framed like an information window without its cross, taking no

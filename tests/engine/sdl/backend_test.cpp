@@ -268,6 +268,27 @@ TEST_F(SdlBackendTest, ADestroyedScenesPicturesAreReleasedAndTheOnesStillOnTheDi
     engine::modules::unregisterAll();
 }
 
+TEST_F(SdlBackendTest, ADestroyedScenesSmallPicturesStayInTheReserveButNotItsWindowSizedBackground)
+{
+    const std::string background = writeSolidPng("background.png", 1000);
+    const std::string button = writeSolidPng("button.png", 64);
+    constexpr size_t buttonBytes = size_t{64} * 64 * 4;
+    engine::modules::registerModule("test.first", [&] {
+        return std::make_shared<PictureScene>(std::vector{button, background}, std::vector<std::string>{});
+    });
+    engine::modules::registerModule("test.second", [&] {
+        return std::make_shared<PictureScene>(std::vector<std::string>{}, std::vector<std::string>{});
+    });
+    ASSERT_TRUE(engine::scenes::gotoScene("test.first"));
+    backend->present(engine::displayRoot());
+    ASSERT_TRUE(engine::scenes::gotoScene("test.second"));
+    engine::scenes::removeScene("test.first");
+    backend->present(engine::displayRoot());
+    // the background, though drawn last, is no small picture to keep for a later screen
+    EXPECT_EQ(backend->lastFrame().imageBytes, buttonBytes);
+    engine::modules::unregisterAll();
+}
+
 TEST(SdlFirstFrame, IsShownOnceItsFirstPicturesAreInAndTheRestFollowsAFrameLater)
 {
     engine::runtime::resetEngine();

@@ -424,22 +424,32 @@ TEST_F(GlTest, TextsShareAtlasPagesAndAreRenderedOnceWhileInUse)
     EXPECT_EQ(second.texture, first.texture) << "both on one page";
     EXPECT_GE(second.uv.u0, first.uv.u1) << "side by side, not overlapping";
 
-    // Drawn from the atlas, the text shows white glyphs where it lies and nothing around it.
+    // Drawn from the atlas in yellow over blue, the text shows yellow glyphs where it lies, blended into the blue
+    // at their edges, and leaves the blue between them: the page's pixels are coverage, the same in every channel.
     DrawList list;
+    list.setState(white, Blend::normal, true);
+    addShapeQuad(list, Affine{}, rect(0, 0, 200, 100, {0, 0, 255, 255}), 1.0f);
     list.setState(first.texture, Blend::normal);
-    const uint8_t opaque[4] = {255, 255, 255, 255};
-    addImageQuad(list, Affine{}, 10, 10, 10.0f + first.width, 10.0f + first.height, first.uv, opaque);
+    const uint8_t yellow[4] = {255, 255, 0, 255};
+    addImageQuad(list, Affine{}, 10, 10, 10.0f + first.width, 10.0f + first.height, first.uv, yellow);
     render(list);
     int lit = 0;
+    int between = 0;
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 200; ++x) {
-            if (at(x, y)[0] > 200) {
+            const Rgba p = at(x, y);
+            ASSERT_NEAR(p[0], p[1], 2) << x << "," << y;
+            ASSERT_NEAR(p[0] + p[2], 255, 3) << x << "," << y;
+            if (p[0] > 200) {
                 ++lit;
                 EXPECT_TRUE(x >= 10 && x < 10 + first.width && y >= 10 && y < 10 + first.height) << x << "," << y;
+            } else if (p[2] == 255 && x >= 10 && x < 10 + first.width && y >= 10 && y < 10 + first.height) {
+                ++between;
             }
         }
     }
     EXPECT_GT(lit, 50);
+    EXPECT_GT(between, 50);
 
     TextKey wrapped = key;
     wrapped.text = "one two three four five six";

@@ -183,6 +183,92 @@ TEST_F(PartialRedrawTest, EveryKindOfChangeRedrawsOnlyItsPartAndMatchesAWholeFra
     EXPECT_EQ(backend->takeGlErrors(), "");
 }
 
+TEST_F(PartialRedrawTest, AFigureRedrawsOnlyThePartThatMovedAndOverlappingFiguresStayApart)
+{
+    engine::Group& root = engine::displayRoot();
+    auto back = engine::newRect(&root, 667, 375, 1334, 750);
+    back->fill = engine::Paint::solid({0.1f, 0.2f, 0.3f, 1});
+    // One mesh of a body and a head 400 units apart, as a skeleton's meshes join its slots.
+    auto figure =
+        engine::newMesh(&root, {100, 400, 160, 400, 130, 460, 500, 100, 540, 100, 520, 140}, {}, {0, 1, 2, 3, 4, 5});
+    figure->fill = engine::Paint::solid({1, 0.5f, 0, 1});
+    // A column of figures overlapping at their corners.
+    auto column = engine::newGroup(&root);
+    std::vector<std::shared_ptr<engine::Rect>> figures;
+    for (int i = 0; i < 4; ++i) {
+        auto r = engine::newRect(column.get(), 900 + 100.0f * static_cast<float>(i % 2), 150 + 110.0f * i, 120, 130);
+        r->fill = engine::Paint::solid({0.2f + 0.2f * static_cast<float>(i), 1, 0.4f, 0.8f});
+        figures.push_back(r);
+    }
+    frame();
+    frame();
+
+    // The head turns: only its corner of the window is drawn again, not the box from body to head.
+    figure->vertices[10] = 526;
+    figure->update();
+    frame();
+    ASSERT_TRUE(backend->lastFrame().partial);
+    EXPECT_LT(backend->lastFrame().redrawnPixels, 50u * 50u);
+    EXPECT_EQ(differing(backend->framePixels(), redrawWhole()), 0u);
+
+    // Every figure of the column breathes: their rectangles overlap, and the picture is still the whole one.
+    for (auto& r : figures) {
+        r->y += 0.5f;
+    }
+    frame();
+    ASSERT_TRUE(backend->lastFrame().partial);
+    EXPECT_LT(backend->lastFrame().redrawnPixels, 4u * 125u * 140u);
+    EXPECT_EQ(differing(backend->framePixels(), redrawWhole()), 0u);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
+TEST_F(PartialRedrawTest, AHoleMovingInAWindowWideOverlayRedrawsOnlyAroundTheHole)
+{
+    engine::Group& root = engine::displayRoot();
+    auto back = engine::newRect(&root, 667, 375, 1334, 750);
+    back->fill = engine::Paint::solid({0.1f, 0.2f, 0.3f, 1});
+    auto spot = engine::newCircle(&root, 400, 300, 60);
+    spot->fill = engine::Paint::solid({1, 1, 0, 1});
+    // A half-dark overlay over the whole window with a hole cut where a target is, as a guide shows one.
+    auto dark = engine::newSnapshot(&root, 1334, 750);
+    dark->x = 667;
+    dark->y = 375;
+    engine::newRect(dark->group.get(), 0, 0, 1334, 750)->fill = engine::Paint::solid({0, 0, 0, 0.5f});
+    auto hole = engine::newCircle(dark->group.get(), -267, -75, 70);
+    hole->blendMode = engine::BlendMode::erase;
+    dark->invalidate();
+    frame();
+    frame();
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool partial;
+    } changes[] = {
+        {"the hole follows its target", [&] { hole->x += 15; }, true},
+        {"again, by a fraction", [&] { hole->x += 0.5f; }, true},
+        {"the hole grows", [&] { hole->xScale = hole->yScale = 1.2f; }, true},
+        // the overlay cleared to another colour changes everywhere
+        {"another clear colour",
+         [&] {
+             dark->clearColor = {0, 0, 0.2f, 0.3f};
+         },
+         false},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        dark->invalidate();
+        frame();
+        ASSERT_TRUE(backend->lastFrame().drawn) << c.what;
+        EXPECT_EQ(backend->lastFrame().partial, c.partial) << c.what;
+        if (c.partial) {
+            EXPECT_LT(backend->lastFrame().redrawnPixels, 200u * 200u) << c.what;
+        }
+        EXPECT_EQ(differing(backend->framePixels(), redrawWhole()), 0u) << c.what;
+    }
+    EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
 TEST_F(PartialRedrawTest, LargeChangesAndResizesDrawTheWholeFrame)
 {
     auto back = engine::newRect(&engine::displayRoot(), 667, 375, 1334, 750);

@@ -1,6 +1,7 @@
 // A new game from the main menu, as the player starts it: the comic, the space map's first steps, the landing, the
-// planet's way into the house and the house's own steps, up to the planet's battle step. Nothing of the ship is
-// saved on the way and no house job is left behind.
+// planet's way into the house and the house's own steps, the battle, the factory and the last steps. Nothing of the
+// ship is saved before the end and no house job is left behind; afterwards the game is free, and stays so resumed.
+#include "TutorialEnd.hpp"
 #include "support/HouseTutorial.hpp"
 #include "support/Launch.hpp"
 
@@ -32,18 +33,29 @@ protected:
         }
         return current() == path;
     }
+    // No step runs or shows and the side menu is there: the player goes where they like.
+    void expectFreeGame()
+    {
+        ASSERT_TRUE(GameModel::instance().tutorial);
+        EXPECT_FALSE(GameModel::instance().tutorial->isActive());
+        EXPECT_FALSE(driver.find("manualScreen")) << "no tutorial mask shows";
+        auto* side = dynamic_cast<gameui::SidePanelView*>(GLOBALS.sidemenu.get());
+        ASSERT_TRUE(side);
+        EXPECT_TRUE(side->isShowed);
+    }
     bool tapHole(const std::string& key)
     {
         for (int waited = 0; waited < 4000 && !driver.find("manual." + key); waited += 250) {
             driver.advanceMs(250);
         }
+        EXPECT_TRUE(housetutorial::handOnHole(driver, key));
         const bool tapped = driver.tap("manual." + key);
         driver.advanceMs(500);
         return tapped;
     }
 };
 
-TEST_F(HouseTutorialRoad, FromTheMenusNewGameThroughTheHouseToTheBattlesStep)
+TEST_F(HouseTutorialRoad, FromTheMenusNewGameToTheTutorialsEndAndResumed)
 {
     launch();
     ASSERT_TRUE(driver.tap("startBtn"));
@@ -79,6 +91,17 @@ TEST_F(HouseTutorialRoad, FromTheMenusNewGameThroughTheHouseToTheBattlesStep)
     if (events) {
         EXPECT_EQ(engine::dumpRecord(*events).find("upgradeConverter"), std::string::npos) << "no job left";
     }
+
+    ASSERT_NO_FATAL_FAILURE(tutorialend::playBattleFactoryAndLastSteps(driver, planet));
+    expectFreeGame();
+    EXPECT_EQ(engine::prefs::getString("app", "tutfin"), "+");
+    EXPECT_TRUE(loadObject(LoadObjectParams("GameShips"))) << "the ship is saved at the end";
+
+    relaunch(60);
+    ASSERT_TRUE(driver.tap("resumeBtn")) << "the menu offers the saved game";
+    driver.advanceMs(700);
+    EXPECT_FALSE(GameModel::instance().isNewGame());
+    expectFreeGame();
 }
 
 } // namespace
