@@ -153,6 +153,7 @@ struct Rec {
     int done = 0;
     Easing easing = Easing::linear;
     double stepsPerSecond = 0;
+    float positionStep = 0;
     std::string tag;
     bool started = false;
     bool paused = false;
@@ -218,8 +219,14 @@ void setEffectValue(DisplayObject& o, const std::string& name, float v)
 void applyAt(Rec& r, DisplayObject& o, float f)
 {
     for (int p = 0; p < kPropCount; ++p) {
-        if (r.ch[p].on) {
-            *field(o, p) = r.ch[p].from + (r.ch[p].to - r.ch[p].from) * f;
+        if (!r.ch[p].on) {
+            continue;
+        }
+        const Channel& c = r.ch[p];
+        if (r.positionStep > 0 && (p == pX || p == pY) && f != 1.0f) {
+            *field(o, p) = c.from + std::round((c.to - c.from) * f / r.positionStep) * r.positionStep;
+        } else {
+            *field(o, p) = c.from + (c.to - c.from) * f;
         }
     }
     for (auto& e : r.effect) {
@@ -302,6 +309,7 @@ Transition start(const DisplayObjectPtr& object, TransitionParams&& params, bool
     r->iterations = params.iterations;
     r->easing = params.transition;
     r->stepsPerSecond = std::max(0.0, params.stepsPerSecond);
+    r->positionStep = std::isfinite(params.positionStep) ? std::max(0.0f, params.positionStep) : 0.0f;
     r->tag = std::move(params.tag);
     r->onStart = std::move(params.onStart);
     r->onComplete = std::move(params.onComplete);

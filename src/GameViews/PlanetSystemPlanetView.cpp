@@ -24,10 +24,14 @@ std::string viewIdOf(const TextureParams& params)
     return params.planet ? engine::getString(params.planet->viewParams(), "view") : std::string();
 }
 
+// The hole turns by about ten degrees a second, a disc whose turn shows only in its shading: it steps on the
+// suns' five ticks a second, so it changes in frames the map redraws anyway.
+constexpr double kBlackHoleSteps = 5;
+
 void turnBlackHole(const std::weak_ptr<engine::ImageRect>& weak)
 {
     if (const auto image = weak.lock()) {
-        spacetween::to(image, {.rotation = image->rotation + 10, .time = 1000});
+        spacetween::to(image, {.rotation = image->rotation + 10, .time = 1000, .stepsPerSecond = kBlackHoleSteps});
     }
 }
 

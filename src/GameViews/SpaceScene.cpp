@@ -29,8 +29,9 @@ namespace {
 
 constexpr const char* kPanelPrefix = "GameViews.SpaceScene.";
 constexpr double kDriftMs = 2000;
-// The field drifts a few pixels a second: it moves on ten times a second, with the suns and the planets.
-constexpr double kDriftSteps = 10;
+// The field drifts a few pixels a second: it moves by whole pixels, and only on the suns' five ticks a second.
+constexpr double kDriftSteps = 5;
+constexpr float kDriftPixel = 1;
 
 std::string viewIdOf(const SpaceBodyPtr& planet)
 {
@@ -68,6 +69,7 @@ void driftOnce(const std::weak_ptr<engine::Group>& weak, PlanetSystemMap* map)
                 .time = kDriftMs,
                 .easing = engine::Easing::inOutQuad,
                 .stepsPerSecond = kDriftSteps,
+                .positionStep = kDriftPixel,
                 .onComplete = [weak, map, x0, y0](engine::DisplayObject&) {
                     const std::shared_ptr<engine::Group> back = weak.lock();
                     if (!back) {
@@ -79,6 +81,7 @@ void driftOnce(const std::weak_ptr<engine::Group>& weak, PlanetSystemMap* map)
                                .time = kDriftMs,
                                .easing = engine::Easing::inOutQuad,
                                .stepsPerSecond = kDriftSteps,
+                               .positionStep = kDriftPixel,
                                .onComplete = [weak, map](engine::DisplayObject&) { driftOnce(weak, map); }});
                 }});
 }

@@ -1,6 +1,8 @@
 #include "app/ScreenProbe.hpp"
 
 #include "GameModel/GameModel.hpp"
+#include "GameViews/BattleView.hpp"
+#include "GameViews/BattleViewModel.hpp"
 #include "GameViews/menu.hpp"
 #include "Utils/gameui/Overlays.hpp"
 #include "app/Lifecycle.hpp"
@@ -26,6 +28,8 @@ namespace {
 
 // Time for a screen to open and load before it counts as left alone.
 constexpr double kSettleSeconds = 3.0;
+// The battle is measured as a fight with this many of the player's units on the field.
+constexpr size_t kBattleUnits = 4;
 
 double cpuSeconds(clockid_t clock)
 {
@@ -107,6 +111,35 @@ bool openScreen(const std::string& name)
     return false;
 }
 
+// Once the battle shows its placement, puts the first units of the squad on cells it offers and starts the fight,
+// as a player does; true when the fight has started.
+bool startFight()
+{
+    const auto battle = std::dynamic_pointer_cast<BattleView>(engine::scenes::currentScene());
+    if (!battle || !battle->arrangeView || battle->model() == nullptr) {
+        return false;
+    }
+    BattleViewModel& model = *battle->model();
+    size_t placed = 0;
+    for (const auto& unit : model.getUnits(battle::UnitOwners::me)) {
+        if (placed >= kBattleUnits) {
+            break;
+        }
+        if (unit->position.onGrid()) {
+            ++placed;
+            continue;
+        }
+        const auto offered = model.selectArrangeTilesForUnit(*unit);
+        if (!offered.empty()) {
+            model.placeUnit(*unit, *offered.front());
+            ++placed;
+        }
+    }
+    battle->endPlacement();
+    engine::logLine("measure: the battle starts with " + std::to_string(placed) + " units placed");
+    return true;
+}
+
 struct Probe {
     std::vector<std::string> screens;
     double seconds = 10;
@@ -117,6 +150,8 @@ struct Probe {
     // the screen on its way: when it was asked for, and what was counted since it settled
     std::chrono::steady_clock::time_point opened;
     bool measuring = false;
+    // the battle still waits for its squad to be placed
+    bool placing = false;
     std::chrono::steady_clock::time_point start;
     double processStart = 0, threadStart = 0;
     int frames = 0;
@@ -126,6 +161,7 @@ void openNext(Probe& p, std::chrono::steady_clock::time_point now)
 {
     p.measuring = false;
     p.opened = now;
+    p.placing = p.screens[p.next] == "battle";
     if (!openScreen(p.screens[p.next])) {
         engine::logLine("measure: cannot open the screen '" + p.screens[p.next] + "'");
         engine::native().exitApp();
@@ -142,6 +178,14 @@ void step(Probe& p)
         }
         p.started = true;
         openNext(p, now);
+        return;
+    }
+    if (p.placing) {
+        if (startFight()) {
+            // left alone from the start of the fight on
+            p.placing = false;
+            p.opened = now;
+        }
         return;
     }
     if (!p.measuring) {

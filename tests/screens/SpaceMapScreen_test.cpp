@@ -125,6 +125,22 @@ TEST_F(SpaceMapScreen, TheHomeSystemLeftAloneDrawsInPartsWhatItDrawsWhole)
     expectPartialFramesMatchWhole(30);
 }
 
+TEST_F(SpaceMapScreen, TheHomeSystemLeftAloneForTwoSecondsRedrawsOnlyOnItsFewTicks)
+{
+    ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "1"}, {"planetId", "2"}}));
+    ASSERT_TRUE(engine::scenes::gotoScene(SpaceScene::kPath));
+    run(40);
+    ASSERT_TRUE(scene() && scene()->map() && scene()->map()->starsField);
+    const float x0 = scene()->map()->starsField->x, y0 = scene()->map()->starsField->y;
+    // the drift, the suns' glow and the black hole's turn change the picture in a few frames a second only
+    const double share = expectPartialFramesMatchWhole(120);
+    // five whole frames a second are a twelfth of the frames; ten would be a sixth
+    EXPECT_LT(share, 0.12);
+    const float dx = scene()->map()->starsField->x - x0, dy = scene()->map()->starsField->y - y0;
+    EXPECT_FLOAT_EQ(dx, std::round(dx)) << "the field drifts by whole pixels";
+    EXPECT_FLOAT_EQ(dy, std::round(dy));
+}
+
 TEST_F(SpaceMapScreen, TheGeneratedSystem)
 {
     ASSERT_TRUE(spacegame::startGame(Record{{"planetSystemId", "0"}}));

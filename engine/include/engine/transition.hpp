@@ -51,6 +51,9 @@ struct TransitionParams {
     // For what drifts slowly: the values change this many times a second, not every frame (0: every frame).
     // The end values are still reached on time.
     double stepsPerSecond = 0;
+    // For what drifts by a few pixels: x and y move from their start in whole steps of this many units (0: smooth),
+    // so the object changes only when it has moved by a step. The end values are still reached exactly.
+    float positionStep = 0;
     std::function<void(DisplayObject&)> onStart;
     std::function<void(DisplayObject&)> onComplete;
     // after each finished iteration but the last

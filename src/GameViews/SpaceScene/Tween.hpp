@@ -18,6 +18,8 @@ struct Tween {
     engine::Easing easing = engine::Easing::linear;
     // for slow drifts: the values change this many times a second (0: every frame)
     double stepsPerSecond = 0;
+    // for drifts of a few pixels: x and y move in whole steps of this many units (0: smooth)
+    float positionStep = 0;
     std::function<void(engine::DisplayObject&)> onComplete{};
 };
 
@@ -34,6 +36,7 @@ inline engine::Transition to(const engine::DisplayObjectPtr& object, const Tween
     params.delay = tween.delay;
     params.transition = tween.easing;
     params.stepsPerSecond = tween.stepsPerSecond;
+    params.positionStep = tween.positionStep;
     params.onComplete = tween.onComplete;
     return transitionTo(object, std::move(params));
 }

@@ -32,9 +32,10 @@ engine::EffectDefinition definition()
     d.category = "generator";
     d.name = "sun";
     d.isTimeDependent = true;
-    // A smooth glow over the whole map whose rays turn slowly: a quarter of the resolution, ten steps a second.
+    // A smooth glow over the whole map whose rays turn slowly: a quarter of the resolution, five steps a second
+    // (a step moves the rays and the pulse by under two pixels).
     d.resolution = 0.25f;
-    d.timeSteps = 10;
+    d.timeSteps = 5;
     d.uniforms = {{"mainColor", {0, 1, 0}}, {"secondaryColor", {1, 0, 0}}};
     d.fragment = aspectRatioGlsl() + kKernel;
     return d;

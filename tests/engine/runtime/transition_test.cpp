@@ -338,3 +338,37 @@ TEST(Transitions, ASlowTransitionStepsOnTheClocksCommonTicksAndStillEndsOnTime)
     d.advanceMs(100);
     EXPECT_FLOAT_EQ(b->x, 100);
 }
+
+TEST(Transitions, APositionStepMovesInWholeStepsFromTheStartAndEndsExactly)
+{
+    struct Case {
+        float from, to, step;
+        int maxChanges;
+    };
+    // a fractional start keeps its fraction; an end off the steps is still reached exactly
+    const Case cases[] = {{0.25f, 5.25f, 1, 5}, {10, 6, 1, 4}, {0, 3.9f, 1, 5}, {2, 12, 2.5f, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << " by " << c.step);
+        TestDriver d;
+        auto r = newRect(&displayRoot(), c.from, c.from, 10, 10);
+        TransitionParams p;
+        p.x = c.to;
+        p.y = c.from;
+        p.time = 1000;
+        p.transition = Easing::inOutQuad;
+        p.positionStep = c.step;
+        transition::to(r, p);
+        int changes = 0;
+        for (int frame = 0; frame < 59; ++frame) {
+            const float before = r->x;
+            d.frames(1);
+            changes += r->x != before ? 1 : 0;
+            const float steps = (r->x - c.from) / c.step;
+            EXPECT_NEAR(steps, std::round(steps), 1e-4f) << "frame " << frame;
+            EXPECT_FLOAT_EQ(r->y, c.from);
+        }
+        EXPECT_LE(changes, c.maxChanges);
+        d.frames(2);
+        EXPECT_FLOAT_EQ(r->x, c.to) << "the end value on time";
+    }
+}
