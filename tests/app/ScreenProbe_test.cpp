@@ -54,8 +54,10 @@ ProbeRun runScreens(const char* screens)
     ::waitpid(child, &run.status, 0);
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("screen ", 0) == 0 || line.rfind("measure:", 0) == 0) {
+        if (line.rfind("screen ", 0) == 0) {
             run.lines.push_back(line.substr(0, line.find(':')));
+        } else if (line.rfind("measure:", 0) == 0) {
+            run.lines.push_back(line);
         }
     }
     return run;
@@ -67,14 +69,16 @@ TEST(ScreenProbe, GoesFromTheMenuAlongTheScreensAskedForAndLeaves)
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
     EXPECT_EQ(run.lines, (std::vector<std::string>{
                              "screen space (GameViews.SpaceScene)", "screen planet (GameViews.PlanetView)",
-                             "screen battle (GameViews.BattleView)", "screen planet (GameViews.PlanetView)"}));
+                             "measure: the battle starts with 4 units placed", "screen battle (GameViews.BattleView)",
+                             "screen planet (GameViews.PlanetView)"}));
 }
 
 TEST(ScreenProbe, AScreenItDoesNotKnowIsSaidAndTheRunEnds)
 {
     const ProbeRun run = runScreens("menu,nowhere,space");
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
-    EXPECT_EQ(run.lines, (std::vector<std::string>{"screen menu (GameViews.menu)", "measure"}));
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{"screen menu (GameViews.menu)", "measure: cannot open the screen 'nowhere'"}));
 }
 
 } // namespace

@@ -6,8 +6,6 @@
 #include <engine/backend_settings.hpp>
 #include <engine/log.hpp>
 
-#include <openssl/crypto.h>
-
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -211,9 +209,10 @@ class CurlTransport : public Transport {
 public:
     explicit CurlTransport(std::string file) : file_(std::move(file))
     {
-        // OpenSSL reads its configuration once, keeping error state on the thread that does it; done by libcurl's
-        // set-up on a worker, that state is lost when the worker ends. The game's thread reads it here instead.
-        OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+        // libcurl's set-up starts OpenSSL, which keeps error state on the thread that starts it; done on a worker,
+        // that state is lost when the worker ends. The transport is made by the first request, on the game's
+        // thread, so the library loads and starts here.
+        library();
     }
 
     Response perform(const Request& request, const std::atomic<bool>& stopping) override
