@@ -40,14 +40,6 @@ protected:
         LaunchTest::TearDown();
         settings.reset();
     }
-    // Frames until the condition holds; the answers come from a real server, in real time.
-    template <typename Done> bool framesUntil(Done done)
-    {
-        return testsupport::pumpUntil([&] {
-            driver.frames(1);
-            return done();
-        });
-    }
     static std::string shipId()
     {
         auto ship = GameModel::instance().getShip();
@@ -102,7 +94,7 @@ TEST_F(AccountRoad, RegisterThenEveryStartAndResumeSignsIn)
 
     ASSERT_TRUE(driver.typeInto("registrationLogin", login));
     ASSERT_TRUE(driver.typeInto("registrationPassword", "road-pass"));
-    ASSERT_TRUE(framesUntil([&] { return driver.find("registrationRemove") != nullptr; }));
+    ASSERT_TRUE(testsupport::framesUntil(driver, [&] { return driver.find("registrationRemove") != nullptr; }));
     EXPECT_FALSE(driver.openAlert());
     EXPECT_TRUE(driver.isShown(ui::upper(LOC("registration.bought", login))));
     ManagerServer& server = *GameModel::instance().server;
@@ -119,7 +111,8 @@ TEST_F(AccountRoad, RegisterThenEveryStartAndResumeSignsIn)
     ASSERT_EQ(current(), MenuScene::kPath);
     ASSERT_TRUE(GameModel::instance().server->isUserRegistered()) << "the account file was read";
     ASSERT_TRUE(driver.tap("resumeBtn"));
-    ASSERT_TRUE(framesUntil([] { return shipId() == "3"; })) << "the start signed in: ship " << shipId();
+    ASSERT_TRUE(testsupport::framesUntil(driver, [] { return shipId() == "3"; }))
+        << "the start signed in: ship " << shipId();
     EXPECT_EQ(GameModel::instance().server->objectId(), id);
     EXPECT_EQ(engine::getString(*loadObject(LoadObjectParams("user")), "login"), login);
 
@@ -128,7 +121,8 @@ TEST_F(AccountRoad, RegisterThenEveryStartAndResumeSignsIn)
     engine::runtime::dispatchSystemEvent("applicationSuspend");
     driver.advanceMs(100);
     engine::runtime::dispatchSystemEvent("applicationResume");
-    ASSERT_TRUE(framesUntil([] { return shipId() == "4"; })) << "the resume signed in: ship " << shipId();
+    ASSERT_TRUE(testsupport::framesUntil(driver, [] { return shipId() == "4"; }))
+        << "the resume signed in: ship " << shipId();
     const GameShipsData saved = GameModel::instance().objects->gameShips();
     ASSERT_TRUE(saved.ships.count(saved.currentId));
     EXPECT_EQ(saved.ships.at(saved.currentId)->id(), "4") << "saved";

@@ -37,13 +37,6 @@ protected:
         ShopRoadTest::TearDown();
         settings.reset();
     }
-    template <typename Done> bool framesUntil(Done done)
-    {
-        return testsupport::pumpUntil([&] {
-            driver.frames(1);
-            return done();
-        });
-    }
     static std::string shipId()
     {
         auto ship = GameModel::instance().getShip();
@@ -85,9 +78,9 @@ protected:
         }
         driver.frames(2);
         ASSERT_TRUE(driver.typeInto("promocodeField", code));
-        ASSERT_TRUE(framesUntil([&] { return driver.find("promocodeClaim") != nullptr; }));
+        ASSERT_TRUE(testsupport::framesUntil(driver, [&] { return driver.find("promocodeClaim") != nullptr; }));
         ASSERT_TRUE(driver.tap("promocodeClaim"));
-        ASSERT_TRUE(framesUntil([&] { return driver.find("promocodeField") != nullptr; }))
+        ASSERT_TRUE(testsupport::framesUntil(driver, [&] { return driver.find("promocodeField") != nullptr; }))
             << "back in the entry state after the grant";
         EXPECT_FALSE(shop->boughtShipCallBack);
         closeByButton();

@@ -10,6 +10,7 @@
 #include <engine/files.hpp>
 #include <engine/http.hpp>
 #include <engine/record.hpp>
+#include <engine/testing.hpp>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,15 @@ template <typename Done> bool pumpUntil(Done done, std::chrono::milliseconds tim
         engine::http::pump();
     }
     return true;
+}
+
+// Game frames until `done` holds, the answers coming from a real server in real time; true when it holds.
+template <typename Done> bool framesUntil(engine::testing::TestDriver& driver, Done done)
+{
+    return pumpUntil([&] {
+        driver.frames(1);
+        return done();
+    });
 }
 
 enum class BackendKey { rest, master, none };
