@@ -1,4 +1,6 @@
-// The key derivation runs on the SHA-256 block function itself, which OpenSSL 3 marks deprecated.
+// The key derivation runs on the SHA-256 block function itself and the cipher on the AES block functions, which
+// OpenSSL 3 marks deprecated: the EVP layer would load OpenSSL's whole algorithm provider (about 2 MiB more of
+// the process kept resident from the first file read on) for one cipher the game knows by name.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
 #include <engine/cipher.hpp>
@@ -6,14 +8,19 @@
 #include <engine/base64.hpp>
 #include <engine/log.hpp>
 
-#include <openssl/evp.h>
+#include <openssl/aes.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -32,11 +39,6 @@ constexpr size_t kSaltSize = 8;
 constexpr size_t kKeySize = 32;
 constexpr size_t kIvSize = 16;
 constexpr size_t kBlockSize = 16;
-
-struct CtxDeleter {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
 
 constexpr size_t kShaBlock = 64;
 constexpr size_t kShaDigest = 32;
@@ -118,38 +120,78 @@ KeyIv deriveKeyIv(std::string_view passphrase, const unsigned char* salt)
     return keyIv;
 }
 
-// Runs one whole pass of the cipher; false when OpenSSL refuses (on decryption: wrong key or damaged padding).
+// Runs one whole pass of AES-256-CBC with PKCS#7 padding, as `openssl enc` does; false on decryption when the
+// padding does not check out (a wrong key or a damaged file).
 bool run(bool encrypt, std::string_view passphrase, const unsigned char* salt, std::string_view input, std::string& out)
 {
     const KeyIv keyIv = deriveKeyIv(passphrase, salt);
-    CtxPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, keyIv.data(), keyIv.data() + kKeySize,
-                                  encrypt ? 1 : 0) != 1) {
+    if (!encrypt && (input.empty() || input.size() % kBlockSize != 0)) {
         return false;
     }
+    AES_KEY key;
+    const int keyBits = static_cast<int>(kKeySize * 8);
+    if ((encrypt ? AES_set_encrypt_key(keyIv.data(), keyBits, &key)
+                 : AES_set_decrypt_key(keyIv.data(), keyBits, &key)) != 0) {
+        return false;
+    }
+    unsigned char iv[kIvSize];
+    std::memcpy(iv, keyIv.data() + kKeySize, kIvSize);
     const size_t start = out.size();
-    out.resize(start + input.size() + kBlockSize);
-    auto* dest = reinterpret_cast<unsigned char*>(out.data() + start);
-    size_t written = 0;
-    // EVP takes int lengths: feed large inputs in pieces.
-    constexpr size_t kChunk = 1 << 20;
-    for (size_t offset = 0; offset < input.size(); offset += kChunk) {
-        const size_t piece = std::min(kChunk, input.size() - offset);
-        int n = 0;
-        if (EVP_CipherUpdate(ctx.get(), dest + written, &n,
-                             reinterpret_cast<const unsigned char*>(input.data() + offset),
-                             static_cast<int>(piece)) != 1) {
-            return false;
+    const auto* source = reinterpret_cast<const unsigned char*>(input.data());
+    if (encrypt) {
+        // Every whole block as it stands, then the last part block filled up to 16 bytes with its pad count
+        // (a whole block of 16s when the text ends on a block's edge).
+        const size_t whole = input.size() - input.size() % kBlockSize;
+        out.resize(start + whole + kBlockSize);
+        auto* dest = reinterpret_cast<unsigned char*>(out.data() + start);
+        if (whole > 0) {
+            AES_cbc_encrypt(source, dest, whole, &key, iv, AES_ENCRYPT);
         }
-        written += static_cast<size_t>(n);
+        unsigned char last[kBlockSize];
+        const size_t rest = input.size() - whole;
+        std::memcpy(last, source + whole, rest);
+        std::memset(last + rest, static_cast<int>(kBlockSize - rest), kBlockSize - rest);
+        AES_cbc_encrypt(last, dest + whole, kBlockSize, &key, iv, AES_ENCRYPT);
+        OPENSSL_cleanse(&key, sizeof key);
+        return true;
     }
-    int n = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), dest + written, &n) != 1) {
+    out.resize(start + input.size());
+    auto* dest = reinterpret_cast<unsigned char*>(out.data() + start);
+    AES_cbc_encrypt(source, dest, input.size(), &key, iv, AES_DECRYPT);
+    OPENSSL_cleanse(&key, sizeof key);
+    const unsigned pad = dest[input.size() - 1];
+    bool padded = pad >= 1 && pad <= kBlockSize;
+    for (size_t i = 0; padded && i < pad; ++i) {
+        padded = dest[input.size() - 1 - i] == pad;
+    }
+    if (!padded) {
+        out.resize(start);
         return false;
     }
-    written += static_cast<size_t>(n);
-    out.resize(start + written);
+    out.resize(start + input.size() - pad);
     return true;
+}
+
+// Eight random bytes: the kernel's generator where there is one, which leaves OpenSSL's own unloaded.
+bool randomSalt(unsigned char* salt)
+{
+#if defined(__linux__)
+    size_t filled = 0;
+    while (filled < kSaltSize) {
+        const ssize_t n = getrandom(salt + filled, kSaltSize - filled, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        filled += static_cast<size_t>(n);
+    }
+    if (filled == kSaltSize) {
+        return true;
+    }
+#endif
+    return RAND_bytes(salt, static_cast<int>(kSaltSize)) == 1;
 }
 
 } // namespace
@@ -213,7 +255,7 @@ std::string_view dataPassphrase()
 std::string encryptBytes(std::string_view plain, std::string_view passphrase)
 {
     unsigned char salt[kSaltSize];
-    if (RAND_bytes(salt, static_cast<int>(kSaltSize)) != 1) {
+    if (!randomSalt(salt)) {
         throw std::runtime_error("no random bytes for the cipher salt");
     }
     std::string out(kMagic);

@@ -43,6 +43,10 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource, std::st
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
+    // Detached, the shaders really go: still attached, a delete only marks them, and the driver keeps both
+    // compiled sources (a few MiB each for the batch's programs) for as long as the program lives.
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;

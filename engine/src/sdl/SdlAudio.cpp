@@ -65,17 +65,31 @@ int toMixVolume(float volume)
 
 std::shared_ptr<Audio> SdlAudio::open(const std::string& mixerFile)
 {
-    std::string error;
-    const Mixer* loaded = loadMixer(mixerFile, error);
-    if (loaded == nullptr) {
-        logLine("audio: the SDL2_mixer library is missing, running silently (" + error + ")");
-        return std::make_shared<SilentAudio>();
-    }
-    const Mixer& mix = *loaded;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logLine(std::string("audio: no audio device, running silently (") + SDL_GetError() + ")");
         return std::make_shared<SilentAudio>();
     }
+    // A device is found before the mixer and its codecs (some twenty libraries) are loaded for nothing.
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = MIX_DEFAULT_FORMAT;
+    want.channels = 2;
+    want.samples = 1024;
+    const SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    if (probe == 0) {
+        logLine(std::string("audio: no audio device, running silently (") + SDL_GetError() + ")");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return std::make_shared<SilentAudio>();
+    }
+    SDL_CloseAudioDevice(probe);
+    std::string error;
+    const Mixer* loaded = loadMixer(mixerFile, error);
+    if (loaded == nullptr) {
+        logLine("audio: the SDL2_mixer library is missing, running silently (" + error + ")");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return std::make_shared<SilentAudio>();
+    }
+    const Mixer& mix = *loaded;
     mix.init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (mix.openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         logLine(std::string("audio: no audio device, running silently (") + Mix_GetError() + ")");

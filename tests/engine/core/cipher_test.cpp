@@ -158,23 +158,28 @@ TEST(Cipher, OpensslOpensOurFilesAndWeOpenItsFiles)
         GTEST_SKIP() << "the openssl command is not installed";
     }
     const fs::path dir = engine::documentsDir();
-    const std::string plain = "{\"ship\": \"Разведчик\", \"größe\": [1, 2, 3]}\n" + std::string(300, 'z');
+    const std::string text = "{\"ship\": \"Разведчик\", \"größe\": [1, 2, 3]}\n" + std::string(300, 'z');
+    // Both ways on each side of a block's edge, where the padding differs.
+    for (size_t size : {size_t{0}, size_t{15}, size_t{16}, size_t{17}, text.size()}) {
+        SCOPED_TRACE(size);
+        const std::string plain = text.substr(0, size);
 
-    // Ours -> openssl.
-    ASSERT_TRUE(engine::writeFileAtomic(dir / "ours.b64", engine::encryptToBase64(plain)));
-    ASSERT_EQ(std::system(opensslCommand("-d -in '" + (dir / "ours.b64").string() + "' -out '" +
-                                         (dir / "ours.txt").string() + "'")
-                              .c_str()),
-              0);
-    EXPECT_EQ(engine::readFile(dir / "ours.txt"), plain);
+        // Ours -> openssl.
+        ASSERT_TRUE(engine::writeFileAtomic(dir / "ours.b64", engine::encryptToBase64(plain)));
+        ASSERT_EQ(std::system(opensslCommand("-d -in '" + (dir / "ours.b64").string() + "' -out '" +
+                                             (dir / "ours.txt").string() + "'")
+                                  .c_str()),
+                  0);
+        EXPECT_EQ(engine::readFile(dir / "ours.txt"), plain);
 
-    // Openssl -> ours.
-    ASSERT_TRUE(engine::writeFileAtomic(dir / "theirs.txt", plain));
-    ASSERT_EQ(std::system(opensslCommand("-in '" + (dir / "theirs.txt").string() + "' -out '" +
-                                         (dir / "theirs.b64").string() + "'")
-                              .c_str()),
-              0);
-    const auto theirs = engine::readFile(dir / "theirs.b64");
-    ASSERT_TRUE(theirs.has_value());
-    EXPECT_EQ(engine::decryptFromBase64(*theirs), plain);
+        // Openssl -> ours.
+        ASSERT_TRUE(engine::writeFileAtomic(dir / "theirs.txt", plain));
+        ASSERT_EQ(std::system(opensslCommand("-in '" + (dir / "theirs.txt").string() + "' -out '" +
+                                             (dir / "theirs.b64").string() + "'")
+                                  .c_str()),
+                  0);
+        const auto theirs = engine::readFile(dir / "theirs.b64");
+        ASSERT_TRUE(theirs.has_value());
+        EXPECT_EQ(engine::decryptFromBase64(*theirs), plain);
+    }
 }

@@ -50,6 +50,19 @@ TEST(SdlAudioDevice, WithoutTheMixerLibraryTheGameRunsSilently)
     EXPECT_NE(log.lines()[0].find("running silently"), std::string::npos) << log.lines()[0];
 }
 
+TEST(SdlAudioDevice, WithoutADeviceTheMixerIsNeverLoaded)
+{
+    // Were the mixer loaded first, its missing file would be the one line: the device is asked about first.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::LogCapture log;
+    std::shared_ptr<engine::Audio> audio = engine::sdl::SdlAudio::open("libvorlune-no-such-mixer.so.0");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(audio);
+    EXPECT_NE(dynamic_cast<engine::SilentAudio*>(audio.get()), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("no audio device"), std::string::npos) << log.lines()[0];
+}
+
 // What the dynamic loader maps for `program` before its main runs, as ldd lists it.
 std::string librariesLoadedAtStart(const std::filesystem::path& program)
 {
