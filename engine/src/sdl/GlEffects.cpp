@@ -138,6 +138,21 @@ EffectPrograms::~EffectPrograms()
     }
 }
 
+void EffectPrograms::releaseUnused(const std::unordered_set<std::string>& used)
+{
+    // a program still in use would only be marked for deletion
+    glUseProgram(0);
+    std::erase_if(programs_, [&](const auto& entry) {
+        if (used.count(entry.first.first) != 0) {
+            return false;
+        }
+        if (entry.second.program != 0) {
+            glDeleteProgram(entry.second.program);
+        }
+        return true;
+    });
+}
+
 namespace {
 
 bool sameParams(const std::vector<EffectParam>& a, const std::vector<EffectParam>& b)

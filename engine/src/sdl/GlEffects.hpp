@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace engine::sdl {
@@ -34,6 +35,9 @@ public:
     // The uniform values of the program for one fill at a time in seconds.
     std::vector<UniformValue> uniforms(const std::string& fullName, bool masked, const Paint& fill,
                                        double seconds) const;
+    // Deletes the programs of every effect not named in `used` (the driver keeps a few hundred KiB of compiled
+    // code and shader variants for each); one used again is compiled again.
+    void releaseUnused(const std::unordered_set<std::string>& used);
 
 private:
     struct Compiled {

@@ -98,7 +98,11 @@ bool SdlRenderer::loadLater(bool loaded)
 void SdlRenderer::releaseUnusedImages(const DisplayObject& root, const std::vector<const DisplayObject*>& hidden)
 {
     std::unordered_set<std::string> used;
+    std::unordered_set<std::string> effectsUsed;
     const auto paint = [&](const Paint& p, bool premultiplied) {
+        if (p.kind == Paint::Kind::effect) {
+            effectsUsed.insert(p.effect);
+        }
         for (const std::string* image : {&p.image, &p.image2}) {
             if (!image->empty()) {
                 used.insert(TextureCache::key(*image, premultiplied));
@@ -134,6 +138,7 @@ void SdlRenderer::releaseUnusedImages(const DisplayObject& root, const std::vect
     list_.clear();
     drawn_.dropTextures();
     textures_.releaseUnused(used, imageReserveBytes);
+    effects_.releaseUnused(effectsUsed);
 }
 
 int SdlRenderer::draw(float viewLeft, float viewTop, float viewW, float viewH)

@@ -57,7 +57,8 @@ public:
 
     TextureCache& textures() { return textures_; }
     // Lets go of the images no object of the tree under `root` shows, hidden ones included, but for a small
-    // reserve of the ones drawn last; the subtrees under `hidden` count as showing nothing.
+    // reserve of the ones drawn last, and of the effects' programs no object uses; the subtrees under `hidden`
+    // count as showing nothing.
     void releaseUnusedImages(const DisplayObject& root, const std::vector<const DisplayObject*>& hidden = {});
     static constexpr size_t imageReserveBytes = 2u << 20;
     TextCache& texts() { return texts_; }

@@ -8,6 +8,7 @@
 #include <engine/runtime.hpp>
 #include <engine/sdl_backend.hpp>
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -447,6 +448,46 @@ TEST_F(FeaturesTest, GeneratorEffectSeesItsCoordinatesParametersAndTime)
     backend->present(engine::displayRoot());
     EXPECT_TRUE(backend->lastFrame().drawn);
     engine::runtime::setFrameClock(nullptr);
+}
+
+// The GL programs alive now (names come small and in order).
+int livePrograms()
+{
+    int live = 0;
+    for (GLuint name = 1; name < 1024; ++name) {
+        live += glIsProgram(name) == GL_TRUE ? 1 : 0;
+    }
+    return live;
+}
+
+TEST_F(FeaturesTest, AnEffectNoObjectUsesGoesWithAReleaseAndIsBuiltAgainWhenItReturns)
+{
+    engine::EffectDefinition solid;
+    solid.category = "generator";
+    solid.name = "passing";
+    solid.fragment = "vec4 kernel(vec2 texCoord) { return colorScale(vec4(0.8, 0.2, 0.4, 1.0)); }";
+    ASSERT_TRUE(engine::defineEffect(solid));
+    const auto show = [] {
+        auto r = engine::newRect(&engine::displayRoot(), 300, 300, 200, 200);
+        r->fill = engine::Paint::effectFill("generator.custom.passing");
+        return r;
+    };
+    auto shown = show();
+    backend->present(engine::displayRoot());
+    render("effect_before_release");
+    expectAt(300, 300, {204, 51, 102, 255}, 2, "drawn by its program");
+    const int before = livePrograms();
+
+    shown->removeSelf();
+    backend->sceneDestroyed();
+    backend->present(engine::displayRoot());
+    EXPECT_EQ(livePrograms(), before - 1) << "its program went";
+
+    show();
+    backend->present(engine::displayRoot());
+    render("effect_after_release");
+    expectAt(300, 300, {204, 51, 102, 255}, 2, "built again");
+    EXPECT_EQ(livePrograms(), before);
 }
 
 TEST_F(FeaturesTest, FilterEffectShiftsTheImageItsVertexNumberSays)
