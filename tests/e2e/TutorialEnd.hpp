@@ -30,7 +30,7 @@ namespace tutorialend {
 using engine::Record;
 
 // The holes of the house's cell and of the tutorial battle's cell on the home planet.
-inline constexpr float kCellHoleY = 375 + 60;
+inline constexpr float kCellHoleY = 375 + 85;
 inline constexpr float kHouseHoleX = 667 - 236, kBattleHoleX = 667 + 236;
 
 inline ManagerTutorial& tutorial()
@@ -72,6 +72,7 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     ManagerEvents& events = *GameModel::instance().events;
     const size_t before = events.events().size();
     EXPECT_TRUE(housetutorial::handOnHole(driver, "circle_11"));
+    EXPECT_TRUE(housetutorial::holeInside(driver, "circle_11", driver.find("cellButton_4,3")));
     tapAt(driver, kHouseHoleX, kCellHoleY);
     EXPECT_EQ(events.events().size(), before) << "only the battle's hole starts it";
     tapAt(driver, kBattleHoleX, kCellHoleY);
@@ -118,6 +119,7 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     ASSERT_TRUE(scene);
     driver.advanceMs(800);
     EXPECT_TRUE(housetutorial::handOnHole(driver, "circle_16"));
+    EXPECT_TRUE(housetutorial::holeInside(driver, "circle_16", driver.find("cellButton_4,3")));
     tapAt(driver, kBattleHoleX, kCellHoleY);
     EXPECT_EQ(tutorial().currentId, "c_17");
     EXPECT_TRUE(housetutorial::handOnHole(driver, "rect_17"));

@@ -66,6 +66,24 @@ inline ::testing::AssertionResult holeOver(engine::testing::TestDriver& driver, 
     return ::testing::AssertionSuccess();
 }
 
+// The hole of that key lies wholly inside `target` (a hole over a planet cell circles that cell alone).
+inline ::testing::AssertionResult holeInside(engine::testing::TestDriver& driver, const std::string& key,
+                                             engine::DisplayObject* target)
+{
+    engine::DisplayObject* hole = driver.find("manual." + key);
+    if (!hole || !target) {
+        return ::testing::AssertionFailure() << "no hole " << key << " or no target";
+    }
+    const engine::Bounds h = hole->contentBounds();
+    const engine::Bounds t = target->contentBounds();
+    if (h.xMin < t.xMin || h.xMax > t.xMax || h.yMin < t.yMin || h.yMax > t.yMax) {
+        return ::testing::AssertionFailure() << key << " [" << h.xMin << ", " << h.xMax << "] x [" << h.yMin << ", "
+                                             << h.yMax << "] reaches out of its target [" << t.xMin << ", " << t.xMax
+                                             << "] x [" << t.yMin << ", " << t.yMax << "]";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Once the hand of the shown step rests (at most 4 s), its tip lies inside the hole of that key.
 inline ::testing::AssertionResult handOnHole(engine::testing::TestDriver& driver, const std::string& key)
 {
