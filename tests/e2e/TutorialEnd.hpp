@@ -21,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tutorialend {
 
@@ -156,6 +158,7 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     EXPECT_FALSE(loadObject(LoadObjectParams("GameShips"))) << "nothing saved during the tutorial";
 
     // the last steps: any tap moves on
+    std::vector<engine::Point> sideHoles;
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(scene->tutorialMask) << i;
         EXPECT_TRUE(housetutorial::handOnHole(driver, std::array{"circle_21", "circle_22", "circle_23", "rect_24"}[i]));
@@ -173,6 +176,16 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
             }
             EXPECT_TRUE(hit) << "the resource panel lies over the step";
         }
+        if (i == 1) {
+            // the side menu is hidden until the tutorial ends: its holes are kept to be checked against it then
+            for (size_t c = 0; c < scene->tutorialMask->numChildren(); ++c) {
+                const engine::DisplayObject& hole = *scene->tutorialMask->child(c);
+                if (hole.name == "manual.circle_22") {
+                    const engine::Bounds box = hole.contentBounds();
+                    sideHoles.push_back({(box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2});
+                }
+            }
+        }
         if (i == 2) {
             EXPECT_TRUE(housetutorial::holeOver(driver, "circle_23", driver.find("ship"))) << "the ship's step";
             EXPECT_TRUE(housetutorial::titlesClearOf(driver, "circle_23", driver.find("ship")));
@@ -185,6 +198,19 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     ASSERT_TRUE(side);
     EXPECT_TRUE(side->isShowed);
     EXPECT_TRUE(driver.find("menu") || !side->buttons.empty());
+    // the side menu's step circled the menu and the shop where they now stand
+    ASSERT_EQ(sideHoles.size(), 2u);
+    for (const char* name : {"sidemenu.menu", "sidemenu.shop"}) {
+        engine::DisplayObject* button = driver.find(name);
+        ASSERT_TRUE(button) << name;
+        const engine::Bounds box = button->contentBounds();
+        EXPECT_EQ(std::count_if(sideHoles.begin(), sideHoles.end(),
+                                [&](const engine::Point& at) {
+                                    return at.x >= box.xMin && at.x <= box.xMax && at.y >= box.yMin && at.y <= box.yMax;
+                                }),
+                  1)
+            << name;
+    }
 }
 
 } // namespace tutorialend
