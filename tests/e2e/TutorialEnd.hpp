@@ -13,6 +13,7 @@
 #include "GameViews/FactoryView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "Utils/FileUtils.hpp"
+#include "Utils/gameui/ManualScreen.hpp"
 #include "Utils/gameui/Panels.hpp"
 
 #include <engine/registry.hpp>
@@ -23,8 +24,11 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tutorialend {
@@ -49,6 +53,30 @@ inline void tapAt(engine::testing::TestDriver& driver, float x, float y)
 {
     driver.tapAt(x, y);
     driver.advanceMs(400);
+}
+
+// The box of the shown hole of that key.
+inline std::optional<engine::Bounds> holeBox(engine::testing::TestDriver& driver, const std::string& key)
+{
+    engine::DisplayObject* hole = driver.find("manual." + key);
+    return hole ? std::optional(hole->contentBounds()) : std::nullopt;
+}
+
+// The centre of `target` lies inside `box`.
+inline ::testing::AssertionResult centreInside(engine::DisplayObject* target, const engine::Bounds& box)
+{
+    if (!target) {
+        return ::testing::AssertionFailure() << "no target";
+    }
+    const engine::Bounds t = target->contentBounds();
+    const float x = (t.xMin + t.xMax) / 2, y = (t.yMin + t.yMax) / 2;
+    if (x < box.xMin || x > box.xMax || y < box.yMin || y > box.yMax) {
+        return ::testing::AssertionFailure()
+               << "the target's centre (" << x << ", " << y << ") lies beside [" << box.xMin << ", " << box.xMax
+               << "] x [" << box.yMin << ", " << box.yMax << "]; the target spans [" << t.xMin << ", " << t.xMax
+               << "] x [" << t.yMin << ", " << t.yMax << "]";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // A tap at the centre of what a step asks for, as the player aims at it: the mask above takes it.
@@ -87,13 +115,40 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     scene.reset();
     ASSERT_TRUE(shownbattle::await(driver));
     ASSERT_TRUE(shownbattle::placing());
-    driver.advanceMs(1600);
+    std::optional<engine::Bounds> placingHole = holeBox(driver, "rect_12");
+    for (int waited = 0; waited < 1600; waited += 100) {
+        placingHole = placingHole ? placingHole : holeBox(driver, "rect_12");
+        driver.advanceMs(100);
+    }
     EXPECT_EQ(shownbattle::firstRowPosition(), (std::pair{2, 3})) << "the tutorial places the first unit";
+    ASSERT_TRUE(placingHole) << "the placement's step shows";
+    EXPECT_TRUE(centreInside(shownbattle::unitViewAt(2, 3), *placingHole)) << "the placement's hole";
     ASSERT_TRUE(shownbattle::dragSquad(driver));
     const std::optional<double> untouched = shownbattle::poolsAt(5, 2);
     ASSERT_TRUE(untouched) << "the tutorial's enemy stands on 5,2";
-    for (int i = 0; i < 40 && tutorial().currentId != "c_15"; ++i) {
-        driver.advanceMs(250);
+    // the ship's gun is picked, then fired at the enemy: each step's hole and resting hand on what it acts on
+    engine::DisplayObject* enemy = shownbattle::unitViewAt(5, 2);
+    engine::DisplayObject* gun = driver.find("battle.gun");
+    std::map<std::string, std::pair<engine::Bounds, engine::Point>> shown;
+    for (int i = 0; i < 80 && tutorial().currentId != "c_15"; ++i) {
+        for (const auto& [key, target] : {std::pair{"rect_13", gun}, std::pair{"rect_14", enemy}}) {
+            engine::DisplayObject* hole = driver.find(std::string("manual.") + key);
+            auto* mask = hole ? dynamic_cast<gameui::ManualScreen*>(hole->parent()) : nullptr;
+            if (mask && mask->hand) {
+                if (!shown.contains(key)) {
+                    EXPECT_TRUE(housetutorial::titlesClearOf(driver, key, target));
+                }
+                shown[key] = {hole->contentBounds(), mask->hand->group()->localToContent(0, 0)};
+            }
+        }
+        driver.advanceMs(125);
+    }
+    ASSERT_EQ(shown.size(), 2u) << "both of the gun's steps show";
+    for (const auto& [key, target] : {std::pair{"rect_13", gun}, std::pair{"rect_14", enemy}}) {
+        const auto& [hole, hand] = shown[key];
+        EXPECT_TRUE(centreInside(target, hole)) << key;
+        EXPECT_TRUE(hand.x >= hole.xMin && hand.x <= hole.xMax && hand.y >= hole.yMin && hand.y <= hole.yMax)
+            << "the hand of " << key << " rests at (" << hand.x << ", " << hand.y << ")";
     }
     EXPECT_LT(shownbattle::poolsAt(5, 2).value_or(0), *untouched) << "the ship's gun hit the enemy";
     ASSERT_EQ(tutorial().currentId, "c_15") << "the ship's step is handed over";
