@@ -4,7 +4,9 @@
 #   scripts/measure.sh [options] SCREENS   SCREENS: menu, space, planet or battle, or a road of them separated by
 #                                          commas (space,planet,battle,planet); each is left alone for a while and
 #                                          one line gives its frames per second, cores (the whole process, and the
-#                                          game thread alone) and peak memory (VmHWM) so far.
+#                                          game thread alone) and peak memory (VmHWM) so far; the last lines
+#                                          give a bare SDL2 + OpenGL ES window's peak here (the floor), after
+#                                          a cleared frame and after one textured quad.
 #   scripts/measure.sh [options] --first-pixels
 #                                          the time from launch to the main menu's first frame, against a bare
 #                                          SDL2 + OpenGL ES window's first frame (bench/barewindow), with no sound
@@ -122,5 +124,11 @@ status=0
 wait "$pid" || status=$?
 grep -E "^screen |^measure:" "$work/game.log" || true
 awk -v kb="$peak" 'BEGIN { printf "peak memory of the run (VmHWM): %.1f MiB\n", kb / 1024 }'
+if [ -x "$bare" ]; then
+    # The same machine's floor: a bare SDL2 + OpenGL ES window after its first frame.
+    bare_peak() { "$bare" "$@" 2>&1 >/dev/null | sed -nE 's/^peak memory \(VmHWM\) ([0-9.]+) MiB$/\1/p' || true; }
+    echo "a bare SDL2 + OpenGL ES window's peak memory here: $(bare_peak) MiB after a cleared frame," \
+        "$(bare_peak --draw) MiB after one textured quad"
+fi
 echo "load after: $(load); exit status $status"
 [ "$status" -eq 0 ] || { tail -n 20 "$work/game.log" >&2; exit 1; }

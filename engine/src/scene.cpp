@@ -61,13 +61,24 @@ void emit(Scene& scene, const char* name, const char* phase, const Record& param
     });
 }
 
+// The old scene's view went out of sight: the backend may let go of what only it draws.
+void tellHidden(const Scene& scene)
+{
+    if (Backend* backend = currentBackend(); backend && scene.view) {
+        backend->sceneHidden(scene.view);
+    }
+}
+
 // The "did" half of a change: the old scene is hidden, the new one shown.
 void finishChange()
 {
     Fade f = std::move(ss().fade);
     ss().fade = Fade{};
     if (f.from && f.from != f.to) {
-        f.from->view->isVisible = false;
+        if (f.from->view->isVisible) {
+            f.from->view->isVisible = false;
+            tellHidden(*f.from);
+        }
         f.from->view->alpha = 1;
         emit(*f.from, "hide", "did", f.params, f.data);
     }
@@ -201,8 +212,9 @@ void step(double nowMs)
         }
         s.fade.to->view->alpha = 0;
     } else {
-        if (s.fade.from) {
+        if (s.fade.from && s.fade.from->view->isVisible) {
             s.fade.from->view->isVisible = false;
+            tellHidden(*s.fade.from);
         }
         s.fade.to->view->alpha = static_cast<float>((t - half) / half);
     }

@@ -49,6 +49,9 @@ public:
     virtual void shutdown() {}
     // A scene went: what only its objects used (the images of its pictures) may go before the next frame.
     virtual void sceneDestroyed() {}
+    // A scene change took `view` out of sight: what only it draws may go before the next frame too, so the next
+    // scene's pictures do not load beside the old one's.
+    virtual void sceneHidden(const std::shared_ptr<const Group>& /*view*/) {}
 };
 
 // Installs the backend (with its native services and its image size service); nullptr removes it.

@@ -45,6 +45,8 @@ public:
     void shutdown() override;
     // The images no object on the display uses are let go at the next present (a few drawn last may stay).
     void sceneDestroyed() override;
+    // The same, and the view's own pictures count as unused while it stays out of sight.
+    void sceneHidden(const std::shared_ptr<const Group>& view) override;
 
     // Why start() failed.
     const std::string& error() const;

@@ -33,6 +33,10 @@ namespace engine::sdl {
 // Compiles and links a program; 0 with the log in `error` when it fails.
 GLuint linkProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 
+// The bound texture samples its one level, linearly, clamped at its edges. Set before its pixels go up: a
+// driver sizing the storage then keeps no room for smaller levels (a third more) that never come.
+void sampleOneLevel();
+
 // The source with `#define NAME` lines for each name, placed after its #version line.
 std::string withDefines(const std::string& source, const std::string& names);
 

@@ -1,5 +1,7 @@
 #include "RenderTarget.hpp"
 
+#include "GlUtil.hpp"
+
 #include <engine/log.hpp>
 
 #include <GLES3/gl3.h>
@@ -18,11 +20,8 @@ RenderTarget::RenderTarget(int width, int height) : width_(width), height_(heigh
     texture_->height = height;
     glGenTextures(1, &texture_->id);
     glBindTexture(GL_TEXTURE_2D, texture_->id);
+    sampleOneLevel();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     // Only clips use it: a stencil of a byte a pixel, where the driver takes one without depth, a quarter of a
     // packed depth-stencil buffer.

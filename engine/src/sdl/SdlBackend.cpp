@@ -40,6 +40,7 @@ struct SdlBackend::Impl {
     bool quit = false;
     bool force = true;
     bool releaseImages = false;
+    std::vector<std::weak_ptr<const Group>> hiddenViews;
     std::optional<double> firstFrameLoadMs;
     // set when the first frame is to be shown as soon as it can (with the first frame's load limit)
     bool firstFrameToWindow = false;
@@ -346,7 +347,15 @@ void SdlBackend::present(const Group& root)
     s.updateLetterbox();
     if (s.releaseImages) {
         s.releaseImages = false;
-        s.renderer->releaseUnusedImages(root);
+        std::vector<const DisplayObject*> hidden;
+        for (const auto& weak : s.hiddenViews) {
+            const auto view = weak.lock();
+            if (view && !view->isVisible) {
+                hidden.push_back(view.get());
+            }
+        }
+        s.hiddenViews.clear();
+        s.renderer->releaseUnusedImages(root, hidden);
     }
     if (s.firstFrameLoadMs) {
         s.renderer->limitLoadsOfNextBuild(*s.firstFrameLoadMs);
@@ -484,6 +493,14 @@ const FrameStats& SdlBackend::lastFrame() const
 void SdlBackend::sceneDestroyed()
 {
     impl_->releaseImages = true;
+}
+
+void SdlBackend::sceneHidden(const std::shared_ptr<const Group>& view)
+{
+    impl_->releaseImages = true;
+    if (view) {
+        impl_->hiddenViews.push_back(view);
+    }
 }
 
 void SdlBackend::forceRedraw()

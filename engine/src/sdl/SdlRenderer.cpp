@@ -95,7 +95,7 @@ bool SdlRenderer::loadLater(bool loaded)
     return false;
 }
 
-void SdlRenderer::releaseUnusedImages(const DisplayObject& root)
+void SdlRenderer::releaseUnusedImages(const DisplayObject& root, const std::vector<const DisplayObject*>& hidden)
 {
     std::unordered_set<std::string> used;
     const auto paint = [&](const Paint& p, bool premultiplied) {
@@ -109,6 +109,9 @@ void SdlRenderer::releaseUnusedImages(const DisplayObject& root)
     while (!open.empty()) {
         const DisplayObject* object = open.back();
         open.pop_back();
+        if (std::find(hidden.begin(), hidden.end(), object) != hidden.end()) {
+            continue;
+        }
         paint(object->fill, false);
         if (object->kind() == ObjectKind::mesh && static_cast<const Mesh*>(object)->premultipliedImage) {
             paint(object->fill, true);

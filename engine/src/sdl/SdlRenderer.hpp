@@ -57,8 +57,8 @@ public:
 
     TextureCache& textures() { return textures_; }
     // Lets go of the images no object of the tree under `root` shows, hidden ones included, but for a small
-    // reserve of the ones drawn last.
-    void releaseUnusedImages(const DisplayObject& root);
+    // reserve of the ones drawn last; the subtrees under `hidden` count as showing nothing.
+    void releaseUnusedImages(const DisplayObject& root, const std::vector<const DisplayObject*>& hidden = {});
     static constexpr size_t imageReserveBytes = 2u << 20;
     TextCache& texts() { return texts_; }
     size_t quadCount() const { return built().vertices().size() / 4; }

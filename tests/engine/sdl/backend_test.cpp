@@ -233,7 +233,7 @@ private:
     std::vector<std::string> shown_, hidden_;
 };
 
-TEST_F(SdlBackendTest, ADestroyedScenesPicturesAreReleasedAndTheOnesStillOnTheDisplayStay)
+TEST_F(SdlBackendTest, AHiddenOrDestroyedScenesPicturesAreReleasedAndTheOnesStillOnTheDisplayStay)
 {
     // pictures each bigger than the reserve of recently drawn ones
     constexpr int side = 1600;
@@ -253,17 +253,46 @@ TEST_F(SdlBackendTest, ADestroyedScenesPicturesAreReleasedAndTheOnesStillOnTheDi
 
     ASSERT_TRUE(engine::scenes::gotoScene("test.second"));
     backend->present(engine::displayRoot());
-    EXPECT_GE(backend->lastFrame().imageBytes, first) << "a scene that is only hidden keeps its pictures";
+    const size_t second = backend->lastFrame().imageBytes;
+    EXPECT_LT(second, first - bytes / 2) << "the picture only the scene out of sight showed is gone";
+    EXPECT_GE(second, bytes) << "the one a hidden object of the shown scene holds stays";
     engine::scenes::removeScene("test.first");
     backend->present(engine::displayRoot());
-    const size_t second = backend->lastFrame().imageBytes;
-    EXPECT_LT(second, first - bytes / 2) << "the picture only the destroyed scene showed is gone";
-    EXPECT_GE(second, bytes) << "the one a hidden object of the shown scene holds stays";
+    EXPECT_EQ(backend->lastFrame().imageBytes, second) << "destroyed, it had nothing more to let go";
 
     // shown again later, it loads again
     ASSERT_TRUE(engine::scenes::gotoScene("test.first"));
     backend->present(engine::displayRoot());
     EXPECT_GE(backend->lastFrame().imageBytes, second + bytes);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+    engine::modules::unregisterAll();
+}
+
+TEST_F(SdlBackendTest, AFadingSceneLetsGoOfItsPicturesBeforeTheNextScenesLoad)
+{
+    constexpr int side = 1600;
+    constexpr size_t bytes = size_t{side} * side * 4;
+    const std::string old = writeSolidPng("old.png", side);
+    const std::string next = writeSolidPng("next.png", side);
+    engine::modules::registerModule(
+        "test.first", [&] { return std::make_shared<PictureScene>(std::vector{old}, std::vector<std::string>{}); });
+    engine::modules::registerModule(
+        "test.second", [&] { return std::make_shared<PictureScene>(std::vector{next}, std::vector<std::string>{}); });
+    ASSERT_TRUE(engine::scenes::gotoScene("test.first"));
+    engine::runFrame(*backend);
+    ASSERT_GE(backend->lastFrame().imageBytes, bytes);
+
+    engine::SceneOptions options;
+    options.effect = "fade";
+    options.time = 200;
+    ASSERT_TRUE(engine::scenes::gotoScene("test.second", options));
+    size_t most = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        engine::runFrame(*backend);
+        most = std::max(most, backend->lastFrame().imageBytes);
+    }
+    EXPECT_LT(most, 2 * bytes) << "the two scenes' pictures were never held at once";
+    EXPECT_GE(backend->lastFrame().imageBytes, bytes) << "the new scene's picture is in";
     EXPECT_EQ(backend->takeGlErrors(), "");
     engine::modules::unregisterAll();
 }
