@@ -55,30 +55,6 @@ inline void tapAt(engine::testing::TestDriver& driver, float x, float y)
     driver.advanceMs(400);
 }
 
-// The box of the shown hole of that key.
-inline std::optional<engine::Bounds> holeBox(engine::testing::TestDriver& driver, const std::string& key)
-{
-    engine::DisplayObject* hole = driver.find("manual." + key);
-    return hole ? std::optional(hole->contentBounds()) : std::nullopt;
-}
-
-// The centre of `target` lies inside `box`.
-inline ::testing::AssertionResult centreInside(engine::DisplayObject* target, const engine::Bounds& box)
-{
-    if (!target) {
-        return ::testing::AssertionFailure() << "no target";
-    }
-    const engine::Bounds t = target->contentBounds();
-    const float x = (t.xMin + t.xMax) / 2, y = (t.yMin + t.yMax) / 2;
-    if (x < box.xMin || x > box.xMax || y < box.yMin || y > box.yMax) {
-        return ::testing::AssertionFailure()
-               << "the target's centre (" << x << ", " << y << ") lies beside [" << box.xMin << ", " << box.xMax
-               << "] x [" << box.yMin << ", " << box.yMax << "]; the target spans [" << t.xMin << ", " << t.xMax
-               << "] x [" << t.yMin << ", " << t.yMax << "]";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // A tap at the centre of what a step asks for, as the player aims at it: the mask above takes it.
 inline void tapThrough(engine::testing::TestDriver& driver, const std::string& name)
 {
@@ -115,14 +91,14 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     scene.reset();
     ASSERT_TRUE(shownbattle::await(driver));
     ASSERT_TRUE(shownbattle::placing());
-    std::optional<engine::Bounds> placingHole = holeBox(driver, "rect_12");
+    std::optional<engine::Bounds> placingHole = housetutorial::holeBox(driver, "rect_12");
     for (int waited = 0; waited < 1600; waited += 100) {
-        placingHole = placingHole ? placingHole : holeBox(driver, "rect_12");
+        placingHole = placingHole ? placingHole : housetutorial::holeBox(driver, "rect_12");
         driver.advanceMs(100);
     }
     EXPECT_EQ(shownbattle::firstRowPosition(), (std::pair{2, 3})) << "the tutorial places the first unit";
     ASSERT_TRUE(placingHole) << "the placement's step shows";
-    EXPECT_TRUE(centreInside(shownbattle::unitViewAt(2, 3), *placingHole)) << "the placement's hole";
+    EXPECT_TRUE(housetutorial::centreInside(shownbattle::unitViewAt(2, 3), *placingHole)) << "the placement's hole";
     ASSERT_TRUE(shownbattle::dragSquad(driver));
     const std::optional<double> untouched = shownbattle::poolsAt(5, 2);
     ASSERT_TRUE(untouched) << "the tutorial's enemy stands on 5,2";
@@ -146,7 +122,7 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     ASSERT_EQ(shown.size(), 2u) << "both of the gun's steps show";
     for (const auto& [key, target] : {std::pair{"rect_13", gun}, std::pair{"rect_14", enemy}}) {
         const auto& [hole, hand] = shown[key];
-        EXPECT_TRUE(centreInside(target, hole)) << key;
+        EXPECT_TRUE(housetutorial::centreInside(target, hole)) << key;
         EXPECT_TRUE(hand.x >= hole.xMin && hand.x <= hole.xMax && hand.y >= hole.yMin && hand.y <= hole.yMax)
             << "the hand of " << key << " rests at (" << hand.x << ", " << hand.y << ")";
     }
