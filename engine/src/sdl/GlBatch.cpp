@@ -209,6 +209,16 @@ void DrawList::clear()
     mask_.reset();
 }
 
+void DrawList::dropTextures()
+{
+    for (DrawCommand& command : commands_) {
+        command.texture.reset();
+        command.texture2.reset();
+        command.mask.reset();
+    }
+    mask_.reset();
+}
+
 namespace {
 
 bool drawsSomething(const DrawCommand& command)

@@ -122,6 +122,9 @@ void addShapeQuad(DrawList& list, const Affine& m, const Shape& shape, float pix
 class DrawList {
 public:
     void clear();
+    // Lets go of the pictures its commands hold, keeping their geometry (a drawn frame's, to compare the next
+    // one with): the list is not drawn again after this.
+    void dropTextures();
     // Starts a new command when the state differs from the last one.
     void setState(const TexturePtr& texture, Blend blend, bool shape = false, unsigned program = 0);
     // Four corners in the order top-left, top-right, bottom-right, bottom-left.

@@ -129,6 +129,10 @@ void SdlRenderer::releaseUnusedImages(const DisplayObject& root, const std::vect
             }
         }
     }
+    // The frames drawn last hold their pictures too: without this, the old scene's would go only after the new
+    // scene's are loaded, and both would be held at once for a frame.
+    list_.clear();
+    drawn_.dropTextures();
     textures_.releaseUnused(used, imageReserveBytes);
 }
 

@@ -3,10 +3,12 @@
 #include "../../../engine/src/sdl/GlWindow.hpp"
 #include "../../../engine/src/sdl/PredecodedImages.hpp"
 #include "../../../engine/src/sdl/RenderTarget.hpp"
+#include "../../../engine/src/sdl/SdlRenderer.hpp"
 #include "../../../engine/src/sdl/TextCache.hpp"
 #include "../../../engine/src/sdl/Texture.hpp"
 #include "video_fallback.hpp"
 
+#include <engine/display.hpp>
 #include <engine/files.hpp>
 #include <engine/log.hpp>
 #include <engine/text.hpp>
@@ -598,6 +600,25 @@ TEST_F(GlImages, ReleasingKeepsTheImagesInUseAndTheLastDrawnWithinTheReserve)
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_EQ(cache.bytes(), 0u);
     EXPECT_EQ(cache.get("missing.png"), cache.checkerboard()) << "the stand-ins stay";
+}
+
+// The frame drawn last names its pictures too: one the display no longer shows goes with the release, not only
+// after the next frame (whose new pictures would load beside it).
+TEST_F(GlTest, AReleasedPictureGoesAtOnceThoughTheLastFrameDrewIt)
+{
+    SdlRenderer renderer;
+    const auto root = std::make_shared<engine::Group>();
+    const std::string background = "GameResources/interface/mainmenu@2x.jpg"; // larger than the reserve
+    auto image = engine::newImageRect(root.get(), background, 100, 100);
+    renderer.build(*root, 1.0f);
+    target->bind();
+    renderer.draw(0, 0, 200, 100);
+    const std::weak_ptr<Texture> drawn = renderer.textures().get(background);
+    ASSERT_FALSE(drawn.expired());
+    image->removeSelf();
+    renderer.releaseUnusedImages(*root);
+    EXPECT_TRUE(drawn.expired());
+    EXPECT_EQ(takeGlErrors(), "");
 }
 
 // A picture decoded ahead is taken once in place of reading its file; the file changes after the decoding, so the
