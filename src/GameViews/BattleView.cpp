@@ -283,32 +283,51 @@ void BattleView::runShipGunDemonstration()
     if (!step) {
         return;
     }
-    showTutorialMask(*step, [this, tutorial] {
-        closeTutorialMask();
-        selectShipGun();
-        const std::optional<TutorialStep> next = tutorial->gotCallback({"rect_13"}).tutorial;
-        if (!next) {
-            return;
-        }
-        showTutorialMask(*next, [this] {
-            // With the gun picked the first tap aims at the enemy's cell and the second fires.
-            TileData* target = model_ ? model_->tileAtPosition({5, 2}) : nullptr;
-            if (target) {
-                target->onReleaseTouch();
-            }
+    std::map<std::string, std::weak_ptr<engine::DisplayObject>> onGun;
+    if (hud && hud->queueW.gunButton) {
+        onGun["rect_13"] = hud->queueW.gunButton;
+    }
+    showTutorialMask(
+        *step,
+        [this, tutorial] {
             closeTutorialMask();
-            if (target) {
-                target->onReleaseTouch();
+            selectShipGun();
+            const std::optional<TutorialStep> next = tutorial->gotCallback({"rect_13"}).tutorial;
+            if (!next) {
+                return;
             }
-        });
-    });
+            // the shot's step lies on the enemy standing on the cell the gun fires at, and on its cell
+            std::map<std::string, std::weak_ptr<engine::DisplayObject>> onEnemy;
+            TileData* aimed = model_ ? model_->tileAtPosition({5, 2}) : nullptr;
+            TileUnit* enemy = aimed ? model_->otherUnitInTile(*aimed) : nullptr;
+            if (TileUnitView* shown = enemy ? unitView(*enemy) : nullptr) {
+                onEnemy["rect_14"] = shown->group;
+            }
+            showTutorialMask(
+                *next,
+                [this] {
+                    // With the gun picked the first tap aims at the enemy's cell and the second fires.
+                    TileData* target = model_ ? model_->tileAtPosition({5, 2}) : nullptr;
+                    if (target) {
+                        target->onReleaseTouch();
+                    }
+                    closeTutorialMask();
+                    if (target) {
+                        target->onReleaseTouch();
+                    }
+                },
+                std::move(onEnemy));
+        },
+        std::move(onGun));
 }
 
-void BattleView::showTutorialMask(const TutorialStep& step, std::function<void()> arrived)
+void BattleView::showTutorialMask(const TutorialStep& step, std::function<void()> arrived,
+                                  std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets)
 {
     closeTutorialMask();
     gameui::ManualScreenParams params = gameui::ManualScreenParams::fromStep(step);
     params.group = view.get();
+    params.targets = std::move(targets);
     params.callback = [](const std::string&) {};
     params.onComplete = [this, arrived = std::move(arrived)] {
         presenter_->timers.performWithDelay(500, [arrived](const engine::TimerEvent&) { arrived(); });

@@ -15,6 +15,7 @@
 #include <engine/display.hpp>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,8 +97,10 @@ public:
 
 private:
     void createBackground();
-    // Shows the step as a mask that lets no tap through; `arrived` runs 500 after its hand has stopped.
-    void showTutorialMask(const TutorialStep& step, std::function<void()> arrived);
+    // Shows the step as a mask that lets no tap through; `arrived` runs 500 after its hand has stopped. A hole
+    // with a target lies on it.
+    void showTutorialMask(const TutorialStep& step, std::function<void()> arrived,
+                          std::map<std::string, std::weak_ptr<engine::DisplayObject>> targets = {});
     void closeTutorialMask();
     void createLayers();
     // A view for every living unit on the grid that has none.

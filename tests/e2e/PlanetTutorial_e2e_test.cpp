@@ -81,6 +81,8 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     driver.advanceMs(800);
 
     // the house
+    EXPECT_TRUE(housetutorial::handOnHole(driver, "circle_3"));
+    EXPECT_TRUE(housetutorial::holeInside(driver, "circle_3", driver.find("cellButton_2,3")));
     tutorialend::tapAt(driver, tutorialend::kHouseHoleX, tutorialend::kCellHoleY);
     EXPECT_EQ(tutorialend::tutorial().currentId, "c_4");
     // each panel step's hole lies on the button it asks for: the tap lands on the button, through the mask

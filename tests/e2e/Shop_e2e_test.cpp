@@ -224,8 +224,9 @@ TEST_F(ShopRoad, NoTutorialStepPointsIntoTheShop)
         EXPECT_EQ(text.find("Shop"), std::string::npos) << id;
         EXPECT_EQ(text.find("shop"), std::string::npos) << id;
         // the house's last step points at its window's close cross, which stands where the (hidden) side menu's
-        // shop button would
-        if (id == "c_10") {
+        // shop button would; the side menu's step shows where the menu and the shop appear once the tutorial is
+        // over, and any tap on it only moves on
+        if (id == "c_10" || id == "c_22") {
             continue;
         }
         for (const char* holes : {"circles", "rects"}) {

@@ -2,6 +2,8 @@
 
 #include "support/BattlePlay.hpp"
 
+#include "GameViews/BattleView/TileViews.hpp"
+
 namespace shownbattle {
 
 namespace {
@@ -57,6 +59,23 @@ int waitedUnits()
         waited += unit->waitedTurn ? 1 : 0;
     }
     return waited;
+}
+
+engine::DisplayObject* cellView(int x, int y)
+{
+    const auto shown = scene();
+    TileData* cell = shown ? shown->model()->tileAtPosition({x, y}) : nullptr;
+    GridObjectView* view = cell ? shown->gridView(*cell) : nullptr;
+    return view ? view->background.get() : nullptr;
+}
+
+engine::DisplayObject* unitViewAt(int x, int y)
+{
+    const auto shown = scene();
+    TileData* cell = shown ? shown->model()->tileAtPosition({x, y}) : nullptr;
+    TileUnit* unit = cell ? shown->model()->otherUnitInTile(*cell) : nullptr;
+    TileUnitView* view = unit ? shown->unitView(*unit) : nullptr;
+    return view ? view->gameView.get() : nullptr;
 }
 
 std::optional<double> poolsAt(int x, int y)

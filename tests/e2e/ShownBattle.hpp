@@ -3,6 +3,7 @@
 // battle's each declare a grid position of their own, so a road through both keeps the battle in this file's
 // source.
 
+#include <engine/display.hpp>
 #include <engine/testing.hpp>
 
 #include <optional>
@@ -20,6 +21,9 @@ bool resultWindowOpen();
 std::optional<std::pair<int, int>> firstRowPosition();
 // Armour and life of the unit on the cell together, or nothing when none stands there.
 std::optional<double> poolsAt(int x, int y);
+// The drawn tile of the cell, and the picture of the unit standing on it; nullptr when there is none.
+engine::DisplayObject* cellView(int x, int y);
+engine::DisplayObject* unitViewAt(int x, int y);
 // Drags the squad from the placement list onto the grid; false when a row cannot be placed.
 bool dragSquad(engine::testing::TestDriver& driver);
 // How many of the player's units waited this round.

@@ -13,6 +13,7 @@
 #include "GameViews/FactoryView.hpp"
 #include "GameViews/PlanetView.hpp"
 #include "Utils/FileUtils.hpp"
+#include "Utils/gameui/ManualScreen.hpp"
 #include "Utils/gameui/Panels.hpp"
 
 #include <engine/registry.hpp>
@@ -21,16 +22,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tutorialend {
 
 using engine::Record;
 
 // The holes of the house's cell and of the tutorial battle's cell on the home planet.
-inline constexpr float kCellHoleY = 375 + 60;
+inline constexpr float kCellHoleY = 375 + 85;
 inline constexpr float kHouseHoleX = 667 - 236, kBattleHoleX = 667 + 236;
 
 inline ManagerTutorial& tutorial()
@@ -72,6 +78,7 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     ManagerEvents& events = *GameModel::instance().events;
     const size_t before = events.events().size();
     EXPECT_TRUE(housetutorial::handOnHole(driver, "circle_11"));
+    EXPECT_TRUE(housetutorial::holeInside(driver, "circle_11", driver.find("cellButton_4,3")));
     tapAt(driver, kHouseHoleX, kCellHoleY);
     EXPECT_EQ(events.events().size(), before) << "only the battle's hole starts it";
     tapAt(driver, kBattleHoleX, kCellHoleY);
@@ -84,13 +91,40 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     scene.reset();
     ASSERT_TRUE(shownbattle::await(driver));
     ASSERT_TRUE(shownbattle::placing());
-    driver.advanceMs(1600);
+    std::optional<engine::Bounds> placingHole = housetutorial::holeBox(driver, "rect_12");
+    for (int waited = 0; waited < 1600; waited += 100) {
+        placingHole = placingHole ? placingHole : housetutorial::holeBox(driver, "rect_12");
+        driver.advanceMs(100);
+    }
     EXPECT_EQ(shownbattle::firstRowPosition(), (std::pair{2, 3})) << "the tutorial places the first unit";
+    ASSERT_TRUE(placingHole) << "the placement's step shows";
+    EXPECT_TRUE(housetutorial::centreInside(shownbattle::unitViewAt(2, 3), *placingHole)) << "the placement's hole";
     ASSERT_TRUE(shownbattle::dragSquad(driver));
     const std::optional<double> untouched = shownbattle::poolsAt(5, 2);
     ASSERT_TRUE(untouched) << "the tutorial's enemy stands on 5,2";
-    for (int i = 0; i < 40 && tutorial().currentId != "c_15"; ++i) {
-        driver.advanceMs(250);
+    // the ship's gun is picked, then fired at the enemy: each step's hole and resting hand on what it acts on
+    engine::DisplayObject* enemy = shownbattle::unitViewAt(5, 2);
+    engine::DisplayObject* gun = driver.find("battle.gun");
+    std::map<std::string, std::pair<engine::Bounds, engine::Point>> shown;
+    for (int i = 0; i < 80 && tutorial().currentId != "c_15"; ++i) {
+        for (const auto& [key, target] : {std::pair{"rect_13", gun}, std::pair{"rect_14", enemy}}) {
+            engine::DisplayObject* hole = driver.find(std::string("manual.") + key);
+            auto* mask = hole ? dynamic_cast<gameui::ManualScreen*>(hole->parent()) : nullptr;
+            if (mask && mask->hand) {
+                if (!shown.contains(key)) {
+                    EXPECT_TRUE(housetutorial::titlesClearOf(driver, key, target));
+                }
+                shown[key] = {hole->contentBounds(), mask->hand->group()->localToContent(0, 0)};
+            }
+        }
+        driver.advanceMs(125);
+    }
+    ASSERT_EQ(shown.size(), 2u) << "both of the gun's steps show";
+    for (const auto& [key, target] : {std::pair{"rect_13", gun}, std::pair{"rect_14", enemy}}) {
+        const auto& [hole, hand] = shown[key];
+        EXPECT_TRUE(housetutorial::centreInside(target, hole)) << key;
+        EXPECT_TRUE(hand.x >= hole.xMin && hand.x <= hole.xMax && hand.y >= hole.yMin && hand.y <= hole.yMax)
+            << "the hand of " << key << " rests at (" << hand.x << ", " << hand.y << ")";
     }
     EXPECT_LT(shownbattle::poolsAt(5, 2).value_or(0), *untouched) << "the ship's gun hit the enemy";
     ASSERT_EQ(tutorial().currentId, "c_15") << "the ship's step is handed over";
@@ -118,6 +152,7 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     ASSERT_TRUE(scene);
     driver.advanceMs(800);
     EXPECT_TRUE(housetutorial::handOnHole(driver, "circle_16"));
+    EXPECT_TRUE(housetutorial::holeInside(driver, "circle_16", driver.find("cellButton_4,3")));
     tapAt(driver, kBattleHoleX, kCellHoleY);
     EXPECT_EQ(tutorial().currentId, "c_17");
     EXPECT_TRUE(housetutorial::handOnHole(driver, "rect_17"));
@@ -154,6 +189,7 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     EXPECT_FALSE(loadObject(LoadObjectParams("GameShips"))) << "nothing saved during the tutorial";
 
     // the last steps: any tap moves on
+    std::vector<engine::Point> sideHoles;
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(scene->tutorialMask) << i;
         EXPECT_TRUE(housetutorial::handOnHole(driver, std::array{"circle_21", "circle_22", "circle_23", "rect_24"}[i]));
@@ -171,6 +207,16 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
             }
             EXPECT_TRUE(hit) << "the resource panel lies over the step";
         }
+        if (i == 1) {
+            // the side menu is hidden until the tutorial ends: its holes are kept to be checked against it then
+            for (size_t c = 0; c < scene->tutorialMask->numChildren(); ++c) {
+                const engine::DisplayObject& hole = *scene->tutorialMask->child(c);
+                if (hole.name == "manual.circle_22") {
+                    const engine::Bounds box = hole.contentBounds();
+                    sideHoles.push_back({(box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2});
+                }
+            }
+        }
         if (i == 2) {
             EXPECT_TRUE(housetutorial::holeOver(driver, "circle_23", driver.find("ship"))) << "the ship's step";
             EXPECT_TRUE(housetutorial::titlesClearOf(driver, "circle_23", driver.find("ship")));
@@ -183,6 +229,19 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
     ASSERT_TRUE(side);
     EXPECT_TRUE(side->isShowed);
     EXPECT_TRUE(driver.find("menu") || !side->buttons.empty());
+    // the side menu's step circled the menu and the shop where they now stand
+    ASSERT_EQ(sideHoles.size(), 2u);
+    for (const char* name : {"sidemenu.menu", "sidemenu.shop"}) {
+        engine::DisplayObject* button = driver.find(name);
+        ASSERT_TRUE(button) << name;
+        const engine::Bounds box = button->contentBounds();
+        EXPECT_EQ(std::count_if(sideHoles.begin(), sideHoles.end(),
+                                [&](const engine::Point& at) {
+                                    return at.x >= box.xMin && at.x <= box.xMax && at.y >= box.yMin && at.y <= box.yMax;
+                                }),
+                  1)
+            << name;
+    }
 }
 
 } // namespace tutorialend

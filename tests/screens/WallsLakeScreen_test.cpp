@@ -6,6 +6,8 @@
 #include "GameViews/ConfirmationView.hpp"
 #include "Utils/Constants.hpp"
 
+#include <array>
+
 namespace {
 
 using namespace screentest;
@@ -92,6 +94,26 @@ TEST_F(WallsLakeScreen, ThePlanetUnderTheFactoryStepsMask)
     const Rgba hole = pixel(667 + 236, 375 + 60 + 70);
     const Rgba dark = pixel(667 - 236 - 150, 375 + 60 + 220);
     EXPECT_GT(static_cast<int>(hole[0]) + hole[1] + hole[2], static_cast<int>(dark[0]) + dark[1] + dark[2] + 60);
+
+    // the hole circles cell 4,3 alone: beside the hand its centre row shows as bare, the foot of cell 4,2 above
+    // stays under the dark layer
+    engine::DisplayObject* cell = driver.find("cellButton_4,3");
+    engine::DisplayObject* above = driver.find("cellButton_4,2");
+    ASSERT_TRUE(cell && above);
+    const engine::Bounds c = cell->contentBounds();
+    const engine::Bounds a = above->contentBounds();
+    const float x = (c.xMin + c.xMax) / 2;
+    const std::array<engine::Point, 2> points{{{x - 45, (c.yMin + c.yMax) / 2}, {x, a.yMax - 15}}};
+    std::array<Rgba, 2> masked{};
+    for (size_t i = 0; i < points.size(); ++i) {
+        masked[i] = pixel(points[i].x, points[i].y);
+    }
+    scene->closeTutorialMask();
+    run(2);
+    draw("planet_tutorial_c16_bare");
+    const auto sum = [](const Rgba& p) { return static_cast<int>(p[0]) + p[1] + p[2]; };
+    EXPECT_TRUE(near(masked[0], pixel(points[0].x, points[0].y), 12)) << "the cell's centre lies in the hole";
+    EXPECT_LT(sum(masked[1]), sum(pixel(points[1].x, points[1].y)) * 3 / 4) << "the cell above is darkened";
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,19 +50,54 @@ inline double balance(const char* name)
     return found == resources.end() ? 0 : engine::asNumber(found->second.getValue());
 }
 
+// The box of the shown hole of that key.
+inline std::optional<engine::Bounds> holeBox(engine::testing::TestDriver& driver, const std::string& key)
+{
+    engine::DisplayObject* hole = driver.find("manual." + key);
+    return hole ? std::optional(hole->contentBounds()) : std::nullopt;
+}
+
+// The centre of `target` lies inside `box`.
+inline ::testing::AssertionResult centreInside(engine::DisplayObject* target, const engine::Bounds& box)
+{
+    if (!target) {
+        return ::testing::AssertionFailure() << "no target";
+    }
+    const engine::Bounds t = target->contentBounds();
+    const float x = (t.xMin + t.xMax) / 2, y = (t.yMin + t.yMax) / 2;
+    if (x < box.xMin || x > box.xMax || y < box.yMin || y > box.yMax) {
+        return ::testing::AssertionFailure()
+               << "the target's centre (" << x << ", " << y << ") lies beside [" << box.xMin << ", " << box.xMax
+               << "] x [" << box.yMin << ", " << box.yMax << "]";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The centre of `target` lies inside the hole of that key.
 inline ::testing::AssertionResult holeOver(engine::testing::TestDriver& driver, const std::string& key,
                                            engine::DisplayObject* target)
 {
-    engine::DisplayObject* hole = driver.find("manual." + key);
+    const std::optional<engine::Bounds> hole = holeBox(driver, key);
+    if (!hole) {
+        return ::testing::AssertionFailure() << "no hole " << key;
+    }
+    return centreInside(target, *hole) << " (" << key << ")";
+}
+
+// The hole of that key lies wholly inside `target` (a hole over a planet cell circles that cell alone).
+inline ::testing::AssertionResult holeInside(engine::testing::TestDriver& driver, const std::string& key,
+                                             engine::DisplayObject* target)
+{
+    const std::optional<engine::Bounds> hole = holeBox(driver, key);
     if (!hole || !target) {
         return ::testing::AssertionFailure() << "no hole " << key << " or no target";
     }
-    const engine::Bounds h = hole->contentBounds();
+    const engine::Bounds& h = *hole;
     const engine::Bounds t = target->contentBounds();
-    const float x = (t.xMin + t.xMax) / 2, y = (t.yMin + t.yMax) / 2;
-    if (x < h.xMin || x > h.xMax || y < h.yMin || y > h.yMax) {
-        return ::testing::AssertionFailure() << key << " lies beside its target (" << x << ", " << y << ")";
+    if (h.xMin < t.xMin || h.xMax > t.xMax || h.yMin < t.yMin || h.yMax > t.yMax) {
+        return ::testing::AssertionFailure() << key << " [" << h.xMin << ", " << h.xMax << "] x [" << h.yMin << ", "
+                                             << h.yMax << "] reaches out of its target [" << t.xMin << ", " << t.xMax
+                                             << "] x [" << t.yMin << ", " << t.yMax << "]";
     }
     return ::testing::AssertionSuccess();
 }

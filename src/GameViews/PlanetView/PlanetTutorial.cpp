@@ -258,44 +258,48 @@ void PlanetView::tutorialFactoryReturned()
             if (!second) {
                 return;
             }
-            showTutorialMask(*second, [this](const std::string&) {
-                closeTutorialMask();
-                const std::optional<TutorialStep> third = tutorialReport("circle_22");
-                if (!third) {
-                    return;
-                }
-                const PlanetTileUnitPtr& shown = model_->tileUnitShip;
-                std::map<std::string, std::weak_ptr<engine::DisplayObject>> onShip;
-                if (shown && shown->view) {
-                    onShip["circle_23"] = shown->view;
-                }
-                showTutorialMask(
-                    *third,
-                    [this](const std::string&) {
-                        closeTutorialMask();
-                        const PlanetTileUnitPtr& ship = model_->tileUnitShip;
-                        showBuildingInfoView(true, ship, model_->tileAtPosition(ship ? ship->position : kShipCell));
-                        const std::optional<TutorialStep> last = tutorialReport("circle_23");
-                        if (!last) {
-                            return;
-                        }
-                        showTutorialMask(*last, [this](const std::string&) {
+            // the side menu's step circles the top corners, where the resource bar lies over the screen
+            showTutorialMask(
+                *second,
+                [this](const std::string&) {
+                    closeTutorialMask();
+                    const std::optional<TutorialStep> third = tutorialReport("circle_22");
+                    if (!third) {
+                        return;
+                    }
+                    const PlanetTileUnitPtr& shown = model_->tileUnitShip;
+                    std::map<std::string, std::weak_ptr<engine::DisplayObject>> onShip;
+                    if (shown && shown->view) {
+                        onShip["circle_23"] = shown->view;
+                    }
+                    showTutorialMask(
+                        *third,
+                        [this](const std::string&) {
                             closeTutorialMask();
-                            showBuildingInfoView(false, nullptr, nullptr);
-                            GameModel* game = GameModel::existing();
-                            if (!game) {
+                            const PlanetTileUnitPtr& ship = model_->tileUnitShip;
+                            showBuildingInfoView(true, ship, model_->tileAtPosition(ship ? ship->position : kShipCell));
+                            const std::optional<TutorialStep> last = tutorialReport("circle_23");
+                            if (!last) {
                                 return;
                             }
-                            if (game->tutorial) {
-                                game->tutorial->finishTutorial();
-                            }
-                            configurePanels();
-                            logDesign("tutor:finish");
-                            game->saveShip();
-                        });
-                    },
-                    std::move(onShip));
-            });
+                            showTutorialMask(*last, [this](const std::string&) {
+                                closeTutorialMask();
+                                showBuildingInfoView(false, nullptr, nullptr);
+                                GameModel* game = GameModel::existing();
+                                if (!game) {
+                                    return;
+                                }
+                                if (game->tutorial) {
+                                    game->tutorial->finishTutorial();
+                                }
+                                configurePanels();
+                                logDesign("tutor:finish");
+                                game->saveShip();
+                            });
+                        },
+                        std::move(onShip));
+                },
+                {}, true);
         },
         std::move(onResources), true);
 }

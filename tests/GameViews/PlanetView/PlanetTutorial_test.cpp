@@ -17,7 +17,7 @@ namespace {
 using engine::Record;
 
 // The cell holes of the shipped script, in screen points; the panel steps' holes lie on their buttons.
-constexpr float kHouseHoleX = 667 - 236, kCellHoleY = 375 + 60;
+constexpr float kHouseHoleX = 667 - 236, kCellHoleY = 375 + 85;
 constexpr float kBattleHoleX = 667 + 236;
 
 class PlanetTutorial : public ::testing::Test {

@@ -294,13 +294,13 @@ TEST_F(TutorialMask, ACircleOnATargetTakesTheTargetsSize)
 
 TEST_F(TutorialMask, TheHandTapsAtItsStartBeforeItMoves)
 {
-    // Long after the start of the application, as in a real game; c_3's hand waits 500 ms at (-156, 180).
+    // Long after the start of the application, as in a real game; c_3's hand waits 500 ms at (-156, 205).
     driver->advanceMs(20000);
     show(step("c_3"));
     ASSERT_NE(mask->hand, nullptr);
     const auto& hand = mask->hand->group();
     EXPECT_FLOAT_EQ(hand->x, -156);
-    EXPECT_FLOAT_EQ(hand->y, 180);
+    EXPECT_FLOAT_EQ(hand->y, 205);
     EXPECT_FLOAT_EQ(std::fabs(hand->xScale), 0.5f);
     driver->frames(1);
     const auto tap = mask->hand->state->getCurrent(0);
