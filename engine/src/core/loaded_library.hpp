@@ -24,13 +24,15 @@ bool resolve(void* library, const std::string& file, const char* name, Fn& entry
     return entry != nullptr;
 }
 
-// The table of entry points of the library `file`, made on the first call for that file and kept for the run:
+// The table of entry points of the library `file`, made on the first call for that file and kept for the run
+// (never destroyed: an object that outlives main, such as a sound device closed from an exit handler, still calls
+// through it):
 // `fill(take, table)` sets each entry with `take(name, entry)` and says whether the table is complete. Null, with
 // `error` saying why, when the library cannot be opened or `fill` fails. Safe to call from any thread.
 template <class Table, class Fill> const Table* loadTable(const std::string& file, std::string& error, Fill fill)
 {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<Table>> tables;
+    static std::mutex& mutex = *new std::mutex;
+    static auto& tables = *new std::map<std::string, std::unique_ptr<Table>>;
     std::lock_guard<std::mutex> lock(mutex);
     if (auto it = tables.find(file); it != tables.end()) {
         return it->second.get();
