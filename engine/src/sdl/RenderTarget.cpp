@@ -1,7 +1,5 @@
 #include "RenderTarget.hpp"
 
-#include "GlUtil.hpp"
-
 #include <engine/log.hpp>
 
 #include <GLES3/gl3.h>
@@ -15,12 +13,7 @@ namespace engine::sdl {
 
 RenderTarget::RenderTarget(int width, int height) : width_(width), height_(height)
 {
-    texture_ = std::make_shared<Texture>();
-    texture_->width = width;
-    texture_->height = height;
-    glGenTextures(1, &texture_->id);
-    glBindTexture(GL_TEXTURE_2D, texture_->id);
-    sampleOneLevel();
+    texture_ = newTexture(width, height);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 
     // Only clips use it: a stencil of a byte a pixel, where the driver takes one without depth, a quarter of a

@@ -41,13 +41,8 @@ namespace {
 // `opaque` rows are three bytes a pixel, each row starting on four bytes, as SDL lays them out.
 TexturePtr upload(const uint8_t* pixels, int width, int height, bool opaque)
 {
-    auto texture = std::make_shared<Texture>();
-    texture->width = width;
-    texture->height = height;
-    glGenTextures(1, &texture->id);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
+    TexturePtr texture = newTexture(width, height);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    sampleOneLevel();
     if (opaque) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
     } else {
@@ -58,12 +53,7 @@ TexturePtr upload(const uint8_t* pixels, int width, int height, bool opaque)
 
 } // namespace
 
-TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
-{
-    return upload(rgba, width, height, false);
-}
-
-TexturePtr uploadCoverage(int width, int height)
+TexturePtr newTexture(int width, int height)
 {
     auto texture = std::make_shared<Texture>();
     texture->width = width;
@@ -71,6 +61,17 @@ TexturePtr uploadCoverage(int width, int height)
     glGenTextures(1, &texture->id);
     glBindTexture(GL_TEXTURE_2D, texture->id);
     sampleOneLevel();
+    return texture;
+}
+
+TexturePtr uploadPixels(const uint8_t* rgba, int width, int height)
+{
+    return upload(rgba, width, height, false);
+}
+
+TexturePtr uploadCoverage(int width, int height)
+{
+    TexturePtr texture = newTexture(width, height);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     for (const GLenum channel :
          {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A}) {

@@ -54,6 +54,8 @@ std::optional<ImageFile> resolveImageFile(const std::string& name, float display
 // Uploads an SDL surface of any format as a premultiplied RGBA texture with linear filtering. A surface in RGBA byte
 // order is premultiplied in place (its pixels change); any other is converted into one copy first.
 TexturePtr uploadSurface(SDL_Surface* surface, bool alreadyPremultiplied = false);
+// A new texture of that size, bound, sampling its one level (see sampleOneLevel); the caller gives its pixels.
+TexturePtr newTexture(int width, int height);
 // A texture of premultiplied RGBA pixels (nullptr pixels: transparent).
 TexturePtr uploadPixels(const uint8_t* rgba, int width, int height);
 // The alpha of an SDL surface of any format, one byte a pixel in rows without padding; empty when it cannot be
