@@ -61,10 +61,14 @@ void emit(Scene& scene, const char* name, const char* phase, const Record& param
     });
 }
 
-// The old scene's view went out of sight: the backend may let go of what only it draws.
-void tellHidden(const Scene& scene)
+// Takes the old scene's view out of sight, once: the backend may then let go of what only it draws.
+void putOutOfSight(Scene& scene)
 {
-    if (Backend* backend = currentBackend(); backend && scene.view) {
+    if (!scene.view->isVisible) {
+        return;
+    }
+    scene.view->isVisible = false;
+    if (Backend* backend = currentBackend()) {
         backend->sceneHidden(scene.view);
     }
 }
@@ -75,10 +79,7 @@ void finishChange()
     Fade f = std::move(ss().fade);
     ss().fade = Fade{};
     if (f.from && f.from != f.to) {
-        if (f.from->view->isVisible) {
-            f.from->view->isVisible = false;
-            tellHidden(*f.from);
-        }
+        putOutOfSight(*f.from);
         f.from->view->alpha = 1;
         emit(*f.from, "hide", "did", f.params, f.data);
     }
@@ -212,9 +213,8 @@ void step(double nowMs)
         }
         s.fade.to->view->alpha = 0;
     } else {
-        if (s.fade.from && s.fade.from->view->isVisible) {
-            s.fade.from->view->isVisible = false;
-            tellHidden(*s.fade.from);
+        if (s.fade.from) {
+            putOutOfSight(*s.fade.from);
         }
         s.fade.to->view->alpha = static_cast<float>((t - half) / half);
     }
