@@ -409,7 +409,9 @@ void drawRecipe(cairo_t* cr, const Record& recipe, const std::string& path, int 
     const Colour outline = colourField(recipe, "outline", scaled(fill, 0.45));
     const double defaultLine = std::max(1.0, std::min(w, h) / 24.0 / scale);
     const double line = engine::getNumber(recipe, "outlineWidth", defaultLine) * scale;
-    const double inset = line / 2 + 0.5;
+    // A rectangle without outline covers its picture to the edges, so maps that wrap (a planet's surface) or tile
+    // carry no half-covered border column.
+    const double inset = shape == "rect" && line <= 0 ? 0.0 : line / 2 + 0.5;
     shapePath(cr, shape, inset, inset, w - 2 * inset, h - 2 * inset);
     if (shape == "frame") {
         Colour inner = fill;

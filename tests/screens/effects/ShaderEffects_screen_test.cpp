@@ -13,6 +13,9 @@
 #include <engine/effect.hpp>
 #include <engine/log.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,6 +105,18 @@ protected:
         p->fill.effect = graphics::sh::kEffectName;
         p->setEffectParam("params", visual);
         return p;
+    }
+
+    // How much the grey of column b differs from column a, on average over rows y0 to y1.
+    double columnDifference(int a, int b, int y0, int y1) const
+    {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y) {
+            const Rgba pa = pixel(static_cast<float>(a), static_cast<float>(y));
+            const Rgba pb = pixel(static_cast<float>(b), static_cast<float>(y));
+            sum += std::abs((pa[0] + pa[1] + pa[2]) - (pb[0] + pb[1] + pb[2])) / 3.0;
+        }
+        return sum / (y1 - y0);
     }
 
     int lit(int x0, int y0, int x1, int y1, int threshold = 60) const
@@ -250,6 +265,78 @@ TEST_F(ShaderEffectsScreenTest, PlanetTurnsByItsTurningSpeed)
         }
     }
     EXPECT_EQ(changed, 0);
+}
+
+TEST_F(ShaderEffectsScreenTest, EveryShippedPlanetMapContinuesFromItsRightEdgeToItsLeft)
+{
+    std::vector<std::string> maps;
+    for (const auto& entry : std::filesystem::directory_iterator(engine::resourceDir() / "GameResources/planets")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("_texture") != std::string::npos && entry.path().extension() == ".jpg") {
+            maps.push_back("GameResources/planets/" + name);
+        }
+    }
+    std::sort(maps.begin(), maps.end());
+    ASSERT_GE(maps.size(), 10u);
+    for (const std::string& map : maps) {
+        const auto size = engine::imageSize(map);
+        ASSERT_TRUE(size) << map;
+        const auto [w, h] = *size;
+        ASSERT_LE(w, 1334);
+        ASSERT_LE(h, 750);
+        auto image = engine::newImageRect(&engine::displayRoot(), map, static_cast<float>(w), static_cast<float>(h));
+        ASSERT_TRUE(image) << map;
+        image->x = static_cast<float>(w) / 2;
+        image->y = static_cast<float>(h) / 2;
+        pixels = backend->renderPixels(engine::displayRoot());
+        if (map == maps.front()) {
+            draw("planet_map_flat");
+        }
+        image->removeSelf();
+        double inner = 0;
+        for (int x = 1; x + 2 < w; ++x) {
+            inner += columnDifference(x, x + 1, 0, h);
+        }
+        inner /= w - 3;
+        // the wrap sits between the last column and the first: no step there or beside it stands out
+        const double bound = 2 * inner + 4;
+        EXPECT_LE(columnDifference(w - 2, w - 1, 0, h), bound) << map << ": the right edge column";
+        EXPECT_LE(columnDifference(w - 1, 0, 0, h), bound) << map << ": from the right edge to the left";
+        EXPECT_LE(columnDifference(0, 1, 0, h), bound) << map << ": the left edge column";
+    }
+}
+
+TEST_F(ShaderEffectsScreenTest, ATurningPlanetShowsNoMeridianWhereItsMapWraps)
+{
+    addFloor();
+    // turning at full speed, a quarter turn a second
+    std::vector<float> visual = kBare;
+    visual[3] = 1;
+    const std::vector<std::string> maps = {"GameResources/planets/22_texture@2x.jpg",
+                                           "GameResources/planets/8_texture@2x.jpg",
+                                           "GameResources/planets/4_texture_mini@2x.jpg"};
+    for (size_t i = 0; i < maps.size(); ++i) {
+        planet(200 + 450 * static_cast<float>(i), 375, maps[i], visual);
+    }
+    // after two seconds the map has turned by half: where it wraps faces the viewer down the disc's centre
+    at(2);
+    draw("planet_seam_facing");
+    for (size_t i = 0; i < maps.size(); ++i) {
+        const int cx = 200 + 450 * static_cast<int>(i);
+        double elsewhere = 0;
+        int n = 0;
+        for (int x = cx - 40; x < cx + 40; ++x) {
+            if (std::abs(x - cx) >= 10) {
+                elsewhere += columnDifference(x, x + 1, 335, 415);
+                ++n;
+            }
+        }
+        elsewhere /= n;
+        for (int x = cx - 4; x < cx + 4; ++x) {
+            EXPECT_LE(columnDifference(x, x + 1, 335, 415), 2 * elsewhere + 3)
+                << maps[i] << ": a line at " << x - cx << " from the centre (steps elsewhere " << elsewhere << ")";
+        }
+    }
 }
 
 } // namespace
