@@ -18,15 +18,31 @@ float valueNoise(vec2 p) {
     float top = mix(latticeValue(i + vec2(0.0, 1.0)), latticeValue(i + vec2(1.0, 1.0)), w.x);
     return mix(bottom, top, w.y);
 }
+// the lattice value of cell c taken back by whole periods, so that c and c + period read the same
+float wrappedLatticeValue(vec2 c, vec2 period) {
+    return latticeValue(c - floor((c.x + 0.5) / period.x) * period);
+}
+float wrappedNoise(vec2 p, vec2 period) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 w = f * f * (3.0 - 2.0 * f);
+    float bottom = mix(wrappedLatticeValue(i, period), wrappedLatticeValue(i + vec2(1.0, 0.0), period), w.x);
+    float top = mix(wrappedLatticeValue(i + vec2(0.0, 1.0), period), wrappedLatticeValue(i + vec2(1.0, 1.0), period), w.x);
+    return mix(bottom, top, w.y);
+}
 float cloudFractal(vec2 p, float k) {
     const mat2 octave = mat2(1.6, 1.2, -1.2, 1.6);
     p *= k;
     p.x *= 2.0;
-    float f = 0.3 * valueNoise(p);
+    // one step of p.x by 1 (a whole turn round a sphere) moves every octave's lattice by whole cells
+    vec2 period = vec2(2.0 * k, 0.0);
+    float f = 0.3 * wrappedNoise(p, period);
     p = octave * p;
-    f += 0.15 * valueNoise(p);
+    period = floor(octave * period + 0.5);
+    f += 0.15 * wrappedNoise(p, period);
     p = octave * p;
-    f += 0.0625 * valueNoise(p);
+    period = floor(octave * period + 0.5);
+    f += 0.0625 * wrappedNoise(p, period);
     return f;
 }
 )";

@@ -8,7 +8,8 @@
 
 namespace graphics {
 
-// float valueNoise(vec2 p) in [-1, 1] and float cloudFractal(vec2 p, float k): three octaves, written out.
+// float valueNoise(vec2 p) in [-1, 1] and float cloudFractal(vec2 p, float k): three octaves, written out, the
+// same at p.x and p.x + 1 for k a multiple of 25, so clouds close up round a sphere.
 extern const char* const kNoiseGlsl;
 
 // float starStreaks(vec2 s, float f, float t): streaks around the centre for a point s measured from it; 0 at

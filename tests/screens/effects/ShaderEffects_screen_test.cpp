@@ -4,6 +4,7 @@
 
 #include "Utils/Constants.hpp"
 #include "Utils/graphics/hyperspace.hpp"
+#include "Utils/graphics/kernels.hpp"
 #include "Utils/graphics/landingStars.hpp"
 #include "Utils/graphics/offset.hpp"
 #include "Utils/graphics/sh.hpp"
@@ -337,6 +338,40 @@ TEST_F(ShaderEffectsScreenTest, ATurningPlanetShowsNoMeridianWhereItsMapWraps)
                 << maps[i] << ": a line at " << x - cx << " from the centre (steps elsewhere " << elsewhere << ")";
         }
     }
+}
+
+TEST_F(ShaderEffectsScreenTest, CloudsAreTheSameOneTurnOnSoTheyCloseUpRoundTheSphere)
+{
+    // red: how far the fractal one turn on (u + 1) lies from it, magnified; green: the fractal itself
+    engine::EffectDefinition check;
+    check.category = "generator";
+    check.name = "cloudTurn";
+    check.fragment = std::string(graphics::kNoiseGlsl) + R"(
+vec4 kernel(vec2 texCoord) {
+    // u from -1 to 2 and past 40, over the whole height of the map
+    vec2 p = vec2(texCoord.x * 3.0 - 1.0 + step(0.5, texCoord.y) * 40.0, -fract(texCoord.y * 2.0));
+    float here = cloudFractal(p, 25.0);
+    float turned = cloudFractal(p + vec2(1.0, 0.0), 25.0);
+    return vec4(clamp(abs(here - turned) * 20.0, 0.0, 1.0), 0.5 + here, 0.0, 1.0);
+}
+)";
+    ASSERT_TRUE(engine::defineEffect(check));
+    auto field = engine::newRect(&engine::displayRoot(), 667, 375, 1200, 600);
+    field->fill = engine::Paint::effectFill(check.fullName());
+    draw("cloud_fractal_turned");
+    int apart = 0;
+    int low = 255;
+    int high = 0;
+    for (int y = 80; y < 670; y += 2) {
+        for (int x = 70; x < 1264; x += 2) {
+            const Rgba c = pixel(static_cast<float>(x), static_cast<float>(y));
+            apart += c[0] > 2 ? 1 : 0;
+            low = std::min(low, c[1]);
+            high = std::max(high, c[1]);
+        }
+    }
+    EXPECT_EQ(apart, 0) << "points where the clouds one turn on differ";
+    EXPECT_GT(high - low, 100) << "the clouds still vary";
 }
 
 } // namespace
