@@ -117,6 +117,26 @@ TEST_F(GlTest, OpaqueRectCoversExactlyItsPixelsWithTopLeftOrigin)
     expectNear(at(25, 30), {0, 0, 0, 255}, 1);
 }
 
+TEST_F(GlTest, TheShapesProgramIsBuiltWhenAShapeDrawsFirst)
+{
+    DrawList images;
+    images.setState(white, Blend::normal);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    addImageQuad(images, Affine{}, 0, 0, 50, 50, UvRect{}, green);
+    render(images);
+    expectNear(at(25, 25), {0, 255, 0, 255});
+    EXPECT_FALSE(batch->shapesBuilt()) << "images and texts need no shapes' program";
+
+    DrawList shapes;
+    shapes.setState(white, Blend::normal, true);
+    addShapeQuad(shapes, Affine{}, rect(60, 10, 40, 40, {255, 0, 0, 255}), 1.0f);
+    addImageQuad(shapes, Affine{}, 0, 0, 50, 50, UvRect{}, green);
+    render(shapes);
+    EXPECT_TRUE(batch->shapesBuilt());
+    expectNear(at(80, 30), {255, 0, 0, 255}, 1);
+    expectNear(at(25, 25), {0, 255, 0, 255});
+}
+
 TEST_F(GlTest, BlendModesCombineWithWhatIsBelow)
 {
     struct Case {
