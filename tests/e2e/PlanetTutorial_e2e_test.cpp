@@ -10,6 +10,7 @@
 #include "BusinessLayer/GameObjects/GameEvent.hpp"
 #include "BusinessLayer/GameObjects/GameModuleStock.hpp"
 #include "GameViews/FactoryView.hpp"
+#include "Utils/Locales.hpp"
 #include "Utils/gameui/ResultPopups.hpp"
 #include "app/ScreenRegistry.hpp"
 
@@ -109,5 +110,75 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     EXPECT_EQ(stock["components"].size(), tutorialend::stockList("components").size()) << "and the loot's components";
     EXPECT_EQ(stock["trophies"].size(), 1u);
 }
+
+// The house's steps in each language: every title stays inside the window and clear of its close cross.
+class HouseStepTitles : public PlanetTutorialRoad, public ::testing::WithParamInterface<const char*> {
+protected:
+    void TearDown() override
+    {
+        loadLocales("en");
+        PlanetTutorialRoad::TearDown();
+    }
+    // The titles of the mask on show against the house window's frame and cross.
+    void expectTitlesFit(const ConverterView& house, const std::string& step)
+    {
+        ASSERT_TRUE(house.tutorialMask) << step;
+        const engine::Bounds frame = house.pageWindow()->contentBounds();
+        const engine::Bounds cross = house.pageWindow()->closeBtn->contentBounds();
+        int titles = 0;
+        for (size_t i = 0; i < house.tutorialMask->numChildren(); ++i) {
+            auto* title = dynamic_cast<ui::TextObject*>(house.tutorialMask->child(i).get());
+            if (!title) {
+                continue;
+            }
+            ++titles;
+            const engine::Bounds b = title->contentBounds();
+            EXPECT_TRUE(b.xMax <= cross.xMin || b.yMin >= cross.yMax)
+                << step << ": \"" << title->getText() << "\" runs under the close cross, to x " << b.xMax;
+            EXPECT_TRUE(b.xMin >= frame.xMin && b.xMax <= frame.xMax) << step << ": \"" << title->getText() << "\"";
+        }
+        EXPECT_EQ(titles, 1) << step;
+    }
+};
+
+TEST_P(HouseStepTitles, FitBesideTheCloseCross)
+{
+    localesLanguage = GetParam();
+    loadLocales(GetParam());
+    auto scene = planetgame::enterPlanet();
+    ASSERT_TRUE(scene);
+    driver.advanceMs(800);
+    tutorialend::tapAt(driver, tutorialend::kHouseHoleX, tutorialend::kCellHoleY);
+    driver.advanceMs(400);
+    tutorialend::tapThrough(driver, "onenterbutton");
+    const std::shared_ptr<ConverterView> house = housetutorial::openHouse();
+    ASSERT_TRUE(house);
+    driver.advanceMs(600);
+    for (const char* key : {"rect_5", "rect_6", "rect_7"}) {
+        ASSERT_NO_FATAL_FAILURE(expectTitlesFit(*house, housetutorial::currentStep()));
+        ASSERT_TRUE(driver.tap(std::string("manual.") + key));
+        driver.advanceMs(500);
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTitlesFit(*house, housetutorial::currentStep()));
+    for (int i = 0; i < 40 && house->tutorialMask; ++i) {
+        driver.advanceMs(250);
+    }
+    for (int placed = 0; placed < 3; ++placed) {
+        size_t tile = 0;
+        while (tile < house->implantTiles().size() && house->implantTiles()[tile].offer.count == 0) {
+            ++tile;
+        }
+        ASSERT_LT(tile, house->implantTiles().size());
+        ASSERT_TRUE(driver.tap("houseImplantTap_" + std::to_string(tile + 1)));
+        driver.advanceMs(400);
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTitlesFit(*house, housetutorial::currentStep()));
+    ASSERT_TRUE(driver.tap("manual.rect_9"));
+    driver.advanceMs(500);
+    ASSERT_EQ(housetutorial::currentStep(), "c_10");
+    expectTitlesFit(*house, "c_10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HouseStepTitles, ::testing::Values("en", "ru", "de"));
 
 } // namespace
