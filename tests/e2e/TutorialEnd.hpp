@@ -221,6 +221,20 @@ inline void playBattleFactoryAndLastSteps(engine::testing::TestDriver& driver, s
             EXPECT_TRUE(housetutorial::holeOver(driver, "circle_23", driver.find("ship"))) << "the ship's step";
             EXPECT_TRUE(housetutorial::titlesClearOf(driver, "circle_23", driver.find("ship")));
         }
+        if (i == 3) {
+            // the last step's hole shows the ship's panel whole: its title and its buttons are not cut by the dark
+            const std::optional<engine::Bounds> hole = housetutorial::holeBox(driver, "rect_24");
+            ASSERT_TRUE(hole);
+            for (const char* name : {"infoTitle", "flyAwayButton"}) {
+                engine::DisplayObject* part = driver.find(name);
+                ASSERT_TRUE(part) << name;
+                const engine::Bounds box = part->contentBounds();
+                EXPECT_TRUE(box.xMin >= hole->xMin && box.xMax <= hole->xMax && box.yMin >= hole->yMin &&
+                            box.yMax <= hole->yMax)
+                    << name << " [" << box.xMin << ", " << box.xMax << "] lies out of the hole [" << hole->xMin << ", "
+                    << hole->xMax << "]";
+            }
+        }
         tapAt(driver, 60.f + 300.f * static_cast<float>(i), 700);
     }
     EXPECT_FALSE(tutorial().isActive());

@@ -282,20 +282,28 @@ void PlanetView::tutorialFactoryReturned()
                             if (!last) {
                                 return;
                             }
-                            showTutorialMask(*last, [this](const std::string&) {
-                                closeTutorialMask();
-                                showBuildingInfoView(false, nullptr, nullptr);
-                                GameModel* game = GameModel::existing();
-                                if (!game) {
-                                    return;
-                                }
-                                if (game->tutorial) {
-                                    game->tutorial->finishTutorial();
-                                }
-                                configurePanels();
-                                logDesign("tutor:finish");
-                                game->saveShip();
-                            });
+                            // the last step's hole shows the ship's panel whole
+                            std::map<std::string, std::weak_ptr<engine::DisplayObject>> onPanel;
+                            if (buildingInfoView) {
+                                onPanel["rect_24"] = buildingInfoView;
+                            }
+                            showTutorialMask(
+                                *last,
+                                [this](const std::string&) {
+                                    closeTutorialMask();
+                                    showBuildingInfoView(false, nullptr, nullptr);
+                                    GameModel* game = GameModel::existing();
+                                    if (!game) {
+                                        return;
+                                    }
+                                    if (game->tutorial) {
+                                        game->tutorial->finishTutorial();
+                                    }
+                                    configurePanels();
+                                    logDesign("tutor:finish");
+                                    game->saveShip();
+                                },
+                                std::move(onPanel));
                         },
                         std::move(onShip));
                 },
