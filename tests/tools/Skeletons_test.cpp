@@ -151,6 +151,46 @@ TEST_F(ArtgenSkeletons, OneFigureInEachVersionPosesAlikeInEveryAnimation)
     }
 }
 
+// A planet full of buildings at rest should change little of the screen: a building's idle moves only its head,
+// while a unit's idle moves its body too.
+TEST_F(ArtgenSkeletons, ABuildingAtRestMovesOnlyItsHead)
+{
+    ASSERT_EQ(artgen(R"([
+        {"path": "house/ani.json", "version": "3.8", "animations": "building", "size": [100, 80]},
+        {"path": "crew/ani.json", "version": "3.8", "animations": "unit", "size": [100, 80]}])"),
+              0)
+        << log;
+    // The vertices of the slot named `slot` at time t of the idle animation.
+    const auto partAt = [](const Loaded& l, const std::string& slot, float t) {
+        spine::Skeleton skeleton(l.data);
+        l.data->findAnimation("idle")->apply(skeleton, t, 1);
+        skeleton.updateWorldTransform();
+        spine::SkeletonPose pose;
+        pose.pose(skeleton);
+        for (const spine::PosedAttachment& a : pose.attachments()) {
+            if (l.data->slots[static_cast<size_t>(a.slot)].name == slot) {
+                return std::vector<float>(pose.vertices().begin() + a.firstVertex * 2,
+                                          pose.vertices().begin() + (a.firstVertex + a.vertexCount) * 2);
+            }
+        }
+        return std::vector<float>{};
+    };
+    for (const char* folder : {"house", "crew"}) {
+        const Loaded l = load(folder, spine::SkeletonVersion::V3_8);
+        ASSERT_TRUE(l.data && l.data->findAnimation("idle"));
+        const float duration = l.data->findAnimation("idle")->duration();
+        bool bodyMoved = false;
+        bool headMoved = false;
+        for (const float share : {0.1f, 0.25f, 0.5f, 0.75f, 0.9f}) {
+            bodyMoved = bodyMoved || partAt(l, "body", share * duration) != partAt(l, "body", 0);
+            headMoved = headMoved || partAt(l, "head", share * duration) != partAt(l, "head", 0);
+        }
+        ASSERT_FALSE(partAt(l, "body", 0).empty()) << folder;
+        EXPECT_TRUE(headMoved) << folder;
+        EXPECT_EQ(bodyMoved, std::string(folder) == "crew") << folder;
+    }
+}
+
 TEST_F(ArtgenSkeletons, BadEntriesFailNamingTheEntry)
 {
     struct Case {

@@ -103,8 +103,9 @@ bool startsWith(const std::string& text, const char* head)
     return text.rfind(head, 0) == 0;
 }
 
-// One plain motion per kind of animation, so each name is told apart on screen.
-Motion motionFor(const std::string& name, const Figure& f)
+// One plain motion per kind of animation, so each name is told apart on screen; `figure` is the recipe's
+// animation set ("unit", "building", "ship", or empty for a list of names).
+Motion motionFor(const std::string& name, const Figure& f, const std::string& figure)
 {
     const double w = static_cast<double>(f.w), h = static_cast<double>(f.h);
     if (name == "death" || name == "shield_broken") {
@@ -161,6 +162,13 @@ Motion motionFor(const std::string& name, const Figure& f)
                  "head",
                  {at(0, {0, 0}, Curve::Ease), at(0.6, {0, 0.6 * h}, Curve::Ease), at(1.2, {0.2 * w, 0.7 * h})}},
                 {"rotate", "head", {at(0, {0}, Curve::Ease), at(1.2, {-35})}}};
+    }
+    if (name == "idle" && figure == "building") {
+        // A building stands still; only its sign rocks, so a planet full of buildings at rest changes little of
+        // the screen from frame to frame.
+        return {{"rotate",
+                 "head",
+                 {at(0, {0}, Curve::Ease), at(0.75, {5}, Curve::Ease), at(2.25, {-5}, Curve::Ease), at(3, {0})}}};
     }
     // idle and everything else: a slow breath.
     return {{"translate", "body", {at(0, {0, 0}, Curve::Ease), at(0.5, {0, 0.05 * h}, Curve::Ease), at(1, {0, 0})}},
@@ -373,8 +381,10 @@ Record skeletonRecord(const Record& recipe)
         root["skins"] = Record::array({{{"name", "default"}, {"attachments", attachments}}});
     }
     Record animations = Record::object();
+    const Record* set = engine::findField(recipe, "animations");
+    const std::string figure = set && set->is_string() ? set->get<std::string>() : "";
     for (const std::string& name : animationNames(recipe)) {
-        animations[name] = animationRecord(motionFor(name, f), version);
+        animations[name] = animationRecord(motionFor(name, f, figure), version);
     }
     root["animations"] = std::move(animations);
     return root;

@@ -341,8 +341,20 @@ void DrawList::addTriangles(const MeshVertex* vertices, size_t vertexCount, cons
 
 unsigned GlBatch::builtInProgram(bool shape, bool masked)
 {
+    if (!masked && !shape) {
+        return imageProgram_;
+    }
     if (!masked) {
-        return shape ? program_ : imageProgram_;
+        // Many screens draw images and texts only: the shapes' program is compiled when a shape draws first.
+        if (program_ == 0 && !shapeFailed_) {
+            std::string error;
+            program_ = linkProgram(vertexSource, fragmentSource, error);
+            if (program_ == 0) {
+                shapeFailed_ = true;
+                logLine("shaders: the shapes' program does not build, shapes stay undrawn: " + error);
+            }
+        }
+        return program_;
     }
     // Masks are rare on a first screen: their programs are compiled when something masked draws first.
     unsigned& program = shape ? maskedProgram_ : maskedImageProgram_;
@@ -385,14 +397,8 @@ void DrawList::addClip(CommandOp op, const Vertex quad[4])
 
 GlBatch::GlBatch()
 {
-    program_ = linkProgram(vertexSource, fragmentSource, error_);
-    if (program_ == 0) {
-        return;
-    }
     imageProgram_ = linkProgram(imageVertexSource, imageFragmentSource, error_);
     if (imageProgram_ == 0) {
-        glDeleteProgram(program_);
-        program_ = 0;
         return;
     }
     glGenVertexArrays(1, &vao_);
@@ -444,7 +450,7 @@ GlBatch::GlBatch()
 
 GlBatch::~GlBatch()
 {
-    if (program_ != 0) {
+    if (imageProgram_ != 0) {
         for (unsigned p : {program_, imageProgram_, maskedProgram_, maskedImageProgram_}) {
             if (p != 0) {
                 glDeleteProgram(p);
@@ -482,7 +488,7 @@ void GlBatch::applyBlend(Blend blend)
 
 int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float viewW, float viewH, const Filter* filter)
 {
-    if (program_ == 0 || list.commands().empty()) {
+    if (imageProgram_ == 0 || list.commands().empty()) {
         return 0;
     }
     const bool send = filter == nullptr || filter->upload;
@@ -594,6 +600,9 @@ int GlBatch::draw(const DrawList& list, float viewLeft, float viewTop, float vie
         }
         const unsigned program =
             command.program != 0 ? command.program : builtInProgram(command.shape, command.mask != nullptr);
+        if (program == 0) {
+            continue;
+        }
         useProgram(program);
         if (command.uniforms >= 0 && static_cast<size_t>(command.uniforms) < list.uniformSets().size()) {
             for (const UniformValue& u : list.uniformSets()[static_cast<size_t>(command.uniforms)]) {

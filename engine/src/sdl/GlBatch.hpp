@@ -198,10 +198,12 @@ public:
     GlBatch(const GlBatch&) = delete;
     GlBatch& operator=(const GlBatch&) = delete;
 
-    bool ok() const { return program_ != 0; }
+    bool ok() const { return imageProgram_ != 0; }
+    // Whether the shapes' program is built (it is, once a shape has drawn).
+    bool shapesBuilt() const { return program_ != 0; }
     const std::string& error() const { return error_; }
-    // The program a command with no program of its own draws with (0 when a masked one does not build). Binds
-    // whatever program it has to build.
+    // The program a command with no program of its own draws with (0 when the shapes' or a masked one does not
+    // build). Binds whatever program it has to build.
     unsigned builtInProgram(bool shape, bool masked);
 
     // Which commands a draw leaves out: those whose box (content coordinates x0, y0, x1, y1, one per command of
@@ -224,6 +226,7 @@ private:
     unsigned maskedProgram_ = 0;
     unsigned maskedImageProgram_ = 0;
     bool maskedFailed_[2] = {false, false};
+    bool shapeFailed_ = false;
     unsigned meshVao_ = 0;
     unsigned meshVbo_ = 0;
     unsigned meshIbo_ = 0;

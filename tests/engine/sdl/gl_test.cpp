@@ -117,6 +117,26 @@ TEST_F(GlTest, OpaqueRectCoversExactlyItsPixelsWithTopLeftOrigin)
     expectNear(at(25, 30), {0, 0, 0, 255}, 1);
 }
 
+TEST_F(GlTest, TheShapesProgramIsBuiltWhenAShapeDrawsFirst)
+{
+    DrawList images;
+    images.setState(white, Blend::normal);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    addImageQuad(images, Affine{}, 0, 0, 50, 50, UvRect{}, green);
+    render(images);
+    expectNear(at(25, 25), {0, 255, 0, 255});
+    EXPECT_FALSE(batch->shapesBuilt()) << "images and texts need no shapes' program";
+
+    DrawList shapes;
+    shapes.setState(white, Blend::normal, true);
+    addShapeQuad(shapes, Affine{}, rect(60, 10, 40, 40, {255, 0, 0, 255}), 1.0f);
+    addImageQuad(shapes, Affine{}, 0, 0, 50, 50, UvRect{}, green);
+    render(shapes);
+    EXPECT_TRUE(batch->shapesBuilt());
+    expectNear(at(80, 30), {255, 0, 0, 255}, 1);
+    expectNear(at(25, 25), {0, 255, 0, 255});
+}
+
 TEST_F(GlTest, BlendModesCombineWithWhatIsBelow)
 {
     struct Case {
@@ -490,6 +510,23 @@ TEST_F(GlTest, FullAtlasPagesStartAfreshBetweenFrames)
     EXPECT_EQ(texts.size(), 0u);
     const TextSprite again = texts.get(TextKey{font, 120, "W0", 0, TextAlign::left});
     EXPECT_EQ(again.texture, sprites.front().texture) << "the first page is used again";
+    // beside the new text, in rows the old texts filled, the page shows nothing of them
+    const TextSprite small = texts.get(TextKey{font, 20, "a", 0, TextAlign::left});
+    ASSERT_EQ(small.texture, again.texture);
+    const float texel = 1.0f / TextCache::pageSize;
+    DrawList list;
+    list.setState(small.texture, Blend::normal);
+    const uint8_t opaque[4] = {255, 255, 255, 255};
+    addImageQuad(list, Affine{}, 0, 0, 200, 100,
+                 UvRect{small.uv.u1 + 2 * texel, 0, small.uv.u1 + 202 * texel, small.uv.v1 + texel}, opaque);
+    render(list);
+    int stale = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            stale += at(x, y)[0] > 8 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(stale, 0) << "old texts show through in a page started afresh";
     // a text larger than a page still draws, on its own texture
     const TextSprite huge = texts.get(TextKey{font, 400, std::string(10, 'M'), 0, TextAlign::left});
     ASSERT_TRUE(huge);
