@@ -122,6 +122,13 @@ protected:
         return pixels;
     }
 
+    static std::shared_ptr<engine::Rect> solidRect(float x, float y, float w, float h, engine::Color color)
+    {
+        auto rect = engine::newRect(&engine::displayRoot(), x, y, w, h);
+        rect->fill = engine::Paint::solid(color);
+        return rect;
+    }
+
     unsigned long at(const std::vector<unsigned long>& pixels, int x, int y) const
     {
         return pixels.at(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
@@ -165,13 +172,10 @@ TEST(WindowPresent, XvfbWithSoftwareGlOffersTheRectCopy)
 TEST_F(WindowPresentTest, ChangedRectanglesShowTheSamePictureAsAWholeFrame)
 {
     engine::Group& root = engine::displayRoot();
-    auto back = engine::newRect(&root, 667, 375, 1334, 750);
-    back->fill = engine::Paint::solid({0, 0, 1, 1});
+    auto back = solidRect(667, 375, 1334, 750, {0, 0, 1, 1});
     // near the top and the bottom edge, where rows counted the wrong way round show at once
-    auto top = engine::newRect(&root, 100, 20, 60, 40);
-    top->fill = engine::Paint::solid({1, 0, 0, 1});
-    auto bottom = engine::newRect(&root, 1200, 720, 80, 40);
-    bottom->fill = engine::Paint::solid({0, 1, 0, 1});
+    auto top = solidRect(100, 20, 60, 40, {1, 0, 0, 1});
+    auto bottom = solidRect(1200, 720, 80, 40, {0, 1, 0, 1});
     settle();
     std::vector<unsigned long> pixels = shown();
     ASSERT_EQ(at(pixels, 100, 20), 0xff0000u) << "the first frame is shown";
@@ -248,15 +252,11 @@ protected:
 
 TEST_F(OtherShapeWindowTest, ResizedItFillsEachNewShapeAsAWindowStartedAtThatShape)
 {
-    engine::Group& root = engine::displayRoot();
     // larger than any visible area: every window pixel shows it, and black is a bar or a lost frame
-    auto back = engine::newRect(&root, 667, 375, 4000, 4000);
-    back->fill = engine::Paint::solid({1, 0, 1, 1});
+    const auto back = solidRect(667, 375, 4000, 4000, {1, 0, 1, 1});
     // the content area's top-left and bottom-right corners
-    auto first = engine::newRect(&root, 10, 10, 20, 20);
-    first->fill = engine::Paint::solid({1, 0, 0, 1});
-    auto last = engine::newRect(&root, 1324, 740, 20, 20);
-    last->fill = engine::Paint::solid({0, 1, 0, 1});
+    const auto first = solidRect(10, 10, 20, 20, {1, 0, 0, 1});
+    const auto last = solidRect(1324, 740, 20, 20, {0, 1, 0, 1});
     // the grown window stays on the screen, where the server can read it back
     SDL_SetWindowPosition(window, 0, 0);
     settle();
