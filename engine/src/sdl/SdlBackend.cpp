@@ -137,6 +137,9 @@ struct SdlBackend::Impl {
         if (ww == windowW && wh == windowH && pw == pixelW && ph == pixelH) {
             return;
         }
+        if (pixelW > 0 && (pw != pixelW || ph != pixelH)) {
+            window->drawableResized();
+        }
         windowW = ww;
         windowH = wh;
         pixelW = pw;
