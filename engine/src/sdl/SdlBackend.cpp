@@ -144,7 +144,11 @@ struct SdlBackend::Impl {
         windowH = wh;
         pixelW = pw;
         pixelH = ph;
-        box = Letterbox::fit(ww, wh, pw, ph);
+        // Once the game has laid itself out, each new shape shows all it laid out, with bars where it must.
+        const ContentArea* kept = keptContentArea();
+        box = kept != nullptr ? Letterbox::fit(ww, wh, pw, ph,
+                                               {kept->originX, kept->originY, kept->actualWidth, kept->actualHeight})
+                              : Letterbox::fit(ww, wh, pw, ph);
         input.setLetterbox(box, ww, wh);
         ContentArea& area = contentArea();
         area.width = Letterbox::contentW;

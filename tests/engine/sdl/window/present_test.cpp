@@ -293,4 +293,32 @@ TEST_F(OtherShapeWindowTest, ResizedItFillsEachNewShapeAsAWindowStartedAtThatSha
     EXPECT_EQ(backend->takeGlErrors(), "");
 }
 
+TEST_F(OtherShapeWindowTest, AGameLaidOutForItsFirstShapeStaysWholeInTheNext)
+{
+    SDL_SetWindowPosition(window, 0, 0);
+    settle();
+    engine::keepContentArea();
+    const engine::ContentArea laidOut = engine::contentArea();
+    ASSERT_LT(laidOut.originY, -90);
+    // marks at the laid-out area's top and bottom edges, out of the content area
+    const auto back = solidRect(667, 375, 4000, 4000, {1, 0, 1, 1});
+    const auto top = solidRect(667, laidOut.originY + 10, 20, 20, {1, 0, 0, 1});
+    const auto bottom = solidRect(667, laidOut.originY + laidOut.actualHeight - 10, 20, 20, {0, 1, 0, 1});
+    SDL_SetWindowSize(window, 1334, 750);
+    for (int i = 0; i < 10; ++i) {
+        frame();
+        SDL_Delay(5);
+    }
+    const engine::ContentArea& area = engine::contentArea();
+    EXPECT_LE(area.originY, laidOut.originY + 0.01f);
+    EXPECT_GE(area.originY + area.actualHeight, laidOut.originY + laidOut.actualHeight - 0.01f);
+    EXPECT_LT(area.originX, laidOut.originX) << "the narrower window shows room beside the laid-out area";
+    const std::vector<unsigned long> pixels = shown();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(1334 * 750));
+    EXPECT_EQ(at(pixels, 667, 7), 0xff0000u) << "the top edge's mark is in the window";
+    EXPECT_EQ(at(pixels, 667, 742), 0x00ff00u) << "the bottom edge's mark is in the window";
+    engine::keepContentArea(false);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
 } // namespace
