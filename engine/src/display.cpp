@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace engine {
 
@@ -574,6 +575,30 @@ ContentArea& contentArea()
 {
     static ContentArea area;
     return area;
+}
+
+namespace {
+
+std::optional<ContentArea>& keptArea()
+{
+    static std::optional<ContentArea> kept;
+    return kept;
+}
+
+} // namespace
+
+void keepContentArea(bool keep)
+{
+    if (keep) {
+        keptArea() = contentArea();
+    } else {
+        keptArea().reset();
+    }
+}
+
+const ContentArea* keptContentArea()
+{
+    return keptArea() ? &*keptArea() : nullptr;
 }
 
 GroupPtr displayRootPtr()

@@ -121,6 +121,8 @@ PlatformFlags platformFlagsFor(std::string_view platformName, std::string_view b
 
 void readScreenMetrics()
 {
+    // the screens lay themselves out for this area: a window of another shape later shows it whole
+    engine::keepContentArea();
     const engine::ContentArea& area = engine::contentArea();
     setScreenMetrics(ScreenMetrics{
         .centerX = area.width / 2.0,

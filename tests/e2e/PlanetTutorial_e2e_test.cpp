@@ -111,6 +111,33 @@ TEST_F(PlanetTutorialRoad, TheHouseThenTheBattleThenTheFactoryAndTheShip)
     EXPECT_EQ(stock["trophies"].size(), 1u);
 }
 
+TEST_F(PlanetTutorialRoad, TheNewGamesLakeLiesOnACellOfItsOwn)
+{
+    auto scene = planetgame::enterPlanet();
+    ASSERT_TRUE(scene);
+    driver.advanceMs(800);
+    PlanetViewModel& model = *scene->model();
+    std::vector<PlanetTileData*> lakes;
+    for (const auto& [key, cell] : model.getTileDataArray()) {
+        if (cell->getTileType()->name == "hole_0") {
+            lakes.push_back(cell.get());
+        }
+    }
+    ASSERT_EQ(lakes.size(), 1u) << "the home planet has its lake";
+    PlanetTileData& lake = *lakes.front();
+    const std::string at = positionKey(lake.position);
+    for (const char* content : {"questData", "battleData", "wallsData"}) {
+        EXPECT_FALSE(engine::hasField(lake.cellParams(), content)) << content << " on the lake at " << at;
+    }
+    EXPECT_FALSE(model.otherUnitInTile(lake)) << "a building on the lake at " << at;
+    ASSERT_TRUE(model.tileUnitShip);
+    EXPECT_NE(model.tileUnitShip->position, lake.position);
+    // drawn as water alone: the tile's picture and no marker pole over it
+    auto* shown = dynamic_cast<PlanetCellView*>(scene->view->findByName("cell_" + at));
+    ASSERT_TRUE(shown && shown->typeView);
+    EXPECT_EQ(shown->typeView->numChildren(), 1u);
+}
+
 // The house's steps in each language: every title stays inside the window and clear of its close cross.
 class HouseStepTitles : public PlanetTutorialRoad, public ::testing::WithParamInterface<const char*> {
 protected:

@@ -420,6 +420,12 @@ struct ContentArea {
     float actualWidth = 1334, actualHeight = 750;
 };
 ContentArea& contentArea();
+// Said by the game once it has laid itself out for the visible area as it is now (keep false forgets it): a
+// window that later takes another shape then shows that whole area, with bars where the shapes differ, instead
+// of cutting off what lies near its edges.
+void keepContentArea(bool keep = true);
+// The visible area the game laid itself out for, or null when it said none.
+const ContentArea* keptContentArea();
 
 // The root of everything drawn.
 Group& displayRoot();

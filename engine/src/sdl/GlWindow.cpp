@@ -190,4 +190,11 @@ void GlWindow::show(const std::vector<PixelRect>& rects)
     }
 }
 
+void GlWindow::drawableResized()
+{
+    if (window_ != nullptr && copySubBuffer_ != nullptr) {
+        SDL_GL_SwapWindow(window_);
+    }
+}
+
 } // namespace engine::sdl

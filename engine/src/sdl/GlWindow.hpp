@@ -62,6 +62,10 @@ public:
     // Puts the drawn frame on the window: these rectangles of the back buffer (window pixels, rows from the
     // bottom, clipped to the window) where showsRects(), else the whole frame by a swap.
     void show(const std::vector<PixelRect>& rects);
+    // To be called once the drawable changed size, before the next frame is drawn: where rectangles are copied,
+    // a software driver sizes its back buffer anew only at a swap, and a copy reaching past the old buffer is an
+    // X error that ends the program. The swap shows what the back buffer holds, the frame already on the window.
+    void drawableResized();
 
 private:
     using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);

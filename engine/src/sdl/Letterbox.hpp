@@ -3,12 +3,21 @@
 
 namespace engine::sdl {
 
+// A rectangle of the content plane: the content area, or the area with its margins that a game laid itself out
+// for.
+struct LetterboxArea {
+    float x = 0, y = 0, w = 1334, h = 750;
+};
+
 struct Letterbox {
     static constexpr float contentW = 1334.0f;
     static constexpr float contentH = 750.0f;
 
-    // Window size in points and the drawable size in pixels (they differ on high-density screens).
-    static Letterbox fit(int windowW, int windowH, int pixelW, int pixelH);
+    using Area = LetterboxArea;
+
+    // Window size in points and the drawable size in pixels (they differ on high-density screens). The area is
+    // shown whole, as large as fits and centred; the window's rest shows more of the content plane around it.
+    static Letterbox fit(int windowW, int windowH, int pixelW, int pixelH, const Area& area = Area{});
 
     // Drawable pixels per content unit.
     float scale = 1.0f;

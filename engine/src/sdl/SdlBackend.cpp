@@ -137,11 +137,18 @@ struct SdlBackend::Impl {
         if (ww == windowW && wh == windowH && pw == pixelW && ph == pixelH) {
             return;
         }
+        if (pixelW > 0 && (pw != pixelW || ph != pixelH)) {
+            window->drawableResized();
+        }
         windowW = ww;
         windowH = wh;
         pixelW = pw;
         pixelH = ph;
-        box = Letterbox::fit(ww, wh, pw, ph);
+        // Once the game has laid itself out, each new shape shows all it laid out, with bars where it must.
+        const ContentArea* kept = keptContentArea();
+        box = kept != nullptr ? Letterbox::fit(ww, wh, pw, ph,
+                                               {kept->originX, kept->originY, kept->actualWidth, kept->actualHeight})
+                              : Letterbox::fit(ww, wh, pw, ph);
         input.setLetterbox(box, ww, wh);
         ContentArea& area = contentArea();
         area.width = Letterbox::contentW;

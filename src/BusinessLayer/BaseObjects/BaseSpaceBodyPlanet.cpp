@@ -215,8 +215,6 @@ std::vector<BaseSpaceBodyPlanet::LayoutEntry> BaseSpaceBodyPlanet::generateLayou
             "left out");
     }
     if (home) {
-        const int64_t lake = engine::random(1, 12);
-        cells[static_cast<size_t>(lake - 1)].tile = "hole_0";
         positions.push_back("2,3");
     }
     positions.push_back("3,2");
@@ -224,6 +222,17 @@ std::vector<BaseSpaceBodyPlanet::LayoutEntry> BaseSpaceBodyPlanet::generateLayou
         LayoutEntry grass;
         grass.params["position"] = positions[number - 1];
         cells[number - 1] = std::move(grass);
+    }
+    if (home) {
+        // The lake takes a grass cell of its own: never one under a quest, battle or wall, nor the first house's
+        // "2,3" and the landing "3,2", the last two positions.
+        const size_t lastFree = positions.size() - 2;
+        if (n <= lastFree) {
+            const int64_t lake = engine::random(static_cast<int64_t>(n), static_cast<int64_t>(lastFree));
+            cells[static_cast<size_t>(lake - 1)].tile = "hole_0";
+        } else {
+            engine::logLine("planet cells: the home planet's content leaves no free cell for the lake");
+        }
     }
     return cells;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A catalogue planet: its holes or pumps, and the 15 cells of its surface. A planet seen for the first time in
 // a game gets a new cell layout (quests, battles and walls on shuffled positions, grass elsewhere, the landing
-// cell in the middle, the tutorial's cells and a lake on the home planet); a saved planet keeps its own.
+// cell in the middle, the tutorial's cells and a lake on a free cell of the home planet); a saved planet keeps its
+// own.
 
 #include "BusinessLayer/BaseObjects/BaseSpaceBody.hpp"
 

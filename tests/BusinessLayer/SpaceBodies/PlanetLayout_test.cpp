@@ -123,12 +123,16 @@ TEST(PlanetLayout, TutorialAndVideoLayoutsOfTheHomePlanet)
 TEST(PlanetLayout, TilesLakeAndWallArmourOverManyLayouts)
 {
     bool otherPlanetDrewHole = false;
+    std::set<std::string> lakePositions;
     for (uint64_t seed = 1; seed <= 150; ++seed) {
         engine::seedRandom(seed);
-        const Layout home = BaseSpaceBodyPlanet::generateLayout(spec(4, 1, 6, true), {true, false, false});
-        int lakes = 0;
+        // the first game's layout with the tutorial's cells, then a later game's
+        const Layout home = BaseSpaceBodyPlanet::generateLayout(spec(4, 1, 6, true), {true, seed % 2 == 1, false});
+        std::vector<const BaseSpaceBodyPlanet::LayoutEntry*> lakes;
         for (const auto& entry : home) {
-            lakes += entry.tile == "hole_0";
+            if (entry.tile == "hole_0") {
+                lakes.push_back(&entry);
+            }
             if (entry.params.contains("wallsData")) {
                 const int64_t armor = engine::getInt(entry.params["wallsData"], "armor");
                 EXPECT_GE(armor, 3000);
@@ -137,15 +141,35 @@ TEST(PlanetLayout, TilesLakeAndWallArmourOverManyLayouts)
                 EXPECT_EQ(entry.params["wallsData"]["maxarmor"], armor);
             }
         }
-        // Only the lake is "hole_0" at home, and it survives only under content (never on the landing cell).
-        EXPECT_LE(lakes, 1) << seed;
-        EXPECT_NE(home[14].tile, "hole_0");
+        // Only the lake is "hole_0" at home, on a cell of its own: no content, not the house's or the landing cell.
+        ASSERT_EQ(lakes.size(), 1u) << seed;
+        const std::string at = engine::getString(lakes.front()->params, "position");
+        EXPECT_EQ(kindOf(*lakes.front()), "grass") << seed << " at " << at;
+        EXPECT_NE(at, "2,3") << seed;
+        EXPECT_NE(at, "3,2") << seed;
+        EXPECT_EQ(positionsOf(home), kGrid);
+        lakePositions.insert(at);
         const Layout other = BaseSpaceBodyPlanet::generateLayout(spec(4, 1, 6), {});
         for (const auto& entry : other) {
             otherPlanetDrewHole = otherPlanetDrewHole || entry.tile == "hole_0";
         }
     }
     EXPECT_TRUE(otherPlanetDrewHole);
+    EXPECT_GE(lakePositions.size(), 3u) << "the lake moves from game to game";
+}
+
+TEST(PlanetLayout, AHomePlanetFilledToTheHouseAndTheLandingHasNoLake)
+{
+    engine::LogCapture log;
+    engine::seedRandom(8);
+    // 13 content cells take every position but "2,3" and "3,2"
+    const Layout layout = BaseSpaceBodyPlanet::generateLayout(spec(4, 3, 6, true), {true, false, false});
+    for (const auto& entry : layout) {
+        EXPECT_NE(entry.tile, "hole_0") << engine::getString(entry.params, "position");
+    }
+    EXPECT_EQ(layout[13].params, (Record{{"position", "2,3"}}));
+    EXPECT_EQ(layout[14].params, (Record{{"position", "3,2"}}));
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST(PlanetLayout, ContentBeyondTheGridIsLeftOutWithOneLine)

@@ -53,6 +53,53 @@ TEST(Letterbox, FitsTheContentAreaCentredWithMargins)
     }
 }
 
+TEST(Letterbox, AnAreaLaidOutForAnotherShapeShowsWholeAndCentred)
+{
+    // laid out for the game's own shape, or for the window as it is, the fit is the plain one
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1334, 750}, {800, 600}, {2000, 750}}) {
+        const Letterbox plain = Letterbox::fit(w, h, w, h);
+        const Letterbox same =
+            Letterbox::fit(w, h, w, h, {plain.originX, plain.originY, plain.visibleW, plain.visibleH});
+        EXPECT_NEAR(same.scale, plain.scale, 1e-5) << w << "x" << h;
+        EXPECT_NEAR(same.originX, plain.originX, 0.01) << w << "x" << h;
+        EXPECT_NEAR(same.originY, plain.originY, 0.01) << w << "x" << h;
+        EXPECT_EQ(same.viewportX, plain.viewportX) << w << "x" << h;
+        EXPECT_EQ(same.viewportY, plain.viewportY) << w << "x" << h;
+    }
+    struct Case {
+        Letterbox::Area laidOut;
+        int w, h;
+    };
+    const Case cases[] = {
+        // laid out on a 4:3 screen, then shown in a window of the game's shape: bars left and right
+        {{0, -125, 1334, 1000}, 1334, 750},
+        // laid out wide, then shown in a square window: bars above and below
+        {{-333, 0, 2000, 750}, 1000, 1000},
+        // laid out for the game's shape, then shown taller
+        {{0, 0, 1334, 750}, 900, 640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const Letterbox box = Letterbox::fit(c.w, c.h, c.w, c.h, c.laidOut);
+        // every corner of the laid-out area is inside the window
+        EXPECT_LE(box.originX, c.laidOut.x + 0.01f);
+        EXPECT_LE(box.originY, c.laidOut.y + 0.01f);
+        EXPECT_GE(box.originX + box.visibleW, c.laidOut.x + c.laidOut.w - 0.01f);
+        EXPECT_GE(box.originY + box.visibleH, c.laidOut.y + c.laidOut.h - 0.01f);
+        // and it fills the window one way
+        EXPECT_TRUE(std::abs(box.visibleW - c.laidOut.w) < 0.01f || std::abs(box.visibleH - c.laidOut.h) < 0.01f);
+        float cx = 0, cy = 0;
+        box.windowToContent(c.w / 2.0f, c.h / 2.0f, cx, cy);
+        EXPECT_NEAR(cx, c.laidOut.x + c.laidOut.w / 2, 0.01);
+        EXPECT_NEAR(cy, c.laidOut.y + c.laidOut.h / 2, 0.01);
+        // the content area lies in the viewport where the window shows it
+        float vx = 0, vy = 0;
+        box.windowToContent(static_cast<float>(box.viewportX), static_cast<float>(box.viewportY), vx, vy);
+        EXPECT_NEAR(vx, 0, 1.0 / box.scale);
+        EXPECT_NEAR(vy, 0, 1.0 / box.scale);
+    }
+}
+
 TEST(Letterbox, DegenerateWindowSizesStayFinite)
 {
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 500}, {-5, 10}}) {

@@ -50,6 +50,9 @@ TEST(PresentChoice, CopiesRectsOnlyWhereGlxOffersTheCopyAndSwapsDoNotWait)
 
 class WindowPresentTest : public testing::Test {
 protected:
+    // The window's shape at the start.
+    virtual void configure(engine::BackendConfig&) {}
+
     void SetUp() override
     {
         // The copy needs an X window: this program always runs on an X server of its own.
@@ -58,6 +61,7 @@ protected:
         backend = std::make_shared<engine::SdlBackend>();
         engine::BackendConfig config;
         config.title = "present test";
+        configure(config);
         ASSERT_TRUE(backend->start(config)) << backend->error();
         engine::setBackend(backend);
         engine::runtime::setFrameClock([this] { return clock; });
@@ -118,6 +122,13 @@ protected:
         return pixels;
     }
 
+    static std::shared_ptr<engine::Rect> solidRect(float x, float y, float w, float h, engine::Color color)
+    {
+        auto rect = engine::newRect(&engine::displayRoot(), x, y, w, h);
+        rect->fill = engine::Paint::solid(color);
+        return rect;
+    }
+
     unsigned long at(const std::vector<unsigned long>& pixels, int x, int y) const
     {
         return pixels.at(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
@@ -161,13 +172,10 @@ TEST(WindowPresent, XvfbWithSoftwareGlOffersTheRectCopy)
 TEST_F(WindowPresentTest, ChangedRectanglesShowTheSamePictureAsAWholeFrame)
 {
     engine::Group& root = engine::displayRoot();
-    auto back = engine::newRect(&root, 667, 375, 1334, 750);
-    back->fill = engine::Paint::solid({0, 0, 1, 1});
+    auto back = solidRect(667, 375, 1334, 750, {0, 0, 1, 1});
     // near the top and the bottom edge, where rows counted the wrong way round show at once
-    auto top = engine::newRect(&root, 100, 20, 60, 40);
-    top->fill = engine::Paint::solid({1, 0, 0, 1});
-    auto bottom = engine::newRect(&root, 1200, 720, 80, 40);
-    bottom->fill = engine::Paint::solid({0, 1, 0, 1});
+    auto top = solidRect(100, 20, 60, 40, {1, 0, 0, 1});
+    auto bottom = solidRect(1200, 720, 80, 40, {0, 1, 0, 1});
     settle();
     std::vector<unsigned long> pixels = shown();
     ASSERT_EQ(at(pixels, 100, 20), 0xff0000u) << "the first frame is shown";
@@ -229,6 +237,87 @@ TEST_F(WindowPresentTest, ChangedRectanglesShowTheSamePictureAsAWholeFrame)
     pixels = shown();
     ASSERT_EQ(pixels.size(), 1000u * 600u);
     EXPECT_EQ(differsFromWhole(pixels), 0u);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
+// A window opened at another shape than the game's, as a window manager may open it.
+class OtherShapeWindowTest : public WindowPresentTest {
+protected:
+    void configure(engine::BackendConfig& config) override
+    {
+        config.windowWidth = 900;
+        config.windowHeight = 640;
+    }
+};
+
+TEST_F(OtherShapeWindowTest, ResizedItFillsEachNewShapeAsAWindowStartedAtThatShape)
+{
+    // larger than any visible area: every window pixel shows it, and black is a bar or a lost frame
+    const auto back = solidRect(667, 375, 4000, 4000, {1, 0, 1, 1});
+    // the content area's top-left and bottom-right corners
+    const auto first = solidRect(10, 10, 20, 20, {1, 0, 0, 1});
+    const auto last = solidRect(1324, 740, 20, 20, {0, 1, 0, 1});
+    // the grown window stays on the screen, where the server can read it back
+    SDL_SetWindowPosition(window, 0, 0);
+    settle();
+    EXPECT_LT(engine::contentArea().originY, -90) << "a taller shape shows margins above and below the content";
+
+    const struct {
+        int w, h;
+    } shapes[] = {{1334, 750}, {1100, 700}, {1334, 750}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        // a window's back buffer is made for the shape it had; growing past it must not reach outside it
+        SDL_SetWindowSize(window, shape.w, shape.h);
+        for (int i = 0; i < 10; ++i) {
+            frame();
+            SDL_Delay(5);
+        }
+        std::vector<unsigned long> pixels = shown();
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(shape.w) * static_cast<size_t>(shape.h));
+        for (const auto& [x, y] :
+             {std::pair{0, shape.h / 2}, {shape.w - 1, shape.h / 2}, {shape.w / 2, 0}, {shape.w / 2, shape.h - 1}}) {
+            EXPECT_EQ(at(pixels, x, y), 0xff00ffu) << "at " << x << "," << y;
+        }
+        EXPECT_EQ(differsFromWhole(pixels), 0u);
+    }
+    // the game's own shape: the content area is the window, corner to corner
+    const engine::ContentArea& area = engine::contentArea();
+    EXPECT_NEAR(area.originX, 0, 0.01);
+    EXPECT_NEAR(area.originY, 0, 0.01);
+    EXPECT_NEAR(area.actualWidth, 1334, 0.01);
+    EXPECT_NEAR(area.actualHeight, 750, 0.01);
+    const std::vector<unsigned long> pixels = shown();
+    EXPECT_EQ(at(pixels, 10, 10), 0xff0000u);
+    EXPECT_EQ(at(pixels, 1324, 740), 0x00ff00u);
+    EXPECT_EQ(backend->takeGlErrors(), "");
+}
+
+TEST_F(OtherShapeWindowTest, AGameLaidOutForItsFirstShapeStaysWholeInTheNext)
+{
+    SDL_SetWindowPosition(window, 0, 0);
+    settle();
+    engine::keepContentArea();
+    const engine::ContentArea laidOut = engine::contentArea();
+    ASSERT_LT(laidOut.originY, -90);
+    // marks at the laid-out area's top and bottom edges, out of the content area
+    const auto back = solidRect(667, 375, 4000, 4000, {1, 0, 1, 1});
+    const auto top = solidRect(667, laidOut.originY + 10, 20, 20, {1, 0, 0, 1});
+    const auto bottom = solidRect(667, laidOut.originY + laidOut.actualHeight - 10, 20, 20, {0, 1, 0, 1});
+    SDL_SetWindowSize(window, 1334, 750);
+    for (int i = 0; i < 10; ++i) {
+        frame();
+        SDL_Delay(5);
+    }
+    const engine::ContentArea& area = engine::contentArea();
+    EXPECT_LE(area.originY, laidOut.originY + 0.01f);
+    EXPECT_GE(area.originY + area.actualHeight, laidOut.originY + laidOut.actualHeight - 0.01f);
+    EXPECT_LT(area.originX, laidOut.originX) << "the narrower window shows room beside the laid-out area";
+    const std::vector<unsigned long> pixels = shown();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(1334 * 750));
+    EXPECT_EQ(at(pixels, 667, 7), 0xff0000u) << "the top edge's mark is in the window";
+    EXPECT_EQ(at(pixels, 667, 742), 0x00ff00u) << "the bottom edge's mark is in the window";
+    engine::keepContentArea(false);
     EXPECT_EQ(backend->takeGlErrors(), "");
 }
 
