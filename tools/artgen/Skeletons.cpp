@@ -63,6 +63,13 @@ std::string stemOf(const std::string& path)
     return fs::path(path).stem().string();
 }
 
+// The entry's animation set when it names one ("unit", "building", "ship"); empty for a list of names.
+std::string animationSet(const Record& recipe)
+{
+    const Record* set = engine::findField(recipe, "animations");
+    return set && set->is_string() ? set->get<std::string>() : "";
+}
+
 std::string pageName(const Record& recipe)
 {
     return stemOf(engine::getString(recipe, "path")) + ".png";
@@ -381,8 +388,7 @@ Record skeletonRecord(const Record& recipe)
         root["skins"] = Record::array({{{"name", "default"}, {"attachments", attachments}}});
     }
     Record animations = Record::object();
-    const Record* set = engine::findField(recipe, "animations");
-    const std::string figure = set && set->is_string() ? set->get<std::string>() : "";
+    const std::string figure = animationSet(recipe);
     for (const std::string& name : animationNames(recipe)) {
         animations[name] = animationRecord(motionFor(name, f, figure), version);
     }
@@ -444,8 +450,7 @@ std::string skeletonPage(const Record& recipe)
     }
     Record head = {
         {"size", {f.head, f.head}}, {"shape", "circle"}, {"fill", kHeadFill}, {"fill2", kHeadFill}, {"label", ""}};
-    const Record* kind = engine::findField(recipe, "animations");
-    const std::string figure = kind && kind->is_string() ? kind->get<std::string>() : "";
+    const std::string figure = animationSet(recipe);
     const auto box = [](double x, double y, double w, double h) {
         return Record::array(
             {std::lround(x), std::lround(y), std::max(1L, std::lround(w)), std::max(1L, std::lround(h))});

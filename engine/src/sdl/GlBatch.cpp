@@ -344,30 +344,20 @@ unsigned GlBatch::builtInProgram(bool shape, bool masked)
     if (!masked && !shape) {
         return imageProgram_;
     }
-    if (!masked) {
-        // Many screens draw images and texts only: the shapes' program is compiled when a shape draws first.
-        if (program_ == 0 && !shapeFailed_) {
-            std::string error;
-            program_ = linkProgram(vertexSource, fragmentSource, error);
-            if (program_ == 0) {
-                shapeFailed_ = true;
-                logLine("shaders: the shapes' program does not build, shapes stay undrawn: " + error);
-            }
-        }
-        return program_;
-    }
-    // Masks are rare on a first screen: their programs are compiled when something masked draws first.
-    unsigned& program = shape ? maskedProgram_ : maskedImageProgram_;
-    if (program == 0 && !maskedFailed_[shape ? 0 : 1]) {
+    // Shapes and masks are rare on a first screen (the menu draws images and texts only): their programs are
+    // compiled when something of theirs draws first.
+    const size_t which = masked ? (shape ? 1 : 2) : 0;
+    unsigned& program = masked ? (shape ? maskedProgram_ : maskedImageProgram_) : program_;
+    if (program == 0 && !lazyFailed_[which]) {
+        const std::string defines = masked ? "MASKED" : "";
         std::string error;
-        program = shape ? linkProgram(withDefines(vertexSource, "MASKED").c_str(),
-                                      withDefines(fragmentSource, "MASKED").c_str(), error)
-                        : linkProgram(withDefines(imageVertexSource, "MASKED").c_str(),
-                                      withDefines(imageFragmentSource, "MASKED").c_str(), error);
+        program = linkProgram(withDefines(shape ? vertexSource : imageVertexSource, defines).c_str(),
+                              withDefines(shape ? fragmentSource : imageFragmentSource, defines).c_str(), error);
         if (program == 0) {
-            maskedFailed_[shape ? 0 : 1] = true;
-            logLine("shaders: the masked program does not build, masked objects stay undrawn: " + error);
-        } else {
+            lazyFailed_[which] = true;
+            logLine(masked ? "shaders: the masked program does not build, masked objects stay undrawn: " + error
+                           : "shaders: the shapes' program does not build, shapes stay undrawn: " + error);
+        } else if (masked) {
             glUseProgram(program);
             glUniform1i(glGetUniformLocation(program, "u_mask"), 2);
         }

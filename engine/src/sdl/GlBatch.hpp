@@ -225,8 +225,8 @@ private:
     unsigned imageProgram_ = 0;
     unsigned maskedProgram_ = 0;
     unsigned maskedImageProgram_ = 0;
-    bool maskedFailed_[2] = {false, false};
-    bool shapeFailed_ = false;
+    // the shapes', masked shapes' and masked images' programs that did not build
+    bool lazyFailed_[3] = {false, false, false};
     unsigned meshVao_ = 0;
     unsigned meshVbo_ = 0;
     unsigned meshIbo_ = 0;
