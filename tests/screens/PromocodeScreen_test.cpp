@@ -137,4 +137,31 @@ TEST_F(PromocodeScreen, ThePendingLineOfAClaimWithoutAnAnswer)
     EXPECT_LT(line.yMax, boundsOf("promocodeClaim").yMin + 1);
 }
 
+// The claim button's caption stays on its face in every language the game ships: a longer caption widens the
+// button's box past the face that the English one leaves as it is.
+TEST_F(PromocodeScreen, TheClaimCaptionFitsItsButtonInEachLanguage)
+{
+    const std::string before = localesLanguage;
+    float faceWidth = 0;
+    for (const std::string language : {"en", "ru", "de"}) {
+        localesLanguage = language;
+        loadLocales();
+        for (const ShopTilePtr& tile : shop->view_2->tiles) {
+            if (tile->category == "promocode") {
+                shop->selectEntry(*tile);
+            }
+        }
+        run(10);
+        lookUp("LATE");
+        ASSERT_TRUE(driver.find("promocodeClaim")) << language;
+        const engine::Bounds box = boundsOf("promocodeClaim");
+        if (language == "en") {
+            faceWidth = box.xMax - box.xMin;
+        }
+        EXPECT_LE(box.xMax - box.xMin, faceWidth + 1) << language << ": " << LOC("shop.getPromocodePresent");
+    }
+    localesLanguage = before;
+    loadLocales();
+}
+
 } // namespace
