@@ -26,6 +26,23 @@ std::optional<double> numberOf(const Resource& resource)
     return engine::readNumber(resource.getValue());
 }
 
+// A caption too long for the room left of the price row beside it shrinks until it ends short of the row.
+void fitCaption(PriceButton& button)
+{
+    if (!button.caption || !button.price || button.price->numChildren() == 0) {
+        return;
+    }
+    const engine::Bounds caption = button.caption->localBounds();
+    const float left = button.caption->x + caption.xMin;
+    const float room = button.price->x + button.price->localBounds().xMin - 12 - left;
+    const float shown = caption.xMax - caption.xMin;
+    if (shown > room && room > 0) {
+        const float k = room / shown;
+        button.caption->xScale = k;
+        button.caption->yScale = k;
+    }
+}
+
 } // namespace
 
 int resourceRank(std::string_view name)
@@ -154,6 +171,10 @@ std::shared_ptr<PriceButton> createPriceButton(const PriceButtonParams& params)
                                            .s = params.s,
                                            .group = button->drawContent.get(),
                                            .priceViewOptions = params.priceViewOptions});
+        // a row aligned to the bottom lies under the caption, not beside it
+        if (params.priceViewOptions.verticalAligment != "bottom") {
+            fitCaption(*button);
+        }
     }
     return button;
 }

@@ -138,6 +138,30 @@ TEST_F(KitTest, PriceButtonCarriesItsRow)
     EXPECT_EQ(pressed, 1);
 }
 
+TEST_F(KitTest, APriceButtonsCaptionEndsShortOfTheRowBesideIt)
+{
+    const std::vector<Resource> three{amount("energy", -40), amount("metals", -250), amount("science", -25)};
+    struct Case {
+        const char* caption;
+        const char* align;
+        bool shrinks;
+    };
+    for (const Case& c :
+         {Case{"improve", "center", true}, Case{"go", "center", false}, Case{"improve", "bottom", false}}) {
+        auto button = gameui::createPriceButton({.button = {.group = &root(), .caption = {.text = c.caption}},
+                                                 .w = 540,
+                                                 .h = 104,
+                                                 .priceData = three,
+                                                 .priceViewOptions = {.verticalAligment = c.align}});
+        ASSERT_TRUE(button->caption && button->price);
+        EXPECT_EQ(button->caption->xScale < 1, c.shrinks) << c.caption << " " << c.align;
+        if (std::string(c.align) == "center") {
+            EXPECT_LT(button->caption->contentBounds().xMax, button->price->contentBounds().xMin) << c.caption;
+        }
+        button->removeSelf();
+    }
+}
+
 TEST_F(KitTest, EveryFeatureIconTheKitDrawsIsShipped)
 {
     const ResourceGroup* features = ResourceTypes::group("features");
