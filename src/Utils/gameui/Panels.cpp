@@ -81,8 +81,8 @@ void ResourceElement::update()
     if (value != targetValue) {
         if (animated) {
             value += rollStep(value, targetValue);
-            if (ring->rotation == 0) {
-                ring->rotation = 1;
+            if (spin == 0) {
+                spin = 1;
             }
         } else {
             value = targetValue;
@@ -94,12 +94,15 @@ void ResourceElement::update()
         showMax();
         showValue();
     }
-    if (animated && ring->rotation > 0 && ring->rotation < 360) {
-        ring->rotation += static_cast<float>(inc);
+    if (animated && spin > 0 && spin < 360) {
+        spin += inc;
         inc *= 0.98;
     } else {
-        ring->rotation = 0;
+        spin = 0;
     }
+    // The spin's tail creeps on by ever smaller steps for seconds; drawn in quarter degrees (a tenth of a pixel
+    // at the rim) the ring stops being drawn anew once it stands still to the eye.
+    ring->rotation = static_cast<float>(std::round(spin * 4) / 4);
 }
 
 ResourcePanelViewPtr createResourcePanel(const ResourcePanelParams& params)

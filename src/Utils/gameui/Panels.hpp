@@ -33,6 +33,8 @@ public:
     double targetValue = 0, targetMax = 0;
     bool animated = false;
     double inc = 5;
+    // the ring's turn in degrees (0: at rest); the ring shows it in quarter degrees
+    double spin = 0;
 
     void set(const ResourceElementParams& params);
     // One frame of rolling toward the targets and spinning the ring.

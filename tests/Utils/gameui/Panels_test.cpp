@@ -71,6 +71,17 @@ TEST_F(PanelsTest, AnAnimatedCounterRollsAndItsRingComesToRest)
     EXPECT_NEAR(rest, 141, 3);
     driver->frames(10);
     EXPECT_NEAR(energy.ring->rotation, rest, 0.05) << "at rest";
+    // The spin's tail still creeps by ever smaller steps; the drawn ring stays put, so the panel asks for no
+    // frames while nothing moves to the eye.
+    int moves = 0;
+    for (int i = 0; i < 400; ++i) {
+        const float before = energy.ring->rotation;
+        driver->frames(1);
+        moves += energy.ring->rotation != before ? 1 : 0;
+        EXPECT_NEAR(energy.ring->rotation, energy.spin, 0.125);
+    }
+    EXPECT_LE(moves, 3);
+    EXPECT_GT(energy.spin, rest - 0.125) << "the turn itself goes on as before";
 
     // a change of 100 takes 57 frames
     panel->setResourceElement({"energy", 1100, 1000, true});
