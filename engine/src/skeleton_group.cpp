@@ -1,5 +1,7 @@
 #include <engine/skeleton_group.hpp>
 
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -7,6 +9,20 @@ namespace {
 Color toDisplay(const spine::Color& c)
 {
     return Color{c.r, c.g, c.b, c.a};
+}
+
+// A pose that moves no vertex further than this (in content units, about a fifth of a pixel) from where it
+// was last shown is not shown: a slow idle sway then changes the picture only when the eye could tell.
+constexpr float kUnseenMove = 0.2f;
+
+bool movedWithin(const std::vector<float>& a, const std::vector<float>& b, float limit)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::fabs(a[i] - b[i]) >= limit) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -58,9 +74,30 @@ void SkeletonGroup::redraw()
     const std::vector<uint32_t>& indices = pose_.indices();
     const float ySign = turnUpright ? -1.0f : 1.0f;
 
+    const Matrix world = worldMatrix();
+    const float scale = std::sqrt(std::fabs(world.a * world.d - world.b * world.c));
+    const float unseen = scale > 0 ? kUnseenMove / scale : 0.0f;
+    if (shown_.size() < meshes_.size()) {
+        shown_.resize(meshes_.size());
+    }
+
     size_t used = 0;
     Mesh* mesh = nullptr;
     const spine::PosedAttachment* first = nullptr;
+    // Keeps the mesh as last shown when the new pose only moves it unseen; else the new pose stands.
+    const auto finish = [this, &mesh, &used, unseen] {
+        if (mesh == nullptr) {
+            return;
+        }
+        Shown& was = shown_[used - 1];
+        if (!was.fresh && was.vertices.size() == mesh->vertices.size() && was.uvs == mesh->uvs &&
+            was.indices == mesh->indices && movedWithin(was.vertices, mesh->vertices, unseen)) {
+            mesh->vertices.swap(was.vertices);
+            return;
+        }
+        was.fresh = false;
+        mesh->update();
+    };
     for (const spine::PosedAttachment& item : pose_.attachments()) {
         // Without a page there is no picture to show.
         if (item.page == nullptr) {
@@ -70,14 +107,22 @@ void SkeletonGroup::redraw()
                            item.color == first->color && item.hasDark == first->hasDark &&
                            (!item.hasDark || item.dark == first->dark);
         if (!joins) {
+            finish();
             if (used == meshes_.size()) {
                 auto fresh = std::make_shared<Mesh>();
                 drawing_->insert(fresh);
                 meshes_.push_back(std::move(fresh));
+                shown_.emplace_back();
             }
             mesh = meshes_[used++].get();
             first = &item;
+            Shown& was = shown_[used - 1];
+            // a hidden mesh coming back shows its new pose whole
+            was.fresh = was.fresh || !mesh->isVisible;
             mesh->isVisible = true;
+            was.vertices.swap(mesh->vertices);
+            was.uvs.swap(mesh->uvs);
+            was.indices.swap(mesh->indices);
             mesh->vertices.clear();
             mesh->uvs.clear();
             mesh->indices.clear();
@@ -105,8 +150,8 @@ void SkeletonGroup::redraw()
         for (uint32_t i = item.firstIndex; i < item.firstIndex + item.indexCount; ++i) {
             mesh->indices.push_back(base + indices[i]);
         }
-        mesh->update();
     }
+    finish();
     for (size_t i = used; i < meshes_.size(); ++i) {
         Mesh& spare = *meshes_[i];
         if (spare.isVisible || !spare.vertices.empty()) {
@@ -116,6 +161,7 @@ void SkeletonGroup::redraw()
             spare.uvs.clear();
             spare.indices.clear();
             spare.update();
+            shown_[i].fresh = true;
         }
     }
     batchCount_ = used;

@@ -154,6 +154,8 @@ struct Probe {
     bool placing = false;
     std::chrono::steady_clock::time_point start;
     double processStart = 0, threadStart = 0;
+    // the game's frames, and those of them that changed the picture and were drawn
+    int ticks = 0;
     int frames = 0;
 };
 
@@ -194,10 +196,12 @@ void step(Probe& p)
             p.start = now;
             p.processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             p.threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            p.ticks = 0;
             p.frames = 0;
         }
         return;
     }
+    ++p.ticks;
     p.frames += p.lastFrameDrawn() ? 1 : 0;
     const double wall = std::chrono::duration<double>(now - p.start).count();
     if (wall < p.seconds) {
@@ -210,10 +214,10 @@ void step(Probe& p)
         std::snprintf(images, sizeof images, ", images %.1f MiB", p.imageMiB());
     }
     std::fprintf(stderr,
-                 "screen %s (%s): %.1f fps, %.2f cores, game thread %.2f cores, peak %.1f MiB, now %.1f MiB%s over "
-                 "%.1f s\n",
-                 p.screens[p.next].c_str(), engine::scenes::currentSceneName().c_str(), p.frames / wall, process / wall,
-                 thread / wall, statusMiB("VmHWM"), statusMiB("VmRSS"), images, wall);
+                 "screen %s (%s): %.1f fps (%.1f drawn anew), %.2f cores, game thread %.2f cores, peak %.1f MiB, now "
+                 "%.1f MiB%s over %.1f s\n",
+                 p.screens[p.next].c_str(), engine::scenes::currentSceneName().c_str(), p.ticks / wall, p.frames / wall,
+                 process / wall, thread / wall, statusMiB("VmHWM"), statusMiB("VmRSS"), images, wall);
     std::fflush(stderr);
     if (++p.next >= p.screens.size()) {
         engine::native().exitApp();

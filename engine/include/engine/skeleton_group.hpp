@@ -34,7 +34,8 @@ public:
 
     // The skeleton's world-transform update, then redraw().
     void updateWorldTransform();
-    // Poses the skeleton as its world transform stands and refills the meshes.
+    // Poses the skeleton as its world transform stands and refills the meshes. A mesh that the new pose moves by
+    // less than a fifth of a content unit on screen keeps the place it was last shown at.
     void redraw();
 
     const spine::SkeletonPose& pose() const { return pose_; }
@@ -51,6 +52,13 @@ private:
     spine::SkeletonPose pose_;
     GroupPtr drawing_;
     std::vector<std::shared_ptr<Mesh>> meshes_;
+    // Per mesh, the other half of its geometry: the pose last shown while a new one is built.
+    struct Shown {
+        std::vector<float> vertices, uvs;
+        std::vector<uint32_t> indices;
+        bool fresh = true;
+    };
+    std::vector<Shown> shown_;
     size_t batchCount_ = 0;
     std::vector<std::pair<const spine::AtlasPage*, std::string>> pageImages_;
 };

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +183,41 @@ TEST(SkeletonGroup, FollowsTheAnimationStateEveryFrame)
     skeleton->flipY = true;
     group->updateWorldTransform();
     EXPECT_NEAR(maxY(*group->batchMesh(2)), 76, 1e-3);
+}
+
+// A slow sway changes the picture only once the eye could see it: moves under a fifth of a content unit on
+// screen keep the head where it was last shown, and the one that adds up past it shows the pose as it stands.
+TEST(SkeletonGroup, MovesTooSmallToSeeKeepTheShownPose)
+{
+    struct Case {
+        float scale; // of the group on screen
+        float step;  // the head's move per frame, in skeleton units
+        int unseen;  // frames whose move is not shown
+    };
+    for (const Case c : {Case{1, 0.06f, 3}, Case{4, 0.02f, 2}, Case{1, 0.5f, 0}, Case{0.5f, 0.15f, 2}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", step " << c.step);
+        auto parent = std::make_shared<Group>();
+        parent->xScale = parent->yScale = c.scale;
+        auto skeleton = makeSkeleton(spine::SkeletonVersion::Legacy3, "3.6.53");
+        auto group = newSkeletonGroup(parent.get(), skeleton, "");
+        const float shown = minY(*group->batchMesh(2));
+        const std::vector<float> body = group->batchMesh(0)->vertices;
+        for (int frame = 1; frame <= c.unseen + 1; ++frame) {
+            skeleton->findBone("head")->y = 50 + c.step * static_cast<float>(frame);
+            group->updateWorldTransform();
+            if (frame <= c.unseen) {
+                EXPECT_FLOAT_EQ(minY(*group->batchMesh(2)), shown) << "frame " << frame;
+            } else {
+                EXPECT_NEAR(minY(*group->batchMesh(2)), shown - c.step * static_cast<float>(frame), 1e-4)
+                    << "frame " << frame;
+            }
+        }
+        // what did not move stays as it is, and a new picture on the mesh shows at once
+        EXPECT_EQ(group->batchMesh(0)->vertices, body);
+        group->skeleton().findSlot("head")->color = spine::Color{0, 1, 0, 1};
+        group->redraw();
+        EXPECT_FLOAT_EQ(group->batchMesh(2)->tint.g, 1);
+    }
 }
 
 } // namespace
