@@ -82,6 +82,19 @@ TEST_F(CitadelScreen, TheDetailWithAGreenAndARedCountAndTheHalfTransparentAction
     EXPECT_EQ(text("citadelFromValue_1"), "55") << "the armor of catalogue entry 5";
 }
 
+TEST_F(CitadelScreen, AnActionWithThreePricesKeepsItsCaptionClearOfThem)
+{
+    // the shipped improve of "13" costs metals, science and energy
+    const GameObjectPtr member = addCrew("13", "spacesuit_name_1");
+    auto screen = open("citadel_1", member);
+    ASSERT_TRUE(screen && screen->actionButton());
+    draw("citadel_three_prices");
+    const auto& action = screen->actionButton();
+    ASSERT_TRUE(action->price);
+    ASSERT_EQ(action->price->prices.size(), 3u);
+    EXPECT_LT(action->caption->contentBounds().xMax, action->price->contentBounds().xMin);
+}
+
 TEST_F(CitadelScreen, APartnersDetailInTwoColumnsInAFort)
 {
     addCrew("1", "spacesuit_name_2");

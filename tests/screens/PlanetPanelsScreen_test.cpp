@@ -1,5 +1,6 @@
 // The planet's bottom panels drawn with the shipped data: the build panel with a farm previewed half transparent
-// on its yellow cell, and the information panel of a farm with an empty store.
+// on its yellow cell, the information panel of a farm with an empty store, and a workshop's description under its
+// title in every language.
 #include "PlanetScreenFixture.hpp"
 #include "ScreenShapes.hpp"
 
@@ -122,6 +123,39 @@ TEST_F(PlanetPanelsScreen, AFarmsInformationPanelWithAnEmptyStore)
     }
     EXPECT_TRUE(red) << "at " << x << "," << y;
     EXPECT_TRUE(driver.find("improveButton"));
+}
+
+TEST_F(PlanetPanelsScreen, AWorkshopsDescriptionStaysBetweenItsTitleAndThePanelsBottom)
+{
+    // the German citadel's and house's texts take four lines
+    for (const char* code : {"en", "ru", "de"}) {
+        localesLanguage = code;
+        loadLocales(code);
+        for (const char* id : {"citadel_1", "house_1", "factory_1"}) {
+            SCOPED_TRACE(std::string(code) + " " + id);
+            scene.reset();
+            planetgame::endGame();
+            ASSERT_TRUE(planetgame::loadBareHome(28));
+            planetgame::setCell("2,3");
+            ASSERT_TRUE(planetgame::addBuilding(id, "2,3"));
+            planetgame::showPanels();
+            enter();
+            ASSERT_TRUE(driver.tap("unitButton_2,3"));
+            run(30);
+            auto* title = driver.find("infoTitle");
+            auto* text = driver.find("infoDescription");
+            auto* panel = driver.find("buildingInfoView");
+            ASSERT_TRUE(title && text && panel);
+            const engine::Bounds box = text->contentBounds();
+            EXPECT_GT(box.yMin, title->contentBounds().yMax);
+            EXPECT_LE(box.yMax, screenH - originY);
+            if (std::string(code) == "de" && std::string(id) == "citadel_1") {
+                draw("planet_citadel_info_de");
+            }
+        }
+    }
+    localesLanguage = "en";
+    loadLocales("en");
 }
 
 } // namespace

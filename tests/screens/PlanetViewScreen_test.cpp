@@ -1,10 +1,11 @@
 // The planet scene drawn with the shipped data: the home planet with buildings on every row, the ship, the
-// lake, a quest pole, a squatter pole and a wall, green and red production bubbles; and a "sea" planet whose
-// backdrop is scaled to the visible width.
+// lake, a quest pole, a squatter pole and a wall, green and red production bubbles; a camp on a hole of another
+// planet; and a "sea" planet whose backdrop is scaled to the visible width.
 #include "ScreenFixture.hpp"
 
 #include "support/PlanetGame.hpp"
 
+#include "BusinessLayer/GameObjects/GameSpaceBodyPlanet.hpp"
 #include "GameViews/PlanetView/PlanetGrid.hpp"
 #include "Utils/Constants.hpp"
 
@@ -154,6 +155,23 @@ TEST_F(PlanetViewScreen, EachCellKindHasItsOwnPicture)
     // the lake's water and its sandy shore, in the front row's first cell
     EXPECT_GT(count({0x3f, 0x8f, 0xd8, 255}, 90, 400, 300, 530, 10), 3000);
     EXPECT_GT(count({0xd0, 0xb8, 0x78, 255}, 70, 395, 320, 535, 30), 150);
+}
+
+// Away from home a hole is an obstacle like a mountain: a camp on one stands in a pit, not on water.
+TEST_F(PlanetViewScreen, ACampOnAHoleAwayFromHomeStandsOnNoWater)
+{
+    ASSERT_TRUE(
+        planetgame::loadGame(Record{{"planetSystemId", "1"}, {"planetId", "3"}, {"holeIds", "-1"}, {"holeId", "-1"}}));
+    const auto* planet = dynamic_cast<const GameSpaceBodyPlanet*>(GameModel::instance().getGalaxy()->planet.get());
+    ASSERT_TRUE(planet && !planet->homeplanet());
+    planetgame::setCell("1,3", "hole_0", Record{{"battleData", {{"text", "x"}}}});
+    planetgame::showPanels();
+    auto scene = planetgame::enterPlanet();
+    ASSERT_TRUE(scene);
+    run(40);
+    draw("planet_camp_on_hole");
+    EXPECT_GT(count({0xc0, 0x39, 0x2b, 255}, 70, 330, 320, 535, 10), 150) << "the camp";
+    EXPECT_LT(count({0x3f, 0x8f, 0xd8, 255}, 70, 395, 320, 535, 10), 40) << "no water";
 }
 
 TEST_F(PlanetViewScreen, ASeaPlanetsBackdropTakesTheVisibleWidth)

@@ -511,15 +511,17 @@ void PlanetView::showBuildingInfoView(bool show, const PlanetTileUnitPtr& tileUn
                         .group = bar.get()})
             ->name = "storeValue";
     } else if (type != "ship") {
+        // hung from its top under the title, so a long description grows down into the panel, not into the title
         ui::createText({.text = object.description(),
                         .x = left,
-                        .y = top + 120,
+                        .y = top + 88,
                         .size = 24,
                         .font = pFont.textFont,
-                        .align = ui::Align{.x = 0},
+                        .align = ui::Align{.x = 0, .y = 0},
                         .text_align = "left",
                         .width = 450,
-                        .group = content});
+                        .group = content})
+            ->name = "infoDescription";
     }
 
     // the buttons, at the panel's lower right

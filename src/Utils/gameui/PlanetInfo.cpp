@@ -25,23 +25,6 @@ float visibleHalfWidth()
     return static_cast<float>(screenW / 2 + std::fabs(originX));
 }
 
-// A long caption shrinks until it ends short of the price row.
-void fitCaption(PriceButton& button)
-{
-    if (!button.caption || !button.price || button.price->numChildren() == 0) {
-        return;
-    }
-    const engine::Bounds caption = button.caption->localBounds();
-    const float left = button.caption->x + caption.xMin;
-    const float room = button.price->x + button.price->localBounds().xMin - 12 - left;
-    const float shown = caption.xMax - caption.xMin;
-    if (shown > room && room > 0) {
-        const float k = room / shown;
-        button.caption->xScale = k;
-        button.caption->yScale = k;
-    }
-}
-
 } // namespace
 
 void PlanetInfoWindow::startProgress()
@@ -129,7 +112,6 @@ PlanetInfoWindowPtr showPlanetInfoWindow(const PlanetInfoParams& params)
                                    },
                                .priceData = std::move(shown)});
         bar->tripButton->name = "tripButton";
-        fitCaption(*bar->tripButton);
     }
     bar->show({.animate = "fromDown"});
     return bar;

@@ -26,6 +26,23 @@ std::optional<double> numberOf(const Resource& resource)
     return engine::readNumber(resource.getValue());
 }
 
+// A caption too long for the room left of the price row beside it shrinks until it ends short of the row.
+void fitCaption(PriceButton& button)
+{
+    if (!button.caption || !button.price || button.price->numChildren() == 0) {
+        return;
+    }
+    const engine::Bounds caption = button.caption->localBounds();
+    const float left = button.caption->x + caption.xMin;
+    const float room = button.price->x + button.price->localBounds().xMin - 12 - left;
+    const float shown = caption.xMax - caption.xMin;
+    if (shown > room && room > 0) {
+        const float k = room / shown;
+        button.caption->xScale = k;
+        button.caption->yScale = k;
+    }
+}
+
 } // namespace
 
 int resourceRank(std::string_view name)
@@ -139,33 +156,6 @@ void PriceObject::setSpecialPrices(const std::vector<Resource>& list)
     }
 }
 
-namespace {
-
-// A caption that would reach the prices (a long translation beside two prices) is set smaller, its left end kept
-// where it was on the face. The button centres the box of all it holds, so places are taken from the face.
-void fitCaptionBeforePrices(PriceButton& button)
-{
-    constexpr float kGap = 10;
-    if (!button.caption || !button.price || button.price->numChildren() == 0 || !button.images.normal) {
-        return;
-    }
-    const auto leftOnFace = [&button] {
-        return button.caption->contentBounds().xMin - button.images.normal->contentBounds().xMin;
-    };
-    const engine::Bounds caption = button.caption->contentBounds();
-    const float room = button.price->contentBounds().xMin - kGap - caption.xMin;
-    const float width = caption.xMax - caption.xMin;
-    if (width <= 0 || room <= 0 || width <= room) {
-        return;
-    }
-    const float left = leftOnFace();
-    button.caption->xScale *= room / width;
-    button.caption->yScale *= room / width;
-    button.caption->x += left - leftOnFace();
-}
-
-} // namespace
-
 std::shared_ptr<PriceButton> createPriceButton(const PriceButtonParams& params)
 {
     DefaultButtonParams b = params.button;
@@ -181,7 +171,10 @@ std::shared_ptr<PriceButton> createPriceButton(const PriceButtonParams& params)
                                            .s = params.s,
                                            .group = button->drawContent.get(),
                                            .priceViewOptions = params.priceViewOptions});
-        fitCaptionBeforePrices(*button);
+        // a row aligned to the bottom lies under the caption, not beside it
+        if (params.priceViewOptions.verticalAligment != "bottom") {
+            fitCaption(*button);
+        }
     }
     return button;
 }

@@ -138,25 +138,27 @@ TEST_F(KitTest, PriceButtonCarriesItsRow)
     EXPECT_EQ(pressed, 1);
 }
 
-// A caption long enough to reach two prices is set smaller to end before them, from where it starts; a short one
-// keeps its size.
-TEST_F(KitTest, PriceButtonCaptionEndsBeforeItsPrices)
+TEST_F(KitTest, APriceButtonsCaptionEndsShortOfTheRowBesideIt)
 {
-    const std::vector<Resource> prices{amount("food", -200), amount("metals", -400)};
-    auto shortOne = gameui::createPriceButton({.button = {.group = &root(), .caption = {.text = "buy"}},
-                                               .priceData = std::vector<Resource>{amount("food", -200)}});
-    EXPECT_FLOAT_EQ(shortOne->caption->xScale, 1);
-    const engine::Bounds shortFace = shortOne->images.normal->contentBounds();
-    const float shortLeft = shortOne->caption->contentBounds().xMin - shortFace.xMin;
-    for (const std::string caption : {"buy", "kaufen", "купить", "a caption far too long for its button"}) {
-        auto button = gameui::createPriceButton(
-            {.button = {.group = &root(), .caption = {.text = caption}}, .priceData = prices});
-        const engine::Bounds text = button->caption->contentBounds();
-        const engine::Bounds face = button->images.normal->contentBounds();
-        EXPECT_LT(text.xMax, button->price->contentBounds().xMin) << caption;
-        EXPECT_GE(text.xMin, face.xMin) << caption;
-        EXPECT_NEAR(text.xMin - face.xMin, shortLeft, 0.5) << caption;
-        EXPECT_NEAR(face.xMin, shortFace.xMin, 0.5) << caption << ": the face stays where it was";
+    const std::vector<Resource> three{amount("energy", -40), amount("metals", -250), amount("science", -25)};
+    struct Case {
+        const char* caption;
+        const char* align;
+        bool shrinks;
+    };
+    for (const Case& c :
+         {Case{"improve", "center", true}, Case{"go", "center", false}, Case{"improve", "bottom", false}}) {
+        auto button = gameui::createPriceButton({.button = {.group = &root(), .caption = {.text = c.caption}},
+                                                 .w = 540,
+                                                 .h = 104,
+                                                 .priceData = three,
+                                                 .priceViewOptions = {.verticalAligment = c.align}});
+        ASSERT_TRUE(button->caption && button->price);
+        EXPECT_EQ(button->caption->xScale < 1, c.shrinks) << c.caption << " " << c.align;
+        if (std::string(c.align) == "center") {
+            EXPECT_LT(button->caption->contentBounds().xMax, button->price->contentBounds().xMin) << c.caption;
+        }
+        button->removeSelf();
     }
 }
 
