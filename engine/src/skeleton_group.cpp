@@ -77,9 +77,6 @@ void SkeletonGroup::redraw()
     const Matrix world = worldMatrix();
     const float scale = std::sqrt(std::fabs(world.a * world.d - world.b * world.c));
     const float unseen = scale > 0 ? kUnseenMove / scale : 0.0f;
-    if (shown_.size() < meshes_.size()) {
-        shown_.resize(meshes_.size());
-    }
 
     size_t used = 0;
     Mesh* mesh = nullptr;

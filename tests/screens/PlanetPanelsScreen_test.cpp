@@ -23,6 +23,31 @@ protected:
         planetgame::showPanels();
         enter();
     }
+    void TearDown() override
+    {
+        localesLanguage = "en";
+        loadLocales("en");
+        setScreenMetrics({});
+        PlanetScreenTest::TearDown();
+    }
+    // The bare home planet anew in another language, with the ship on `cell` and `building` (when given) on it.
+    bool freshHome(const char* code, const char* cell, const char* building = nullptr)
+    {
+        scene.reset();
+        planetgame::endGame();
+        if (!planetgame::loadBareHome(28)) {
+            return false;
+        }
+        localesLanguage = code;
+        loadLocales(code);
+        planetgame::setCell(cell);
+        if (building != nullptr && !planetgame::addBuilding(building, cell)) {
+            return false;
+        }
+        planetgame::showPanels();
+        enter();
+        return true;
+    }
     std::shared_ptr<GameBuilding> farm;
 };
 
@@ -60,15 +85,8 @@ TEST_F(PlanetPanelsScreen, TheChosenBuildingsNameKeepsClearOfTheShipAndThePrevie
         for (const ScreenShape& shape : kScreenShapes) {
             for (const char* cell : {"2,3", "5,3"}) {
                 SCOPED_TRACE(std::string(code) + " " + shape.what + " cell " + cell);
-                scene.reset();
-                planetgame::endGame();
                 setScreenMetrics(shape.metrics);
-                ASSERT_TRUE(planetgame::loadBareHome(28));
-                localesLanguage = code;
-                loadLocales(code);
-                planetgame::setCell(cell);
-                planetgame::showPanels();
-                enter();
+                ASSERT_TRUE(freshHome(code, cell));
                 auto* ship = dynamic_cast<PlanetUnitView*>(driver.find("ship"));
                 ASSERT_TRUE(ship);
                 ASSERT_TRUE(driver.tap(std::string("cellButton_") + cell));
@@ -98,9 +116,6 @@ TEST_F(PlanetPanelsScreen, TheChosenBuildingsNameKeepsClearOfTheShipAndThePrevie
             }
         }
     }
-    localesLanguage = "en";
-    loadLocales("en");
-    setScreenMetrics({});
 }
 
 TEST_F(PlanetPanelsScreen, AFarmsInformationPanelWithAnEmptyStore)
@@ -129,17 +144,9 @@ TEST_F(PlanetPanelsScreen, AWorkshopsDescriptionStaysBetweenItsTitleAndThePanels
 {
     // the German citadel's and house's texts take four lines
     for (const char* code : {"en", "ru", "de"}) {
-        localesLanguage = code;
-        loadLocales(code);
         for (const char* id : {"citadel_1", "house_1", "factory_1"}) {
             SCOPED_TRACE(std::string(code) + " " + id);
-            scene.reset();
-            planetgame::endGame();
-            ASSERT_TRUE(planetgame::loadBareHome(28));
-            planetgame::setCell("2,3");
-            ASSERT_TRUE(planetgame::addBuilding(id, "2,3"));
-            planetgame::showPanels();
-            enter();
+            ASSERT_TRUE(freshHome(code, "2,3", id));
             ASSERT_TRUE(driver.tap("unitButton_2,3"));
             run(30);
             auto* title = driver.find("infoTitle");
@@ -154,8 +161,6 @@ TEST_F(PlanetPanelsScreen, AWorkshopsDescriptionStaysBetweenItsTitleAndThePanels
             }
         }
     }
-    localesLanguage = "en";
-    loadLocales("en");
 }
 
 } // namespace
